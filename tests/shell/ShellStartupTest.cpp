@@ -1,0 +1,412 @@
+// The delegate's parts that need no server: the upload text and answer, the tab bar built from
+// a configuration, the tab guards, the phone login checks, the upgrade prompt.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "core/CoreState.h"
+#include "core/LoginRequests.h"
+#include "core/MDBF.h"
+#include "core/PacketHeader.h"
+#include "core/ReceiveRecord.h"
+#include "core/SelfStock.h"
+#include "core/SendQueues.h"
+#include "platform/ui/AlertView.h"
+#include "shell/SelfStockUpload.h"
+#include "shell/ShellAlerts.h"
+#include "shell/VerdanAppDelegate.h"
+#include "shell/placeholders/OtherPlaceholders.h"
+#include "shell/placeholders/TabPlaceholders.h"
+#include "tests/shell/ShellTestSupport.h"
+
+namespace {
+
+tagCodeItem Key(int market, const char* code) {
+  tagCodeItem item{};
+  item.market = static_cast<uint8_t>(market);
+  std::strncpy(item.code, code, 8);
+  return item;
+}
+
+TEST(SelfStockUploadText, ItemsAreMarketDigitsAndCode) {
+  struct Case {
+    int market;
+    const char* code;
+    const char* text;
+  } cases[] = {
+      {1, "600000", "01600000"},   {2, "000001", "02000001"},
+      {100, "600000", "10600000"},  // three digits: the first two stay
+      {200, "600000", "-5600000"},  // the byte is signed
+      {1, "6000001", "01600000"},   // codes are cut to six characters
+      {3, "00700", "0300700"},
+  };
+  for (const auto& c : cases) {
+    tagCodeItem item = Key(c.market, c.code);
+    EXPECT_EQ(MakeSelfStockUploadText(&item, 1), c.text) << c.market << " " << c.code;
+  }
+  tagCodeItem two[] = {Key(1, "600000"), Key(2, "000001")};
+  EXPECT_EQ(MakeSelfStockUploadText(two, 2), "01600000,02000001");
+  EXPECT_EQ(MakeSelfStockUploadText(two, 0), "");
+}
+
+TEST(SelfStockUploadText, StopsStartingItemsAtTheLimitWithoutOverrun) {
+  std::vector<tagCodeItem> items(1000, Key(1, "600000"));
+  std::string text = MakeSelfStockUploadText(items.data(), 1000);
+  // 9 bytes per item after the first: items start while fewer than 7492 bytes are used.
+  EXPECT_LE(text.size(), 7500u - 1 + 1);
+  size_t beforeLast = text.rfind(',');
+  ASSERT_NE(beforeLast, std::string::npos);
+  EXPECT_LT(beforeLast, kSelfStockUploadTextLimit);
+  EXPECT_GE(text.size(), kSelfStockUploadTextLimit);
+  // Eight-byte items fill exactly to 7500 bytes: the old fixed buffer lost its terminator here.
+  std::vector<tagCodeItem> hk(1000, Key(1, "600000"));
+  hk[0] = Key(1, "6000");
+  std::string edge = MakeSelfStockUploadText(hk.data(), 1000);
+  EXPECT_LE(edge.size(), 7500u);
+}
+
+TEST(SelfStockListText, PartsBecomeKeys) {
+  tagCodeItem keys[8];
+  ASSERT_EQ(ParseSelfStockListText("01600000,02000001,x", keys, 8), 2);
+  EXPECT_STREQ(keys[0].code, "600000");
+  EXPECT_EQ(keys[0].market, 1);
+  EXPECT_STREQ(keys[1].code, "000001");
+  EXPECT_EQ(keys[1].market, 2);
+  EXPECT_EQ(keys[1].zqlb, 0);
+  EXPECT_EQ(ParseSelfStockListText("", keys, 8), 0);
+  EXPECT_EQ(ParseSelfStockListText("ab,,01", keys, 8), 0);
+  ASSERT_EQ(ParseSelfStockListText("0312345678", keys, 8), 1);
+  EXPECT_STREQ(keys[0].code, "1234567");
+  // At most 1000 parts are read, short ones included.
+  std::string many;
+  for (int i = 0; i < 1200; ++i) many += i < 10 ? "x," : "01600000,";
+  std::vector<tagCodeItem> lots(1200);
+  EXPECT_EQ(ParseSelfStockListText(many, lots.data(), 1200), 990);
+}
+
+std::vector<uint8_t> AnswerRecord(int child, int parts, int part, const std::string& body,
+                                  bool error = false) {
+  std::vector<uint8_t> record(kReceiveRecordSize, 0);
+  record[0] = 1;
+  PacketHeader header;
+  header.MainType = 145;
+  header.ChildType = static_cast<uint8_t>(child);
+  header.PageID = 12;
+  header.PackageNum = static_cast<uint8_t>(parts);
+  header.PackageNo = static_cast<uint8_t>(part);
+  header.bodyLen = static_cast<uint16_t>(body.size());
+  if (error) header.flags = 0x40;
+  header.Write(record.data() + kReceiveRecordHeaderOffset);
+  std::memcpy(record.data() + kReceiveRecordBodyOffset, body.data(), body.size());
+  return record;
+}
+
+class SelfStockAnswerTest : public shelltest::ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    SelfStock_Clear();
+  }
+  void TearDown() override {
+    ui::AlertView::dismissAll();
+    ShellTest::TearDown();
+  }
+};
+
+TEST_F(SelfStockAnswerTest, PartsAreJoinedAndANewerServerListReplacesOurs) {
+  ASSERT_TRUE(SelfStock_Add(1, "600036", 1));
+  std::string whole =
+      "5\x01"
+      "2\x02"
+      "3\x01"
+      "20261206 093000\x02"
+      "4\x01"
+      "01600000,02000001,x";
+  SelfStockUploadAnswer answer;
+  std::string joined;
+  const size_t cut1 = 5;
+  const size_t cut2 = 20;
+  auto r0 = AnswerRecord(53, 3, 0, whole.substr(0, cut1));
+  auto r1 = AnswerRecord(53, 3, 1, whole.substr(cut1, cut2 - cut1));
+  auto r2 = AnswerRecord(53, 3, 2, whole.substr(cut2));
+  EXPECT_EQ(answer.join(r0.data(), kReceiveRecordSize, joined), 0);
+  EXPECT_EQ(answer.join(r1.data(), kReceiveRecordSize, joined), 0);
+  ASSERT_EQ(answer.join(r2.data(), kReceiveRecordSize, joined), 1);
+  EXPECT_EQ(joined, whole);
+
+  ApplySelfStockUploadAnswer(joined);
+  EXPECT_EQ(SelfStock_GetUploadState(), 1);
+  EXPECT_EQ(SelfStock_GetUpdateFlag(), 2);
+  ASSERT_EQ(SelfStock_GetCount(), 2);
+  EXPECT_STREQ(SelfStock_GetItem(0)->code, "600000");
+  EXPECT_EQ(SelfStock_GetItem(1)->market, 2);
+  EXPECT_EQ(SelfStock_GetListTime(), (int64_t{20261206} << 32) + 93000);
+
+  // A first part starts a new answer.
+  auto again = AnswerRecord(53, 1, 0, "5\x01" "1");
+  ASSERT_EQ(answer.join(again.data(), kReceiveRecordSize, joined), 1);
+  EXPECT_EQ(joined, "5\x01" "1");
+}
+
+TEST_F(SelfStockAnswerTest, OtherAnswersAndErrorsAreNotHandled) {
+  SelfStockUploadAnswer answer;
+  std::string joined;
+  auto other = AnswerRecord(17, 1, 0, "5=1");
+  EXPECT_EQ(answer.join(other.data(), kReceiveRecordSize, joined), -1);
+  std::u16string text = u"上传失败";
+  std::string body(reinterpret_cast<const char*>(text.data()), text.size() * 2);
+  auto error = AnswerRecord(53, 1, 0, body, true);
+  EXPECT_EQ(answer.join(error.data(), kReceiveRecordSize, joined), -1);
+  ASSERT_NE(ui::AlertView::topAlert(), nullptr);
+  EXPECT_EQ(ui::AlertView::topAlert()->message(), "上传失败");
+  EXPECT_EQ(answer.join(other.data(), 10, joined), -1);
+}
+
+TEST_F(SelfStockAnswerTest, UploadOnlyWhenDirtyAndMarksClean) {
+  std::vector<std::pair<SendQueueKind, std::string>> sent;
+  SetSendQueueSink([&](SendQueueKind kind, const uint8_t* packet, int length) {
+    sent.emplace_back(kind, std::string(reinterpret_cast<const char*>(packet), length));
+  });
+  ASSERT_TRUE(SelfStock_Add(1, "600000", 1));
+  SelfStock_SetDirty(0);
+  EXPECT_FALSE(UploadSelfStock());
+  SelfStock_SetDirty(1);
+  SelfStock_SetUploadState(1);
+  EXPECT_TRUE(UploadSelfStock());
+  SetSendQueueSink({});
+  EXPECT_EQ(SelfStock_IsDirty(), 0);
+  EXPECT_EQ(SelfStock_GetUploadState(), 0);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].first, SendQueueKind::Center);
+  PacketHeader header;
+  ASSERT_TRUE(PacketHeader::Read(sent[0].second.data(), 16, &header));
+  EXPECT_EQ(header.MainType, 145);
+  EXPECT_EQ(header.ChildType, 53);
+  EXPECT_EQ(header.PageID, 12);
+  EXPECT_NE(sent[0].second.find("01600000"), std::string::npos);
+}
+
+TEST(CompareVersionText, ComparesNumbersNotText) {
+  EXPECT_EQ(CompareVersionText("10.0", "7.0"), 1);
+  EXPECT_EQ(CompareVersionText("7.0", "7.0"), 0);
+  EXPECT_EQ(CompareVersionText("7", "7.0"), 0);
+  EXPECT_EQ(CompareVersionText("6.1.12", "7.0"), -1);
+  EXPECT_EQ(CompareVersionText("7.0.1", "7.0"), 1);
+  EXPECT_EQ(CompareVersionText("6.8.0-45-generic", "7.0"), -1);
+}
+
+TEST(PhoneNumber, ExactlyElevenAsciiDigits) {
+  EXPECT_TRUE(IsValidPhoneNumber("13800138000"));
+  for (const char* bad :
+       {"", "1380013800", "138001380000", "1380013800a", "+8613800138", "１３８００１３８"}) {
+    EXPECT_FALSE(IsValidPhoneNumber(bad)) << bad;
+  }
+}
+
+// A delegate that is not launched: its tab bar comes from the test's configuration.
+class DelegateTest : public shelltest::ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    VerdanAppDelegate::registerClasses();
+    SetLoginInfo("", "");
+    ParseRightsList("30,31,49");
+    app = std::make_shared<VerdanAppDelegate>();
+  }
+  void TearDown() override {
+    ui::AlertView::dismissAll();
+    SetSendQueueSink({});
+    app.reset();
+    ShellTest::TearDown();
+  }
+  static foundation::Value Entry(const char* className, const char* title) {
+    foundation::Value entry;
+    entry["ViewController"] = className;
+    entry["Icon"] = "tab_zixuan.png";
+    entry["Title"] = title;
+    return entry;
+  }
+  void BuildTabs() {
+    foundation::Value entries;
+    entries.append(Entry("SelfStockController", "自选"));
+    entries.append(Entry("MainSortController", "主力"));
+    entries.append(Entry("MyMessage", "服务"));
+    entries.append(Entry("MoreController", "更多"));
+    entries.append(Entry("NoSuchScreen", "未知"));
+    entries.append(Entry("MainPage", "资讯"));
+    entries.append(Entry("TradeLoginViewController", "交易"));
+    app->buildTabBar(entries);
+    window->addSubview(app->tabBarController()->viewShared());
+  }
+  static std::shared_ptr<ui::AlertView> AlertWithTag(int tag) {
+    for (auto& alert : ui::AlertView::visibleAlerts()) {
+      if (alert->tag() == tag) return alert;
+    }
+    return nullptr;
+  }
+  std::shared_ptr<VerdanAppDelegate> app;
+};
+
+TEST_F(DelegateTest, TabsComeFromTheConfigurationWithTheirSlots) {
+  BuildTabs();
+  ASSERT_EQ(app->tabBarController()->viewControllers().size(), 6u);
+  EXPECT_EQ(app->indexInTabBar(kSlotSelfStock), 0);
+  EXPECT_EQ(app->indexInTabBar(kSlotMainSort), 1);
+  EXPECT_EQ(app->indexInTabBar(kSlotMessage), 2);
+  EXPECT_EQ(app->indexInTabBar(kSlotMore), 3);
+  EXPECT_EQ(app->indexInTabBar(kSlotMainPage), 5);
+  EXPECT_EQ(app->indexInTabBar(kSlotTrade), -1);  // the seventh entry is dropped
+  EXPECT_EQ(app->indexInTabBar(kSlotUnused), -1);
+  auto* more = dynamic_cast<MoreController*>(app->viewControllerInTabBar(kSlotMore));
+  ASSERT_NE(more, nullptr);
+  EXPECT_EQ(more->selfIndexInTabBar(), 3);
+  EXPECT_EQ(app->customTabBarController()->noPopRootIndexes(), std::vector<int>{3});
+
+  // The unknown class still gives a working tab: an empty screen of its own, not the watch list.
+  ui::ViewController* unknown = app->getTabBarCurrentRootController(4);
+  ASSERT_NE(unknown, nullptr);
+  EXPECT_EQ(dynamic_cast<SelfStockController*>(unknown), nullptr);
+  EXPECT_EQ(unknown->navigationController(), app->tabBarController()->viewControllers()[4].get());
+  EXPECT_EQ(app->getTabBarNavigationController(4), unknown->navigationController());
+  EXPECT_EQ(app->getTabBarCurrentRootController(6), nullptr);
+  EXPECT_EQ(app->getTabBarCurrentRootController(-1), nullptr);
+}
+
+TEST_F(DelegateTest, TabGuardsFollowLoginAndRights) {
+  BuildTabs();
+  auto& tabs = *app->customTabBarController();
+  // Guest on the message tab: notice with the tab's tag, no switch.
+  EXPECT_EQ(app->tabBarController(tabs, 2), 0);
+  auto notice = AlertWithTag(2 * 10000 + kAlertTagGuestNotice);
+  ASSERT_NE(notice, nullptr);
+  EXPECT_EQ(notice->buttonTitleAtIndex(0), kGuestAlertLogin);
+  EXPECT_EQ(notice->buttonTitleAtIndex(1), kGuestAlertClose);
+  notice->pressButtonAtIndex(1);
+
+  // A user is let through and the screen hears of it.
+  SetLoginInfo("zhang", "secret");
+  auto* messages = dynamic_cast<MyMessage*>(app->viewControllerInTabBar(kSlotMessage));
+  EXPECT_EQ(app->tabBarController(tabs, 2), 1);
+  EXPECT_EQ(messages->activations(), 1);
+
+  // Main-force ranking needs right 30.
+  EXPECT_EQ(app->tabBarController(tabs, 1), 1);
+  ParseRightsList("31");
+  EXPECT_EQ(app->tabBarController(tabs, 1), 0);
+  EXPECT_NE(AlertWithTag(1 * 10000 + kAlertTagGuestNotice), nullptr);
+
+  // The More tab opens its panel over the current tab; a second tap closes it.
+  auto* more = dynamic_cast<MoreController*>(app->viewControllerInTabBar(kSlotMore));
+  EXPECT_EQ(app->tabBarController(tabs, 3), 0);
+  EXPECT_TRUE(more->beShowingInWindow());
+  EXPECT_EQ(more->tabBarOldIndex(), 0);
+  EXPECT_EQ(app->tabBarController(tabs, 3), 2);
+  EXPECT_FALSE(more->beShowingInWindow());
+  EXPECT_EQ(app->tabBarController(tabs, 3), 0);
+  EXPECT_EQ(app->tabBarController(tabs, 5), 1);
+  EXPECT_FALSE(more->beShowingInWindow());
+}
+
+TEST_F(DelegateTest, SelectingTabsAndRightsLostAfterRelogin) {
+  BuildTabs();
+  app->changeTabBarSelController(5);
+  EXPECT_EQ(app->tabBarController()->selectedIndex(), 5);
+  app->changeTabBarSelController(5);
+  EXPECT_EQ(app->tabBarController()->selectedIndex(), 5);
+  app->changeTabBarSelController(6);
+  app->changeTabBarSelController(-1);
+  EXPECT_EQ(app->tabBarController()->selectedIndex(), 5);
+
+  // Losing right 30 on the main-force tab goes back to the first tab.
+  app->changeTabBarSelController(1);
+  ParseRightsList("31");
+  app->refreshTabBarStateWhenLoginChanging(1);
+  advance(0.2);
+  EXPECT_EQ(app->tabBarController()->selectedIndex(), 1);
+  advance(0.2);
+  EXPECT_EQ(app->tabBarController()->selectedIndex(), 0);
+  // On the watch list it asks the list to leave its main-force columns.
+  auto* watch = dynamic_cast<SelfStockController*>(app->viewControllerInTabBar(kSlotSelfStock));
+  app->refreshTabBarStateWhenLoginChanging_thread();
+  EXPECT_EQ(watch->refreshes(), 1);
+}
+
+TEST_F(DelegateTest, PhoneLoginChecksTheNumberAndBoundsTheCode) {
+  std::vector<std::string> sent;
+  SetSendQueueSink([&](SendQueueKind kind, const uint8_t* packet, int length) {
+    if (kind == SendQueueKind::RenZheng)
+      sent.emplace_back(reinterpret_cast<const char*>(packet), length);
+  });
+  auto input = NewTimeInputAlertView::createWithDefaultXib();
+  window->addSubview(input);
+  for (const char* bad : {"1380013800", "1380013800x", "１３８００１３８０００"}) {
+    app->getCode(bad);
+    app->loginEvent(bad, "123456", *input);
+  }
+  EXPECT_TRUE(sent.empty());
+  auto alerts = ui::AlertView::visibleAlerts();
+  ASSERT_EQ(alerts.size(), 6u);
+  for (auto& alert : alerts) EXPECT_EQ(alert->message(), kPhoneNumberInvalidText);
+  ui::AlertView::dismissAll();
+
+  app->loginEvent("13800138000", "", *input);
+  ASSERT_NE(ui::AlertView::topAlert(), nullptr);
+  EXPECT_EQ(ui::AlertView::topAlert()->message(), kSmsCodeMissingText);
+  EXPECT_TRUE(sent.empty());
+  EXPECT_NE(input->superview(), nullptr);
+
+  app->getCode("13800138000");
+  ASSERT_EQ(sent.size(), 1u);
+  app->loginEvent("13800138000", std::string(200, '9'), *input);
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(input->superview(), nullptr);
+  MDBF table;
+  ASSERT_GT(table.Parse(sent[1].data() + 16, static_cast<int>(sent[1].size()) - 16), 0);
+  table.Seek(0);
+  EXPECT_EQ(table.GetNSString(21), "13800138000");
+  EXPECT_EQ(table.GetNSString(22), std::string(kSmsCodeMaxLength, '9'));
+  foundation::Value state = GetNewTimeKey();
+  EXPECT_EQ(state["phoneNum"].toString(), "13800138000");
+  EXPECT_EQ(state["isSeccuss"].toString(), "NO");
+}
+
+TEST_F(DelegateTest, UpgradePromptAtMostOnceADay) {
+  app->setTodayForTesting(261207);
+  app->applicationReceiveUpgrade("新版本", "https://example.invalid/a");
+  app->applicationReceiveUpgrade("新版本", "https://example.invalid/b");
+  auto alerts = ui::AlertView::visibleAlerts();
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(alerts[0]->title(), kUpgradeAlertTitle);
+  EXPECT_EQ(app->currentApplicationStatus(), kApplicationStatusUpgrade);
+  ui::Application::shared().clearOpenedURLs();
+  alerts[0]->pressButtonAtIndex(0);
+  EXPECT_EQ(app->currentApplicationStatus(), kApplicationStatusUpgradeAnswered);
+  ASSERT_EQ(ui::Application::shared().openedURLs().size(), 1u);
+  EXPECT_EQ(ui::Application::shared().openedURLs()[0], "https://example.invalid/b");
+  app->setTodayForTesting(261208);
+  app->applicationReceiveUpgrade("新版本", "https://example.invalid/c");
+  EXPECT_EQ(ui::AlertView::visibleAlerts().size(), 1u);
+}
+
+TEST_F(DelegateTest, TradeErrorTextIsCutTo999Units) {
+  std::vector<foundation::Data> posts;
+  foundation::NotificationCenter::defaultCenter().addObserver(
+      this, "tradelogin",
+      [&](const foundation::Notification& n) { posts.push_back(n.userInfo["Data_ID"].asData()); });
+  VerdanAppDelegate::PostTradeErrorMsgMessage(std::string(1200, 'a'));
+  drain();
+  foundation::NotificationCenter::defaultCenter().removeObserversOf(this);
+  ASSERT_EQ(posts.size(), 1u);
+  ASSERT_EQ(posts[0].size(), static_cast<size_t>(kReceiveRecordSize));
+  int32_t status = 0;
+  int32_t count = 0;
+  std::memcpy(&status, posts[0].data(), 4);
+  std::memcpy(&count, posts[0].data() + 4, 4);
+  EXPECT_EQ(status, 10);
+  EXPECT_EQ(count, 999);
+  EXPECT_EQ(posts[0][12 + 998 * 2], 'a');
+  EXPECT_EQ(posts[0][12 + 999 * 2], 0);
+}
+
+}  // namespace
