@@ -1,0 +1,148 @@
+#include "widgets/AlertView.h"
+
+#include "platform/foundation/Log.h"
+#include "platform/graphics/Font.h"
+#include "platform/graphics/Image.h"
+#include "platform/ui/Control.h"
+
+AlertView::AlertView(const gfx::Rect& frame) : ui::View(frame) {
+  background_ = ui::ImageView::create();
+  background_->setBackgroundColor(gfx::Color::clear());
+  background_->setImage(gfx::Image::named("bg.png").stretchable(0, 0));
+  addSubview(background_);
+  label_ = ui::Label::create();
+  label_->setFont(gfx::Font::boldSystemFont(13));
+  label_->setTextColor(gfx::Color::white());
+  label_->setTextAlignment(gfx::TextAlignment::Center);
+  label_->setBackgroundColor(gfx::Color::clear());
+  addSubview(label_);
+  myActivity_ = ui::ActivityIndicatorView::create(ui::ActivityIndicatorStyle::White);
+  addSubview(myActivity_);
+  layoutParts();
+  setHidden(true);
+}
+
+AlertView::~AlertView() {
+  delegate_.reset();
+  // The timer holds only a weak reference to the box; stopping it here keeps the run loop from
+  // carrying a dead timer until it would have fired.
+  if (!m_requestTimer) return;
+  auto timer = std::move(m_requestTimer);
+  if (foundation::RunLoop::isMainThread())
+    timer->invalidate();
+  else
+    foundation::performOnMain([timer] { timer->invalidate(); }, true);
+}
+
+std::shared_ptr<AlertView> AlertView::initWithFrame(const gfx::Rect& frame) {
+  return std::make_shared<AlertView>(frame);
+}
+
+void AlertView::setFrame(const gfx::Rect& frame) {
+  ui::View::setFrame(frame);
+  if (label_) layoutParts();
+}
+
+void AlertView::layoutParts() {
+  const double w = bounds().width();
+  const double h = bounds().height();
+  background_->setFrame(gfx::Rect(0, 0, w, h));
+  label_->setFrame(gfx::Rect(5, h / 2, w - 10, h / 2));
+  myActivity_->setFrame(gfx::Rect(w / 2 - 8, h / 5, 16, 16));
+}
+
+void AlertView::setDelegate(std::weak_ptr<AlertViewDelegate> delegate, int seconds) {
+  delegate_ = std::move(delegate);
+  m_nTimeOut = seconds;
+}
+
+void AlertView::setAlertTextMsg(const std::string& text) {
+  label_->setText(text);
+}
+
+std::string AlertView::alertText() const {
+  return label_->text();
+}
+
+void AlertView::showAlertMsg() {
+  if (ui::View* parent = superview()) parent->bringSubviewToFront(this);
+  setHidden(false);
+  startRequestTimer();
+  myActivity_->startAnimating();
+}
+
+void AlertView::hideAlertMsg() {
+  setHidden(true);
+  stopRequestTimer();
+  myActivity_->stopAnimating();
+}
+
+void AlertView::showAlertMsg(ui::Control& button) {
+  button.setEnabled(false);
+  showAlertMsg();
+}
+
+void AlertView::hideAlertMsg(ui::Control& button, ui::Control& otherButton) {
+  button.setEnabled(true);
+  otherButton.setEnabled(true);
+  hideAlertMsg();
+}
+
+void AlertView::clearTimer() {
+  delegate_.reset();
+  hideAlertMsg();
+}
+
+bool AlertView::isTimerRunning() const {
+  return m_requestTimer && m_requestTimer->isValid();
+}
+
+void AlertView::startRequestTimer() {
+  if (m_nTimeOut == 0 || delegate_.expired()) return;
+  std::weak_ptr<AlertView> weak = sharedAs<AlertView>();
+  if (weak.expired()) {
+    startRequestTimer_MainThread();
+    return;
+  }
+  foundation::performOnMain(
+      [weak] {
+        if (auto self = weak.lock()) self->startRequestTimer_MainThread();
+      },
+      true);
+}
+
+void AlertView::stopRequestTimer() {
+  std::weak_ptr<AlertView> weak = sharedAs<AlertView>();
+  if (weak.expired()) {
+    stopRequestTimer_MainThread();
+    return;
+  }
+  foundation::performOnMain(
+      [weak] {
+        if (auto self = weak.lock()) self->stopRequestTimer_MainThread();
+      },
+      true);
+}
+
+void AlertView::startRequestTimer_MainThread() {
+  stopRequestTimer_MainThread();
+  // A negative time-out would fire at once; it means no time-out, like 0.
+  if (m_nTimeOut <= 0) return;
+  std::weak_ptr<AlertView> weak = sharedAs<AlertView>();
+  m_requestTimer = foundation::Timer::create(m_nTimeOut, false, [weak](foundation::Timer&) {
+    if (auto self = weak.lock()) self->handleRequestTimer();
+  });
+  foundation::RunLoop::main()->addTimer(m_requestTimer, foundation::kDefaultRunLoopMode);
+}
+
+void AlertView::stopRequestTimer_MainThread() {
+  if (!m_requestTimer) return;
+  m_requestTimer->invalidate();
+  m_requestTimer.reset();
+}
+
+void AlertView::handleRequestTimer() {
+  foundation::logInfo("connect handleRequestTimer");
+  m_requestTimer.reset();
+  if (auto delegate = delegate_.lock()) delegate->handleTimeoutRequest();
+}
