@@ -1,0 +1,111 @@
+// The full-screen login form (user name, password, login, guest login, registration) and the
+// older registration form it lays over the window. The application keeps one login screen from
+// launch; once its view is loaded it handles every quote-login answer and completes the start
+// of the session itself.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "account/AccountAnswers.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/ViewController.h"
+#include "widgets/AlertView.h"
+
+inline constexpr char kUserNameEmptyText[] = "用户名不能为空，请输入用户名！";
+inline constexpr char kPasswordEmptyText[] = "密码不能为空，请输入密码！";
+
+class UILoginViewCtrl;
+
+class UIRegisterViewCtrl : public ui::ViewController, public ui::TextFieldDelegate {
+ public:
+  UIRegisterViewCtrl();
+  ~UIRegisterViewCtrl() override;
+
+  void loadView() override;
+  void viewDidLoad() override;
+  void viewDidUnload() override;
+
+  void Register();
+  void GetPwd();
+  // Takes the form off the window (the controller stays).
+  void BacktoLogin();
+  void setLoginCtrl(std::weak_ptr<UILoginViewCtrl> login) { loginViewCtrl_ = std::move(login); }
+  void setUser(const std::string& text);
+  void showLoginProcess();
+  bool textFieldShouldReturn(ui::TextField& field) override;
+  void recvmsg(const foundation::Notification& notification);
+
+  ui::TextField* m_user() const { return user_.get(); }
+  ui::Button* registBtn() const { return registBtn_.get(); }
+  ui::Button* getPassBtn() const { return getPassBtn_.get(); }
+  ui::Button* backBtn() const { return backBtn_.get(); }
+  AlertView* waitingBox() const { return alertView_.get(); }
+
+ private:
+  void sendNamed(bool registering);
+
+  std::shared_ptr<ui::TextField> user_;
+  std::weak_ptr<UILoginViewCtrl> loginViewCtrl_;
+  std::shared_ptr<AlertView> alertView_;
+  std::shared_ptr<ui::Button> registBtn_;
+  std::shared_ptr<ui::Button> getPassBtn_;
+  std::shared_ptr<ui::Button> backBtn_;
+  std::string pendingUser_;
+};
+
+class UILoginViewCtrl : public ui::ViewController,
+                        public ui::TextFieldDelegate,
+                        public ::AlertViewDelegate {
+ public:
+  UILoginViewCtrl();
+  ~UILoginViewCtrl() override;
+
+  void loadView() override;
+  void viewDidLoad() override;
+  void viewDidAppear(bool animated) override;
+  void viewDidUnload() override;
+
+  void UserLogin();
+  void GuestLogin();
+  void RegisterAndGetPwd();
+  bool textFieldShouldReturn(ui::TextField& field) override;
+  void setLoginInfo(const std::string& user, const std::string& password);
+  void showLoginProcess(ui::Button& button);
+  void handleTimeoutRequest() override;
+  void recvmsg(const foundation::Notification& notification);
+
+  UIRegisterViewCtrl* m_RegisterCtrl() const { return registerCtrl_.get(); }
+  ui::TextField* m_user() const { return user_.get(); }
+  ui::TextField* m_password() const { return password_.get(); }
+  ui::Button* m_btnUserLogin() const { return btnUserLogin_.get(); }
+  ui::Button* m_btnGuestLogin() const { return btnGuestLogin_.get(); }
+  ui::Button* registerButton() const { return btnRegister_.get(); }
+  ui::Label* m_version() const { return version_.get(); }
+  AlertView* waitingBox() const { return alertView_.get(); }
+
+ private:
+  void hideWaiting();
+  void acceptedLogin(const QuoteLoginAnswer& answer);
+
+  std::shared_ptr<ui::TextField> user_;
+  std::shared_ptr<ui::TextField> password_;
+  std::shared_ptr<UIRegisterViewCtrl> registerCtrl_;
+  std::shared_ptr<AlertView> alertView_;
+  std::shared_ptr<ui::Button> btnUserLogin_;
+  std::shared_ptr<ui::Button> btnGuestLogin_;
+  std::shared_ptr<ui::Button> btnRegister_;
+  std::shared_ptr<ui::Label> version_;
+  std::shared_ptr<ui::ImageView> ovLogo_;
+  std::shared_ptr<ui::ImageView> tradeLogo_;
+};
+
+// The splash screen: an image of ours over the window; the application's hideSplash removes it.
+class SplashViewController : public ui::ViewController {
+ public:
+  void loadView() override;
+};
