@@ -150,6 +150,12 @@ TEST_F(Robustness, IdleConnectionsAreClosedByTheRunLoopClock) {
   TestClient busy(server.port(Role::Quote));
   ASSERT_TRUE(busy.connected());
   ASSERT_TRUE(Eventually([&] { return server.connectionCount(Role::Quote) == 2; }));
+  // Both may have been taken in one pass of the server's loop, which reads what the idle one sent
+  // only in its next pass: read after the clock moved, it would count as spoken at 20 s. A pass
+  // reads its sockets before its tasks, and a task posted once another has run falls in a later
+  // pass than that one, so after the second task the idle one has last spoken at 0 s.
+  server.runOnServer([] {});
+  server.runOnServer([] {});
 
   foundation::Clock::advance(20);
   server.runOnServer([] {});  // the server has looked at the time
