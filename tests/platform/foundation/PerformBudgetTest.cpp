@@ -76,6 +76,9 @@ TEST_F(PerformBudget, NoBudgetRunsWhatWasQueuedInOnePassAndAtLeastOneTaskRunsPer
 }
 
 TEST_F(PerformBudget, CoalescerRefreshesOncePerPassAfterThePassesTasks) {
+  // All three pushes in one pass whatever the machine's load: a budget of real time could end
+  // the pass after the first one on a busy machine.
+  loop->setPerformBudget(0);
   int refreshes = 0;
   std::vector<std::string> order;
   Coalescer refresh([&] {
