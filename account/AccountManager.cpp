@@ -567,17 +567,17 @@ void AccountManager::alertViewClickedButtonAtIndex(ui::AlertView& alert, int but
 }
 
 void AccountManager::handleTimeoutRequest() {
+  if (restoring_) {
+    // The earlier session's own login went unanswered too. The user was told of the login that
+    // failed; bringing the earlier session back stays quiet: it is still the session, offline,
+    // and its quote connection logs it in again once the server answers.
+    keepRestoringSession();
+    return;
+  }
   quietLogin_ = false;
   failWaiting();
   ResetAllCoreState();
   ShowMessageAlert(kTimeoutText);
-  if (restoring_) {
-    // The earlier session did not come back either: the session is a guest's, offline.
-    restoring_ = false;
-    resetToGuest();
-    updateAccountStatus();
-    return;
-  }
   // An unanswered login replaces nobody: the earlier user logs in again.
   if (!restoreSession(false)) updateAccountStatus();
 }

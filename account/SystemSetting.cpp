@@ -84,7 +84,8 @@ void SystemSetting::viewDidLoad() {
       [this](const foundation::Notification&) { rowsRefresh_.schedule(); });
   ui::addScreenInvariant(*view(), "session", [weak = weakAs<SystemSetting>()] {
     auto self = weak.lock();
-    if (!self || !self->tableView_) return std::string();
+    // A reload the last change asked for is still to run: judged once it has.
+    if (!self || !self->tableView_ || self->rowsRefresh_.isScheduled()) return std::string();
     ui::TableViewCell* cell = self->tableView_->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0));
     if (!cell || !cell->detailTextLabel()) return std::string();
     const std::string expected = SessionAccountRowText(ToldSession());

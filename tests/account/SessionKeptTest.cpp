@@ -138,19 +138,34 @@ TEST_F(SessionKeptTest, TheSettingsRowAndTheAccountScreenTellOneState) {
 }
 
 // The failing twin of the screens' "session" invariant: a display left behind by a change of
-// the session (it did not follow the notification) is named.
+// the session (it did not follow the notification) is named, the account screen's status line
+// and the settings' account row alike.
 TEST_F(SessionKeptTest, TheSessionInvariantNamesADisplayThatDidNotFollow) {
   LaunchAs("zhang3", "123456");
   AccountManager* screen = OpenAccount();
   ASSERT_NE(screen, nullptr);
   ASSERT_TRUE(ui::declaredInvariantFailures().empty());
   screen->statusLabel()->setText("登录状态: 未登录");
-  const std::vector<std::string> failures = ui::declaredInvariantFailures();
+  std::vector<std::string> failures = ui::declaredInvariantFailures();
   ASSERT_EQ(failures.size(), 1u);
   EXPECT_NE(failures[0].find("session"), std::string::npos) << failures[0];
   EXPECT_NE(failures[0].find("zhang3"), std::string::npos) << failures[0];
   screen->updateAccountStatus();
   EXPECT_TRUE(ui::declaredInvariantFailures().empty());
+
+  Navigation()->popViewControllerAnimated(false);
+  auto settings = Extend::produceObject<SystemSetting>("SystemSetting");
+  ASSERT_NE(settings, nullptr);
+  Navigation()->pushViewController(settings, false);
+  pump([] { return false; }, 0.05);
+  settings->tableView()->layoutIfNeeded();
+  ASSERT_TRUE(ui::declaredInvariantFailures().empty());
+  ui::TableViewCell* row = settings->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0));
+  ASSERT_NE(row, nullptr);
+  row->detailTextLabel()->setText("未登录");
+  failures = ui::declaredInvariantFailures();
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_NE(failures[0].find("account row"), std::string::npos) << failures[0];
 }
 
 // The fault mended: zhang3 in session, the server away, li4 typed and 登录 tapped gave two
