@@ -1,6 +1,7 @@
 #include "core/SessionState.h"
 
 #include <atomic>
+#include <memory>
 
 #include "core/CoreState.h"
 #include "core/NetworkThreads.h"
@@ -18,6 +19,12 @@ SessionSnapshot& Told() {
 
 // One comparison queued at a time: a burst of changes is told once.
 std::atomic<bool> g_checkQueued{false};
+
+// Lets the next change queue a check again, also when the queued one is dropped unrun (a main
+// loop that ended): a check lost for good would leave every display behind.
+struct QueuedSessionCheck {
+  ~QueuedSessionCheck() { g_checkQueued.store(false); }
+};
 
 }  // namespace
 
@@ -44,7 +51,8 @@ const SessionSnapshot& ToldSession() {
 
 void NoteSessionMaybeChanged() {
   if (g_checkQueued.exchange(true)) return;
-  foundation::RunLoop::main()->perform([] {
+  auto queued = std::make_shared<QueuedSessionCheck>();
+  foundation::RunLoop::main()->perform([queued] {
     g_checkQueued.store(false);
     Session();
   });
