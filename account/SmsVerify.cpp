@@ -14,6 +14,7 @@
 #include "platform/net/Device.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/WhileAlive.h"
@@ -62,10 +63,18 @@ bool PhoneNumberAccepted(const std::string& text) {
 // ---------------------------------------------------------------------------------------------
 // The verification view
 
+namespace {
+// The box: its place under the screen's top, its height, and the room it keeps from the keys.
+constexpr double kVerifyBoxTop = 40;
+constexpr double kVerifyBoxHeight = 180;
+constexpr double kVerifyBoxRoom = 6;
+}  // namespace
+
 UserVerifyView::UserVerifyView(const gfx::Rect& frame) : ui::View(frame) {}
 
 UserVerifyView::~UserVerifyView() {
   foundation::NotificationCenter::defaultCenter().removeObserversOf(this);
+  foundation::NotificationCenter::defaultCenter().removeObserversOf(&keyboardObserver_);
   waiter_.cancel();
   if (successTimer_) successTimer_->invalidate();
 }
@@ -81,7 +90,7 @@ std::shared_ptr<UserVerifyView> UserVerifyView::create(const gfx::Rect& frame) {
 void UserVerifyView::build() {
   setBackgroundColor(gfx::Color::grey(0, 0.6));
   const double w = bounds().width();
-  realView_ = ui::View::create(gfx::Rect(15, 40, w - 30, 210));
+  realView_ = ui::View::create(gfx::Rect(15, kVerifyBoxTop, w - 30, kVerifyBoxHeight));
   realView_->setBackgroundColor(gfx::Color::white());
   realView_->layer().setCornerRadius(8);
   addSubview(realView_);
@@ -96,7 +105,7 @@ void UserVerifyView::build() {
   auto getCode = accountui::MakeButton("获取密码", gfx::Rect(w - 45 - 100, 88, 100, 34),
                                        gfx::Color::rgb255(60, 90, 150));
   realView_->addSubview(getCode);
-  auto verify = accountui::MakeButton("验证", gfx::Rect(15, 140, w - 60, 40));
+  auto verify = accountui::MakeButton("验证", gfx::Rect(15, 130, w - 60, 40));
   realView_->addSubview(verify);
   for (auto* field : {editPhoneNumber_.get(), editCode_.get()}) {
     field->setBorderStyle(ui::TextBorderStyle::Line);
@@ -126,7 +135,42 @@ void UserVerifyView::build() {
                  kRequestWaitingText);
   addLoginObserver();
   autoVerify_ = false;
+  // The box keeps out of the keyboard's way: the pad of the phone field comes up at once.
+  auto& centre = foundation::NotificationCenter::defaultCenter();
+  std::weak_ptr<UserVerifyView> weak = sharedAs<UserVerifyView>();
+  centre.addObserver(&keyboardObserver_, ui::kKeyboardWillShowNotification,
+                     [weak](const foundation::Notification& n) {
+                       if (auto me = weak.lock())
+                         me->fitAboveKeyboard(
+                             ui::keyboardFrame(n.userInfo, ui::kKeyboardFrameEndUserInfoKey).y());
+                     });
+  centre.addObserver(&keyboardObserver_, ui::kKeyboardWillHideNotification,
+                     [weak](const foundation::Notification&) {
+                       if (auto me = weak.lock()) me->fitAboveKeyboard(std::nullopt);
+                     });
   editPhoneNumber_->becomeFirstResponder();
+}
+
+void UserVerifyView::didMoveToWindow() {
+  ui::View::didMoveToWindow();
+  // Laid over a screen while the pad is up already (or the pad came up before the view had a
+  // window to be placed against).
+  ui::Keyboard& keyboard = ui::Keyboard::shared();
+  fitAboveKeyboard(keyboard.isVisible() ? std::optional<double>(keyboard.frame().y())
+                                        : std::nullopt);
+}
+
+void UserVerifyView::fitAboveKeyboard(std::optional<double> keyboardTop) {
+  if (!realView_) return;
+  gfx::Rect frame = realView_->frame();
+  frame.origin.y = kVerifyBoxTop;
+  if (keyboardTop && window()) {
+    // The box's bottom in screen points, a little room above the keys.
+    const gfx::Rect inWindow = convertRectToView(frame, nullptr);
+    const double over = inWindow.maxY() + kVerifyBoxRoom - *keyboardTop;
+    if (over > 0) frame.origin.y = std::max(kVerifyBoxRoom, frame.y() - over);
+  }
+  realView_->setFrame(frame);
 }
 
 void UserVerifyView::addLoginObserver() {

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,12 @@ class UserVerifyView : public ui::View, public ::AlertViewDelegate, public Retur
   // The box waits for the answer with that code (none for a code the builder did not give).
   void expectAnswer(int code);
   void recvmsg(const foundation::Notification& notification);
+  void didMoveToWindow() override;
+  // The box stands at its place, or higher where the keyboard would cover a part of it (the
+  // number pad of the phone field reaches over its lower half on a small screen). `keyboardTop`
+  // in screen points; none: the keyboard is away.
+  void fitAboveKeyboard(std::optional<double> keyboardTop);
+  ui::View* box() const { return realView_.get(); }
 
   ui::TextField* phoneField() const { return editPhoneNumber_.get(); }
   ui::TextField* codeField() const { return editCode_.get(); }
@@ -88,6 +95,8 @@ class UserVerifyView : public ui::View, public ::AlertViewDelegate, public Retur
   bool autoVerify_ = false;
   std::array<int, 2> requestCode_{-1, -1};
   std::shared_ptr<foundation::Timer> successTimer_;
+  // Owner of the keyboard observers, apart from the answers' (removeLoginObserver drops those).
+  char keyboardObserver_ = 0;
 };
 
 class MessageViewController : public UIBaseViewController, public ui::TextFieldDelegate {

@@ -32,6 +32,7 @@ constexpr int kBankInfoCount = 50;
 constexpr double kRowStep = 40;
 constexpr double kBankRowY = 140;
 constexpr double kFieldX = 100;
+constexpr double kNoticeHeight = 20;
 
 bool Within(int index, size_t size) {
   return index >= 0 && static_cast<size_t>(index) < size;
@@ -54,6 +55,34 @@ bool SessionHoldsTradingPassword() {
 
 UIHKTransferViewController::UIHKTransferViewController() {
   setHidesBottomBarWhenPushed(true);
+}
+
+void UIHKTransferViewController::renewAfterTransfer() {
+  figuresStale_ = true;
+  if (!renewal_.active())
+    renewal_.setAsk(ui::WhileAlive(this, &UIHKTransferViewController::renewFigures));
+  if (staleNotice_) staleNotice_->setHidden(false);
+  fitAssetTable();
+  renewFigures();
+}
+
+void UIHKTransferViewController::renewFigures() {
+  if (!figuresStale_) return;
+  renewal_.begin();
+  // The page the table shows, and what may go out of the chosen bank and currency now.
+  requestAssetInfo(m_listdbf.GetStartRecNum());
+  if (m_RequestCode[kAssets] > 0) renewal_.expect(static_cast<uint16_t>(m_RequestCode[kAssets]));
+  requestCanTransferInfo();
+  if (m_RequestCode[kCanTransfer] > 0)
+    renewal_.expect(static_cast<uint16_t>(m_RequestCode[kCanTransfer]));
+}
+
+void UIHKTransferViewController::renewed() {
+  if (!figuresStale_ || !renewal_.current()) return;
+  figuresStale_ = false;
+  renewal_.stop();
+  if (staleNotice_) staleNotice_->setHidden(true);
+  fitAssetTable();
 }
 
 UIHKTransferViewController::~UIHKTransferViewController() {
@@ -231,6 +260,10 @@ void UIHKTransferViewController::viewDidLoad() {
   _tableTableView->updateRefreshStatus(3);
   _tableTableView->setRefreshStatusTextColor(gfx::Color::grey(0.8, 0.8));
   form_->addSubview(_tableTableView);
+  staleNotice_ = accountui::MakeLabel(kFiguresNotRenewedText, gfx::Rect(10, 0, w - 20, 20), 12,
+                                      gfx::Color::rgb255(240, 200, 90));
+  staleNotice_->setHidden(true);
+  form_->addSubview(staleNotice_);
 
   waiter_.attach(*view(), gfx::Rect(kWaitBoxX, 150, kWaitBoxW, kWaitBoxH),
                  weakAs<::AlertViewDelegate>(),
@@ -256,6 +289,7 @@ void UIHKTransferViewController::viewDidAppear(bool animated) {
 
 void UIHKTransferViewController::viewWillAppear(bool animated) {
   UICustomTableBaseController::viewWillAppear(animated);
+  if (figuresStale_) renewFigures();
   // With the pad away the whole form fits again: it stands at its top.
   keyboard_.attach(form_, [this] {
     if (!keyboard_.fitted()) form_->setContentOffset(gfx::Point(0, 0), false);
@@ -263,6 +297,7 @@ void UIHKTransferViewController::viewWillAppear(bool animated) {
 }
 
 void UIHKTransferViewController::viewWillDisappear(bool animated) {
+  renewal_.stop();
   keyboard_.detach();
   waiter_.hide();
   foundation::NotificationCenter::defaultCenter().removeObserversOf(&tradeLoginObserver_);
@@ -304,6 +339,11 @@ void UIHKTransferViewController::hideWaiting() {
 }
 
 void UIHKTransferViewController::DataRefresh() {
+  // The figures after a transfer are being asked for already: asked again at once.
+  if (figuresStale_) {
+    renewFigures();
+    return;
+  }
   if (waiter_.busy()) return;
   showWaiting();
   banksAfterAssets_ = true;
@@ -485,6 +525,19 @@ void UIHKTransferViewController::recvmsg(const foundation::Notification& notific
         waiter_.failed();
       else
         hideWaiting();
+    } else if (figuresStale_ && renewal_.takes(static_cast<uint16_t>(code))) {
+      // A part of the background renewal: a refusal is asked again, not shown.
+      m_RequestCode[slot] = -1;
+      MDBF table;
+      if (view.header.isError()) {
+        renewal_.failed();
+        return;
+      }
+      if (table.Parse(view.body, view.bodyLen) >= 0 && table.GetRecordNum() > 0) table.Seek(0);
+      m_pKZZJLabel->setText(table.GetNSString(73));
+      renewal_.answered(static_cast<uint16_t>(code));
+      renewed();
+      return;
     }
     m_RequestCode[slot] = -1;
     MDBF table;
@@ -493,7 +546,9 @@ void UIHKTransferViewController::recvmsg(const foundation::Notification& notific
       ShowAlertMessage(foundation::format("您的请求已送出, 流水号：%s", table.GetNSString(35).c_str()),
                        "提示");
       resetContent();
-      DataRefresh();
+      // The transfer is taken whatever becomes of the figures after it: they are renewed in
+      // the background, and a stall there is no failure of the transfer to report.
+      renewAfterTransfer();
     } else if (child == TradeChild::kBalance) {
       ShowAlertMessage(foundation::format(" 余额：%s", table.GetNSString(40).c_str()), "查询成功");
       resetContent();
@@ -503,6 +558,27 @@ void UIHKTransferViewController::recvmsg(const foundation::Notification& notific
     return;
   }
   if (child == m_cols.func && code == m_RequestCode[kAssets]) {
+    const bool renewing = figuresStale_ && renewal_.takes(static_cast<uint16_t>(code));
+    if (renewing) {
+      if (view.header.isError()) {
+        renewal_.failed();
+        return;
+      }
+      switch (assetsIncoming_.add(view)) {
+        case accountui::PacketGather::Step::Whole:
+          break;
+        case accountui::PacketGather::Step::Broken:
+          renewal_.failed();
+          return;
+        default:
+          return;
+      }
+      m_listdbf.CopyFrom(assetsIncoming_.table(), 0, -1);
+      updateTableViewStatus();
+      renewal_.answered(static_cast<uint16_t>(code));
+      renewed();
+      return;
+    }
     if (!waiter_.takes(static_cast<uint16_t>(code))) return;
     if (view.header.isError()) {
       waiter_.failed();
@@ -622,7 +698,13 @@ void UIHKTransferViewController::fitAssetTable() {
   double bottom = view()->bounds().height();
   if (auto* app = VerdanAppDelegate::sharedAppDelegate())
     bottom = app->contentBottomAboveTicker(*view());
-  const gfx::Rect wanted(0, tableTop_, view()->bounds().width(), std::max(0.0, bottom - tableTop_));
+  // The notice that the figures are from before a transfer stands over the table.
+  double top = tableTop_;
+  if (staleNotice_) {
+    staleNotice_->setFrame(gfx::Rect(10, tableTop_, view()->bounds().width() - 20, kNoticeHeight));
+    if (figuresStale_) top += kNoticeHeight;
+  }
+  const gfx::Rect wanted(0, top, view()->bounds().width(), std::max(0.0, bottom - top));
   if (_tableTableView->frame() == wanted) return;
   _tableTableView->setFrame(wanted);
   _tableTableView->updateView();

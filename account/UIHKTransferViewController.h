@@ -23,6 +23,7 @@
 #include "platform/ui/ViewController.h"
 #include "widgets/AlertView.h"
 #include "widgets/ArPickerView.h"
+#include "widgets/RenewingRequest.h"
 #include "widgets/RequestWaiter.h"
 #include "widgets/ScreenParts.h"
 #include "widgets/UICustomTableBaseController.h"
@@ -31,6 +32,8 @@ inline constexpr char kTransferConfigFile[] = "transfer_query.ini";
 inline constexpr int kTransferConfigSection = 46;
 inline constexpr int kTransferConfirmTag = 101;
 inline constexpr char kTransferNotesTitle[] = "转账业务说明";
+// Over the asset table while the figures after a transfer have not come yet.
+inline constexpr char kFiguresNotRenewedText[] = "资金数据尚未更新，正在重新查询…";
 
 class UIHKTransferViewController : public UICustomTableBaseController,
                                    public DropDownListDelegate,
@@ -55,6 +58,10 @@ class UIHKTransferViewController : public UICustomTableBaseController,
   void viewWillDisappear(bool animated) override;
 
   void DataRefresh();
+  // After a transfer was taken: the table and the transferable amount are asked again in the
+  // background, without the waiting box, again and again until they come; meanwhile the table
+  // says its figures are from before.
+  void renewAfterTransfer();
   void requestAssetInfo(int start = 0);
   void requestBankInfo();
   void requestCanTransferInfo();
@@ -96,6 +103,9 @@ class UIHKTransferViewController : public UICustomTableBaseController,
   const std::string& pageText() const { return pageText_; }
   ui::ScrollView* form() const { return form_.get(); }
   ui::View* separator(int i) const { return separators_[static_cast<size_t>(i)].get(); }
+  bool figuresRenewing() const { return figuresStale_; }
+  ui::Label* notRenewedNotice() const { return staleNotice_.get(); }
+  const RenewingRequest& renewal() const { return renewal_; }
 
  private:
   void showWaiting();
@@ -107,12 +117,18 @@ class UIHKTransferViewController : public UICustomTableBaseController,
   // The box waits for the answer with that code (none for a code the builder did not give).
   void expectAnswer(int code);
   void closeKeyboard();
+  // One round of the background renewal: the page shown and the transferable amount.
+  void renewFigures();
+  void renewed();
   void fillListsFromBank(int index);
   void fitAssetTable();
   // The reply's record table for one-packet answers; false (and the text shown) for an error.
   bool takeAnswer(const ReceiveRecordView& view, MDBF& table);
 
   RequestWaiter waiter_;
+  RenewingRequest renewal_;
+  bool figuresStale_ = false;
+  std::shared_ptr<ui::Label> staleNotice_;
   std::vector<BankEntry> m_arrayBank;
   std::shared_ptr<UIDropDownList> m_pCtrlBankSel;
   std::shared_ptr<UIDropDownList> m_pCtrlMoneySel;

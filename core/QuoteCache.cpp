@@ -55,6 +55,7 @@ void CQuoteCache::Init() {
   std::memset(keyMarket_, 0, sizeof keyMarket_);
   std::memset(volumeKnown_, 0, sizeof volumeKnown_);
   std::memset(sessionOf_, 0, sizeof sessionOf_);
+  std::memset(bookMinute_, 0, sizeof bookMinute_);
   session_ = 0;
   for (BriefFigures& b : briefs_) b = BriefFigures{};
   std::memset(static_cast<void*>(seats_), 0, sizeof seats_);
@@ -104,6 +105,7 @@ int CQuoteCache::PlaceLocked(const tagLocalStockData& rec, bool volumeKnown) {
   keyCode_[i] = RecordCodeKey(rec);
   volumeKnown_[i] = volumeKnown;
   sessionOf_[i] = session_;
+  bookMinute_[i] = 0;
   return i;
 }
 
@@ -115,6 +117,7 @@ uint32_t CQuoteCache::BeginReplyLocked() {
     std::memset(keyCode_, 0, sizeof keyCode_);
     std::memset(keyMarket_, 0, sizeof keyMarket_);
     std::memset(volumeKnown_, 0, sizeof volumeKnown_);
+    std::memset(bookMinute_, 0, sizeof bookMinute_);
     count_ = 0;
   }
   generation_ = stamp;
@@ -198,11 +201,16 @@ int CQuoteCache::MergeLocked(const uint8_t* ids, size_t idCount, const uint8_t* 
   tagLocalStockData& stored = records_[i];
   ScaleQuoteFields(stored, ids, idCount);
   // Fields of a group this answer moved in part are of another minute now.
+  const uint32_t minute = Carries(ids, idCount, 21) ? MomentMinuteKey(fresh) : 0;
   if (held) {
-    KeepOneMoment(stored, before, ids, idCount);
+    KeepOneMoment(stored, before, ids, idCount, minute != 0 && minute == bookMinute_[i]);
   } else {
     KeepOneMomentOfFirst(stored, ids, idCount);
   }
+  if (CarriesDepth(ids, idCount))
+    bookMinute_[i] = minute;
+  else if (!BookHoldsLevelsFrom(stored, 1))
+    bookMinute_[i] = 0;
   CalcQuoteDerived(stored);
   stored.tickcount = stamp;
   if (out) *out = stored;

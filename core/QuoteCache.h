@@ -135,6 +135,9 @@ class CQuoteCache {
   // Whether a record has been given its day's volume (id 6). A record made by a list that did
   // not ask for it holds 0 there, which is no volume to count the latest trade's from.
   bool volumeKnown_[kCapacity];
+  // The minute (MomentMinuteKey) of the answer that gave a record's levels beyond the best; 0
+  // when unknown or none are held.
+  uint32_t bookMinute_[kCapacity];
   // The session each record was last merged in.
   uint32_t sessionOf_[kCapacity];
   uint32_t session_ = 0;

@@ -65,6 +65,15 @@ bool BookHoldsLevelsFrom(const tagLocalStockData& q, int from) {
   return false;
 }
 
+bool BookCutToBest(const tagLocalStockData& q) {
+  if (!Held(q.buysell10.buy[0].price) && !Held(q.buysell10.sell[0].price)) return false;
+  for (int l = 1; l < 10; ++l) {
+    if (q.buysell10.buy[l].price != vmath::kEmpty32 || q.buysell10.sell[l].price != vmath::kEmpty32)
+      return false;
+  }
+  return true;
+}
+
 bool MainForceKnown(const tagLocalStockData& q) {
   for (int k = 0; k < 8; ++k) {
     if (vmath::IsMark(q.VolumeGold[k]) || vmath::IsMark(q.AmountGold[k]) ||
@@ -74,8 +83,19 @@ bool MainForceKnown(const tagLocalStockData& q) {
   return true;
 }
 
+uint32_t MomentMinuteKey(const tagLocalStockData& q) {
+  const tagDateMin& d = q.datetime;
+  if (d.Year == 0) return 0;
+  return ((static_cast<uint32_t>(d.Year) * 13 + d.Month) * 32 + d.Day) * 1440 + d.Hour * 60u +
+         d.Minute;
+}
+
+bool CarriesDepth(const uint8_t* ids, size_t idCount) {
+  return CarriesId(ids, idCount, 74) || CarriesId(ids, idCount, 76);
+}
+
 void KeepOneMoment(tagLocalStockData& merged, const tagLocalStockData& before, const uint8_t* ids,
-                   size_t idCount) {
+                   size_t idCount, bool ofBookMinute) {
   // The book: levels beyond those carried are of an older answer once the carried ones moved.
   const int bidDepth = DepthCarried(ids, idCount, 72);
   const int askDepth = DepthCarried(ids, idCount, 73);
@@ -88,8 +108,12 @@ void KeepOneMoment(tagLocalStockData& merged, const tagLocalStockData& before, c
   const bool ratioMoved =
       merged.index_wb != before.index_wb || merged.index_wc != before.index_wc;
   // 委比 and 委差 moved with the best prices as they were (a list row's): the five levels they are
-  // made of moved beyond the best, so those held are of an older answer.
-  const bool ratioOutranBook = ratioCarried && ratioMoved && std::min(bidDepth, askDepth) < 5;
+  // made of moved beyond the best, so those held are of an older answer. Not when the answer is
+  // of the minute the levels held are of: a list's row of that minute beside the detail's ten
+  // levels (which carry no 委比, so the one held was forgotten and "moves" back) tells nothing
+  // newer, and taking it for newer blanked the nine levels after every push of the list.
+  const bool ratioOutranBook =
+      ratioCarried && ratioMoved && std::min(bidDepth, askDepth) < 5 && !ofBookMinute;
   if (bookMoved || ratioOutranBook) {
     // A side not carried at all is as old as the levels beyond those carried.
     if (BookHoldsLevelsFrom(before, std::min(bidDepth, askDepth))) {

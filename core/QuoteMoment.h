@@ -13,9 +13,10 @@
 #include "core/StockData.h"
 
 // Run on a stored record right after a merge (and its scaling) with the record as it was before
-// and the ids the merge carried.
+// and the ids the merge carried. ofBookMinute: the answer names the minute of the answer that
+// gave the levels held beyond the best (the cache keeps it): those levels are of its minute.
 void KeepOneMoment(tagLocalStockData& merged, const tagLocalStockData& before, const uint8_t* ids,
-                   size_t idCount);
+                   size_t idCount, bool ofBookMinute = false);
 // The same for a record this answer made: what it did not carry reads 0, and a 0 beside figures
 // that are made of it would read as a figure (委比 and 委差 beside the book).
 void KeepOneMomentOfFirst(tagLocalStockData& placed, const uint8_t* ids, size_t idCount);
@@ -27,7 +28,15 @@ void KeepOneMomentOfFirst(tagLocalStockData& placed, const uint8_t* ids, size_t 
 bool RiseIsLatestTrade(const tagLocalStockData& fresh, const tagLocalStockData& held,
                        const uint8_t* ids, size_t idCount);
 
+// The minute a record names (21) as one number, 0 when it names none: equal for one minute.
+uint32_t MomentMinuteKey(const tagLocalStockData& q);
+// The merge carried levels beyond the best (74 five, 76 all ten).
+bool CarriesDepth(const uint8_t* ids, size_t idCount);
+
 // The book levels held (price and volume not empty marks) from level `from` on, of either side.
 bool BookHoldsLevelsFrom(const tagLocalStockData& q, int from);
+// The book holds a best price, and the levels beyond it are not known (a merge of another minute
+// took them away), which is not the same as a book that is empty there.
+bool BookCutToBest(const tagLocalStockData& q);
 // The main-force table (order counts, volumes and amounts by side and size) is known.
 bool MainForceKnown(const tagLocalStockData& q);

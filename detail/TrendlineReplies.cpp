@@ -12,6 +12,7 @@
 #include "core/PacketHeader.h"
 #include "core/QuoteCache.h"
 #include "core/QuoteFormat.h"
+#include "core/QuoteMoment.h"
 #include "core/ReplyHead.h"
 #include "core/SearchHistory.h"
 #include "detail/TrendlineController.h"
@@ -146,6 +147,12 @@ void TrendlineController::handleReply(const ReceiveRecordView& reply) {
         if (auto* chart = land->trendlineView()) chart->reDrawView();
       }
       if (quote.code[0] != '\0') GetSearchHistory().Add(quote);
+      // A list's row of a later minute, merged before this, cut the book to its best prices: the
+      // ten-level page keeps its whole book and asks for the ten of the newer minute at once
+      // rather than at the next push. (Asked only while the round holds its answer: once.)
+      if (IsSelWhichTab == kPageHK10 && onScreen_ && !IsLandscapeKline && BookCutToBest(quote) &&
+          pageRequest_.current())
+        RequestHK10Dang();
       // The bars or the day that came before the round's quote are judged by it now. (A push
       // of the round's subscription moves the bars on by itself; the day, held meanwhile, waits
       // for the answer, or for the round asked again.)

@@ -116,6 +116,29 @@ bool KnownPrice(int32_t price) {
 
 }  // namespace
 
+std::string TenLevelsWhole(const tagLocalStockData& q, const std::string (&shown)[20]) {
+  static const char* const kSide[2] = {"卖", "买"};
+  static const char* const kNth[10] = {"一", "二", "三", "四", "五", "六", "七", "八", "九", "十"};
+  if (BookCutToBest(q))
+    return "the best prices stand without the nine levels beyond them (a book of two answers)";
+  for (int side = 0; side < 2; ++side) {
+    const tagPriceVol* levels = side == 0 ? q.buysell10.sell : q.buysell10.buy;
+    int blankAt = -1;  // the first level shown "----", from the best outward
+    for (int l = 0; l < 10; ++l) {
+      const std::string& text = shown[side == 0 ? 9 - l : 10 + l];
+      if (text.empty()) continue;  // not laid out
+      const bool blank = text == "----";
+      const std::string name = std::string(kSide[side]) + kNth[l];
+      if (blank && KnownPrice(levels[l].price))
+        return name + " shows \"----\" while the quote holds " + PriceText(q, levels[l].price);
+      if (blank && blankAt < 0) blankAt = l;
+      if (!blank && blankAt >= 0)
+        return name + " " + text + " shows beyond " + kSide[side] + kNth[blankAt] + " \"----\"";
+    }
+  }
+  return {};
+}
+
 std::string TodaysBarIsTheQuote(const tagLocalKData& bar, int period, const tagLocalStockData& q) {
   if (!HasTraded(q) || bar.close == 0) return {};
   const std::string close = PriceText(q, bar.close), now = PriceText(q, q.now);

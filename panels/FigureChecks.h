@@ -35,6 +35,12 @@ std::string TodaysBarIsTheQuote(const tagLocalKData& bar, int period, const tagL
 // best ask is above the best bid. Levels not known or empty are not judged.
 std::string BookNotCrossed(const tagLocalStockData& q);
 
+// The Hong Kong ten levels as the page shows them: `shown` holds the price texts of its twenty
+// rows (卖十 .. 卖一, 买一 .. 买十; empty for a row not laid out). Every level the record holds
+// is shown; from the best outward no "----" stands between shown levels; and the book is not cut
+// to its best prices (the nine beyond not known while the best is shown: two answers' book).
+std::string TenLevelsWhole(const tagLocalStockData& q, const std::string (&shown)[20]);
+
 // The main-force table's buy and sell volumes add up to 总量 of the record they came with.
 std::string MainForceAddsUp(const tagLocalStockData& q);
 

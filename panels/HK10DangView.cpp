@@ -4,6 +4,10 @@
 #include <cstring>
 
 #include "core/QuoteFormat.h"
+#include "core/QuoteMoment.h"
+#include "core/ValueMath.h"
+#include "panels/FigureChecks.h"
+#include "platform/ui/Invariants.h"
 #include "panels/MiniDetailCell.h"
 #include "panels/TableSetup.h"
 #include "platform/graphics/Font.h"
@@ -42,6 +46,22 @@ void HK10DangView::SetTrendPricePanel() {
   _buyView->setJJPWType(kJJPWBid);
   addSubview(_buyView);
   layoutPage();
+  ui::addScreenInvariant(*this, "ten levels", [weak = std::weak_ptr<HK10DangView>(self)] {
+    auto me = weak.lock();
+    return me ? me->tenLevelsShown() : std::string();
+  });
+}
+
+std::string HK10DangView::tenLevelsShown() const {
+  std::string shown[2 * kLevels];
+  if (_tableViewMM) {
+    for (int k = 0; k < 2 * kLevels; ++k) {
+      auto* cell = dynamic_cast<MiniDetailCell*>(
+          _tableViewMM->cellForRowAtIndexPath(ui::IndexPath{k / kLevels, k % kLevels}));
+      if (ui::Label* price = cell ? cell->label(1) : nullptr) shown[k] = price->text();
+    }
+  }
+  return figures::TenLevelsWhole(m_stockdata, shown);
 }
 
 void HK10DangView::setBounds(const gfx::Rect& bounds) {
@@ -75,7 +95,21 @@ void HK10DangView::SetDataInfo(const tagLocalStockData& quote, uint16_t isPush) 
   const bool another = quote.market != m_stockdata.market ||
                        std::strncmp(quote.code, m_stockdata.code, sizeof quote.code) != 0;
   if (isPush == kQuoteFlagNewStock || another) refreshDetailView({}, {});
+  // A list's row of a later minute leaves the cached book cut to its best prices until the ten
+  // levels of that minute come (the pager asks for them): the page keeps the whole book of one
+  // minute it shows rather than nine levels of "----".
+  // Without one (the page opened over such a record) the best prices wait for the ten as well.
+  const bool cut = BookCutToBest(quote);
+  const bool keepBook =
+      cut && !another && isPush != kQuoteFlagNewStock && BookHoldsLevelsFrom(m_stockdata, 1);
+  const tagBuySell10 book = m_stockdata.buysell10;
   m_stockdata = quote;
+  if (keepBook) {
+    m_stockdata.buysell10 = book;
+  } else if (cut) {
+    for (tagPriceVol* best : {&m_stockdata.buysell10.buy[0], &m_stockdata.buysell10.sell[0]})
+      *best = {vmath::kEmpty32, vmath::kEmpty64};
+  }
   RefreshTrendPricePanel(quote);
   if (_buyView) _buyView->refreshView(&m_stockdata);
   if (_sellView) _sellView->refreshView(&m_stockdata);

@@ -76,6 +76,8 @@ class HK10DangView : public PublicView,
 
   void layoutPage();
   std::string detailText(int tag) const;
+  // The invariant "ten levels": the rows as shown against the record (figures::TenLevelsWhole).
+  std::string tenLevelsShown() const;
 
   tagLocalStockData m_stockdata{};
   std::shared_ptr<ui::TableView> _tableViewMM;

@@ -70,10 +70,18 @@ class ViewController;
 
 // Opens the stock detail pager on the stock, pushed on the navigation controller of `from`; with
 // page >= 0 the pager shows that page. The one way a screen opens a stock's detail: it reaches
-// the pager by its role only. False (nothing pushed) without a code, a navigation controller or
-// the pager class.
+// the pager by its role only. A pager already on that stack is shown again with the stock (the
+// screens above it go) rather than a second pager pushed. False (nothing pushed) without a code,
+// a navigation controller or the pager class.
 bool OpenStockDetail(ui::ViewController& from, const char* code, uint8_t market, uint8_t stockType,
                      int page = -1);
+
+// The screens that show nothing of their own choosing (an account form, a settings menu, the
+// message centre): one of them on a navigation stack is enough, so opening one that is already
+// on the stack goes back to it (ui::NavigationController::setOncePerStack).
+bool IsOncePerStackScreen(const std::string& className);
+// Gives the navigation controllers that rule (the application, once at start).
+void InstallScreenStackRules();
 
 // The account screen.
 class AccountRole {

@@ -106,6 +106,7 @@ void VerdanAppDelegate::registerClasses() {
   ui::ClassRegistry::shared().registerClass<VerdanAppDelegate>("VerdanAppDelegate");
   ui::ClassRegistry::shared().registerClass<::TabBarController>("TabBarController");
   MoreController::registerClass();
+  InstallScreenStackRules();
 }
 
 std::shared_ptr<VerdanAppDelegate> VerdanAppDelegate::self() {
@@ -990,15 +991,9 @@ void VerdanAppDelegate::indexMarqueeTouchDidTouchWithIndexPath(ui::View&, int ro
   const TickerKey& key = kTickerKeys[row];
   auto* navigation = getTabBarNavigationController(tabBarController_->selectedIndex());
   if (!navigation) return;
-  if (auto* detail = dynamic_cast<StockDetailRole*>(navigation->topViewController())) {
-    detail->UpdateStockInfo(key.code, key.market, key.type);
-    return;
-  }
-  auto screen = Extend::produceObject<ui::ViewController>("TrendlineController");
-  auto* detail = dynamic_cast<StockDetailRole*>(screen.get());
-  if (!detail) return;
-  detail->SetStockInfo(key.code, key.market, key.type);
-  navigation->pushViewController(screen, true);
+  // A pager on the stack shows the index; otherwise one is pushed.
+  if (ui::ViewController* top = navigation->topViewController())
+    OpenStockDetail(*top, key.code, key.market, key.type);
 }
 
 void VerdanAppDelegate::MarqueeViewClicked(ui::View&, ui::Button&) {

@@ -102,6 +102,32 @@ Handler ForTradeLogin(Handler handler, uint8_t passwordField) {
   };
 }
 
+// The password rules of a bank's currency are the flags the bank information hands out (fields
+// 23 to 27): 23 the balance query (1 bank query password, 2 bank fund password, 3 refused),
+// 24/26 the fund side of a transfer out/in (1 fund password, 2 trading password), 25/27 the
+// bank side of a transfer out/in (as 23). A refusal names the password the flag asks for, as
+// the client's row for it is captioned.
+struct BankRules {
+  bool known = false;
+  int balance = 0, outFund = 0, outBank = 0, inFund = 0, inBank = 0;
+};
+constexpr BankRules kRmbAt01{true, 1, 1, 1, 1, 1};
+constexpr BankRules kUsdAt01{true, 3, 2, 2, 2, 2};
+constexpr BankRules kRmbAt03{true, 0, 0, 0, 0, 0};  // no flag fields: no passwords
+BankRules RulesOf(const std::string& bank, int32_t currency) {
+  if (bank == "01" && currency == 0) return kRmbAt01;
+  if (bank == "01" && currency == 1) return kUsdAt01;
+  if (bank == "03" && currency == 0) return kRmbAt03;
+  return {};
+}
+// The refusal of an empty password the flag value asks for; empty when it asks for none.
+const char* BankPasswordWanted(int flag) {
+  return flag == 1 ? "请输入银行查询密码" : flag == 2 ? "请输入银行资金密码" : "";
+}
+const char* FundPasswordWanted(int flag) {
+  return flag == 1 ? "请输入资金密码" : flag == 2 ? "请输入交易密码" : "";
+}
+
 // The linked banks: 工商银行 with two currencies whose password flags differ, 建设银行 whose
 // record carries no currency (listed, not accepted), 招商银行 whose one currency has no flag
 // fields at all.
@@ -124,11 +150,14 @@ void BankInfo(ServerCore& s, Connection& c, const Request& req) {
   bank("01", "工商银行", "6222020200112233");
   w.i32(6, 0);
   w.utf16(15, "人民币");
-  flags(1, 1, 1, 1, 1);
+  auto flagsOf = [&](const BankRules& r) {
+    flags(r.balance, r.outFund, r.outBank, r.inFund, r.inBank);
+  };
+  flagsOf(kRmbAt01);
   bank("01", "工商银行", "6222020200119988");
   w.i32(6, 1);
   w.utf16(15, "美元");
-  flags(3, 2, 2, 2, 2);
+  flagsOf(kUsdAt01);
   bank("02", "建设银行", "6227000012345678");
   bank("03", "招商银行", "6225880155667788");
   w.i32(6, 0);
@@ -220,24 +249,6 @@ void AssetList(ServerCore& s, Connection& c, const Request& req) {
 // The bank's password rules of a currency at a bank (the flags its bank information carries):
 // whether a balance query needs the bank password or is not offered, whether a transfer out
 // needs the fund password and the bank password, and whether a transfer in does.
-struct BankRules {
-  bool known = false;
-  bool balanceNeedsBankPassword = false, balanceRefused = false;
-  bool outNeedsFundPassword = false, outNeedsBankPassword = false;
-  bool inNeedsFundPassword = false, inNeedsBankPassword = false;
-};
-BankRules RulesOf(const std::string& bank, int32_t currency) {
-  BankRules r;
-  if (bank == "01" && currency == 0) {  // flags 1, 1, 1, 1, 1
-    r = {true, true, false, true, true, true, true};
-  } else if (bank == "01" && currency == 1) {  // flags 3, 2, 2, 2, 2
-    r = {true, false, true, true, true, true, true};
-  } else if (bank == "03" && currency == 0) {  // no flags: no passwords
-    r.known = true;
-  }
-  return r;
-}
-
 // The asset record a fund account names (the first of its currency when it names none, as the
 // transferable amount is asked with the login account).
 int FundRecord(const std::string& account, int32_t currency) {
@@ -312,12 +323,12 @@ void Transfer(ServerCore& s, Connection& c, const Request& req) {
   const std::string bankKey = foundation::format("%s/%s/%d", bank.c_str(), bankAccount.c_str(),
                                                  static_cast<int>(currency));
   if (child == 43) {
-    if (rules.balanceRefused) {
+    if (rules.balance == 3) {
       s.replyError(c, req, "无法查询银行资金", false);
       return;
     }
-    if (rules.balanceNeedsBankPassword && bankPassword.empty()) {
-      s.replyError(c, req, "请输入银行密码", false);
+    if (*BankPasswordWanted(rules.balance) && bankPassword.empty()) {
+      s.replyError(c, req, BankPasswordWanted(rules.balance), false);
       return;
     }
     const auto banks = s.accountSettings().bankBalances;
@@ -342,12 +353,14 @@ void Transfer(ServerCore& s, Connection& c, const Request& req) {
   }
   const bool in = direction == 1;  // bank to securities
   const std::string fundPassword = t.GetNSString(13);
-  if ((in ? rules.inNeedsBankPassword : rules.outNeedsBankPassword) && bankPassword.empty()) {
-    s.replyError(c, req, "请输入银行密码", false);
+  const char* bankWanted = BankPasswordWanted(in ? rules.inBank : rules.outBank);
+  if (*bankWanted && bankPassword.empty()) {
+    s.replyError(c, req, bankWanted, false);
     return;
   }
-  if ((in ? rules.inNeedsFundPassword : rules.outNeedsFundPassword) && fundPassword.empty()) {
-    s.replyError(c, req, "请输入资金密码", false);
+  const char* fundWanted = FundPasswordWanted(in ? rules.inFund : rules.outFund);
+  if (*fundWanted && fundPassword.empty()) {
+    s.replyError(c, req, fundWanted, false);
     return;
   }
   if (!OwnFundAccount(c, fundAccount)) {

@@ -1,12 +1,28 @@
 #include "platform/ui/NavigationController.h"
 
+#include <cxxabi.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <typeinfo>
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Text.h"
+#include "platform/ui/Invariants.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TabBarController.h"
 
 namespace ui {
+
+namespace {
+
+NavigationController::OncePerStack& OncePerStackRule() {
+  static NavigationController::OncePerStack rule;
+  return rule;
+}
+
+}  // namespace
 
 NavigationController::~NavigationController() {
   for (auto& child : stack_) setParent(*child, nullptr);
@@ -51,6 +67,12 @@ void NavigationController::loadView() {
   container_->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight);
   container_->setClipsToBounds(true);
   root->addSubview(container_);
+  // One screen class once a stack: a stack that holds a class twice leads back to a copy of the
+  // screen the user is leaving. The runner's shots and the walker ask it after every step.
+  addScreenInvariant(*root, "navigation stack", [weak = weakAs<ViewController>()] {
+    auto self = std::dynamic_pointer_cast<NavigationController>(weak.lock());
+    return self ? self->repeatedClassFailure() : std::string();
+  });
   bar_ = NavigationBar::create(gfx::Rect(0, 0, frame.width(), NavigationBar::kHeight));
   std::weak_ptr<ViewController> weak = weakAs<ViewController>();
   bar_->setBackAction([weak] {
@@ -121,11 +143,62 @@ void NavigationController::pushViewController(std::shared_ptr<ViewController> co
     foundation::logError("NavigationController: the controller to push is already shown");
     return;
   }
+  const OncePerStack& once = OncePerStackRule();
+  if (once && once(*controller)) {
+    if (ViewController* there = sameClassOnStack(*controller)) {
+      foundation::logInfo("NavigationController: %s is on the stack already: shown, not pushed",
+                          classNameOf(*controller).c_str());
+      // The screen that asked may be among those leaving, still in its own call: they go once
+      // this turn is over.
+      auto leaving = popToViewController(there, animated);
+      if (!leaving.empty())
+        foundation::RunLoop::main()->perform([keep = std::move(leaving)] {});
+      return;
+    }
+  }
   finishTransition();
   std::shared_ptr<ViewController> from = stack_.empty() ? nullptr : stack_.back();
   setParent(*controller, this);
   stack_.push_back(controller);
   transition(from, controller, true, animated, {});
+}
+
+ViewController* NavigationController::sameClassOnStack(const ViewController& controller) const {
+  for (auto it = stack_.rbegin(); it != stack_.rend(); ++it) {
+    const ViewController& there = **it;
+    if (&there != &controller && typeid(there) == typeid(controller)) return it->get();
+  }
+  return nullptr;
+}
+
+void NavigationController::setOncePerStack(OncePerStack rule) {
+  OncePerStackRule() = std::move(rule);
+}
+
+std::string NavigationController::classNameOf(const ViewController& controller) {
+  const char* mangled = typeid(controller).name();
+  int status = 0;
+  char* plain = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+  std::string name = status == 0 && plain ? plain : mangled;
+  std::free(plain);
+  return name;
+}
+
+std::string NavigationController::repeatedClassFailure() const {
+  for (size_t i = 0; i < stack_.size(); ++i) {
+    const ViewController& one = *stack_[i];
+    // A plain controller is no screen class of its own.
+    if (typeid(one) == typeid(ViewController)) continue;
+    for (size_t j = i + 1; j < stack_.size(); ++j) {
+      const ViewController& other = *stack_[j];
+      if (typeid(other) != typeid(one)) continue;
+      return foundation::format("%s is on the stack twice (places %zu and %zu of %zu, titles '%s' "
+                                "and '%s')",
+                                classNameOf(one).c_str(), i + 1, j + 1, stack_.size(),
+                                one.title().c_str(), stack_[j]->title().c_str());
+    }
+  }
+  return {};
 }
 
 std::shared_ptr<ViewController> NavigationController::popViewControllerAnimated(bool animated) {

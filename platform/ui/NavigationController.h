@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/ui/NavigationBar.h"
@@ -56,8 +57,23 @@ class NavigationController : public ViewController {
   // The top controller, or what it presents modally.
   ViewController* visibleViewController() const;
 
-  // A controller already in a stack or container is refused (logged).
+  // A controller already in a stack or container is refused (logged). A controller of a class
+  // shown once a stack (setOncePerStack) whose class is on the stack already is not pushed: the
+  // stack goes back to the one there (a second account screen over the first would lead back
+  // to a copy of itself).
   void pushViewController(std::shared_ptr<ViewController> controller, bool animated);
+  // The controller of the same class as `controller` (not it) on the stack, nearest the top;
+  // null when there is none.
+  ViewController* sameClassOnStack(const ViewController& controller) const;
+  // Which classes are shown once a stack, for every navigation controller (the application says:
+  // the screens that show no item of their own). None by default. Main thread.
+  using OncePerStack = std::function<bool(const ViewController& controller)>;
+  static void setOncePerStack(OncePerStack rule);
+  // The class named as a person reads it ("AccountManager"); the stack invariant names them so.
+  static std::string classNameOf(const ViewController& controller);
+  // What breaks "one class once a stack" on this stack (empty while it holds): two controllers
+  // of one class other than the plain ViewController.
+  std::string repeatedClassFailure() const;
   // Null when only the root is left.
   std::shared_ptr<ViewController> popViewControllerAnimated(bool animated);
   std::vector<std::shared_ptr<ViewController>> popToRootViewControllerAnimated(bool animated);

@@ -1,6 +1,7 @@
 // The SMS verification view and the phone check screen against the test server.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -129,13 +130,57 @@ TEST_F(SmsVerifyTest, VerificationViewsNumberPadTakesAMobileNumberAndGoesAwayOnA
   for (char c : std::string("139123456789876")) keys->pressKey(std::string(1, c));
   EXPECT_EQ(view->phoneField()->text(), "13912345678");
   // A tap on the box's title puts the pad away; so does one on the dimmed screen.
-  tapAt(gfx::Point(40, 60));
+  tapAt(view->box()->convertPointToView(gfx::Point(25, 20), view.get()));
   EXPECT_FALSE(keyboard.isVisible());
   tapAt(field);
   ASSERT_TRUE(keyboard.isVisible());
   tapAt(gfx::Point(160, 10));
   EXPECT_FALSE(keyboard.isVisible());
   EXPECT_EQ(view->phoneField()->text(), "13912345678");
+}
+
+// Laid over a screen under the navigation bar of a 480-point screen, the box's lower half lies
+// where the number pad comes up: the box rises so that its 验证 button stays clear of the keys,
+// and goes back to its place when the pad goes.
+TEST_F(SmsVerifyTest, TheBoxRisesAboveTheNumberPad) {
+  LaunchAndLogIn();
+  auto view = LayVerifyView(std::make_shared<Outcome>());
+  ui::Button* verify = nullptr;
+  std::function<void(ui::View&)> find = [&](ui::View& v) {
+    if (auto* b = dynamic_cast<ui::Button*>(&v); b && b->currentTitle() == "验证") verify = b;
+    for (const auto& sub : v.subviews()) find(*sub);
+  };
+  find(*view);
+  ASSERT_NE(verify, nullptr);
+  auto bottomOf = [](ui::View& v) { return v.convertRectToView(v.bounds(), nullptr).maxY(); };
+  const double placed = view->box()->frame().y();
+
+  view->phoneField()->becomeFirstResponder();
+  advance(0.5);
+  ui::Keyboard& keyboard = ui::Keyboard::shared();
+  ASSERT_TRUE(keyboard.isVisible());
+  const double keysTop = keyboard.frame().y();
+  EXPECT_LE(bottomOf(*verify), keysTop);
+  EXPECT_LT(view->box()->frame().y(), placed);
+  // Where the box stands without the fit, the pad covers the button: the fit is what frees it.
+  view->fitAboveKeyboard(std::nullopt);
+  EXPECT_GT(bottomOf(*verify), keysTop);
+  view->fitAboveKeyboard(keysTop);
+  EXPECT_LE(bottomOf(*verify), keysTop);
+  // The title and the fields stay in sight, under the navigation bar.
+  EXPECT_GE(view->box()->frame().y(), 0);
+
+  view->endEditing(true);
+  advance(0.5);
+  EXPECT_FALSE(keyboard.isVisible());
+  EXPECT_DOUBLE_EQ(view->box()->frame().y(), placed);
+  // Laid over a screen while the pad is up already: placed clear of it at once.
+  view->phoneField()->becomeFirstResponder();
+  advance(0.5);
+  auto second = UserVerifyView::create();
+  Navigation()->topViewController()->view()->addSubview(second);
+  EXPECT_LT(second->box()->frame().y(), placed);
+  second->removeFromSuperview();
 }
 
 TEST_F(SmsVerifyTest, TimeOutAndAutoVerify) {

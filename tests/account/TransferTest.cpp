@@ -546,7 +546,7 @@ TEST_F(TransferTest, TheBrokerRefusesOutOfHoursWithoutThePasswordAndBeyondTheFun
   auto query = Open(2);
   query->bankPasswordField()->setText("");
   query->transferButton();
-  EXPECT_TRUE(WaitForAlert([](ui::AlertView& a) { return a.message() == "请输入银行密码"; }));
+  EXPECT_TRUE(WaitForAlert([](ui::AlertView& a) { return a.message() == "请输入银行查询密码"; }));
 }
 
 TEST_F(TransferTest, BalanceQueryAndItsRefusal) {

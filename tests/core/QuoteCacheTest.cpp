@@ -187,6 +187,57 @@ TEST_F(QuoteCacheTest, ALateAnswerLeavesTheNewerFiguresAsTheyAre) {
   EXPECT_EQ(Get(1, "600000").volume, 6000);
 }
 
+// The detail's ten levels come without 委比; a list's row of the same stock brings the best prices
+// and 委比 of its minute. A row of the levels' minute leaves all ten; a later row that moved a best
+// price leaves no book of two minutes (the nine beyond are not known until the ten come again).
+TEST_F(QuoteCacheTest, AListRowOfTheTenLevelsMinuteLeavesThemAndALaterOneTakesThemAway) {
+  auto at = [](int minute) { return static_cast<int32_t>(testserver::DateMinWord(20261211, minute)); };
+  auto book = [](int32_t when, int64_t volume) {
+    Wire w;
+    w.u8(3).text("00001", 8).i64(volume).i32(when);
+    for (int l = 0; l < 10; ++l) w.i32(1000 - 5 * l).i64(100 + l);
+    for (int l = 0; l < 10; ++l) w.i32(1005 + 5 * l).i64(200 + l);
+    return One({9, 10, 6, 21, 76}, w);
+  };
+  auto row = [](int32_t when, int64_t volume, int32_t bid, int32_t ask, int32_t ratio,
+                bool named = true) {
+    Wire w;
+    w.u8(3).text("00001", 8).i64(volume);
+    if (named) w.i32(when);
+    w.i32(bid).i32(ask).i32(ratio);
+    return named ? One({9, 10, 6, 21, 72, 73, 40}, w) : One({9, 10, 6, 72, 73, 40}, w);
+  };
+  auto deepLevelsHeld = [&] {
+    const tagLocalStockData q = Get(3, "00001");
+    int held = 0;
+    for (int l = 1; l < 10; ++l)
+      for (const tagPriceVol& level : {q.buysell10.buy[l], q.buysell10.sell[l]})
+        held += level.price != 0 && !vmath::IsMark(level.price) && !vmath::IsMark(level.volume);
+    return held;
+  };
+  struct Step {
+    const char* what;
+    Wire body;
+    int held;  // levels beyond the best held afterwards, of both sides
+  };
+  const Step steps[] = {
+      {"the ten levels of 10:00", book(at(600), 5000), 18},
+      {"the list's row of 10:00", row(at(600), 5000, 1000, 1005, 1234), 18},
+      {"the same row again", row(at(600), 5000, 1000, 1005, 1234), 18},
+      {"the ten levels of 10:01", book(at(601), 5100), 18},
+      {"the list's row of 10:01", row(at(601), 5100, 1000, 1005, 999), 18},
+      {"a row of 10:02 with the best bid moved", row(at(602), 5200, 995, 1005, 500), 0},
+      {"the ten levels of 10:02", book(at(602), 5200), 18},
+      {"a row of 10:03 whose best prices stand, 委比 moved", row(at(603), 5300, 1000, 1005, 77), 0},
+      {"the ten levels of 10:03", book(at(603), 5300), 18},
+      {"a row that names no minute, 委比 moved", row(0, 5300, 1000, 1005, 55, false), 0},
+  };
+  for (const Step& step : steps) {
+    ASSERT_GT(cache_->MergeOne(step.body.data(), step.body.size()), 0) << step.what;
+    EXPECT_EQ(deepLevelsHeld(), step.held) << step.what;
+  }
+}
+
 TEST_F(QuoteCacheTest, TheRiseIsTheLatestTradeOnlyFromTheMinuteHeldOrTheNext) {
   auto at = [](int hour, int minute) {
     return static_cast<int32_t>(testserver::DateMinWord(20261209, hour * 60 + minute));

@@ -2,6 +2,8 @@
 // keep it and the same screen built to break it: the trend's last point against the price
 // panel, the quote rows' 外盘 + 内盘 and 委比, the ticks list's newest trade, today's K-line bar.
 #include <algorithm>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "core/QuoteFormat.h"
@@ -370,3 +372,79 @@ TEST(FigureCheck, TodaysBarIsTheQuote) {
 }
 
 }  // namespace
+
+namespace {
+
+// The twenty rows' price texts as the ten-level page writes them for a record.
+void ShownRows(const tagLocalStockData& q, std::string (&shown)[20]) {
+  for (int k = 0; k < 20; ++k) {
+    const tagPriceVol& level = k < 10 ? q.buysell10.sell[9 - k] : q.buysell10.buy[k - 10];
+    shown[k] = FormatPriceString(level.price, 8, q.pricedot, level.price);
+  }
+}
+
+tagLocalStockData TenLevelQuote() {
+  tagLocalStockData q{};
+  q.market = 3;
+  q.pricedot = 3;
+  for (int l = 0; l < 10; ++l) {
+    q.buysell10.sell[l] = {100000 + 2000 * l, 4000};
+    q.buysell10.buy[l] = {98000 - 2000 * l, 8000};
+  }
+  return q;
+}
+
+}  // namespace
+
+// The ten levels as shown: each held level shown, no "----" between shown ones, no book cut to
+// its best prices; and the same checks on the states that break them.
+TEST(FigureCheck, TheTenLevelsAreWholeAsShown) {
+  using Record = std::function<void(tagLocalStockData&)>;
+  using Rows = std::function<void(std::string (&)[20])>;
+  struct Case {
+    const char* what;
+    Record record;  // the record the page holds
+    Rows rows;      // the rows, written from the record, as the table then shows them
+    const char* failure;  // "" holds
+  };
+  const tagPriceVol unknown{vmath::kEmpty32, vmath::kEmpty64};
+  const Record asItIs = [](tagLocalStockData&) {};
+  const Rows asWritten = [](std::string (&)[20]) {};
+  const Case cases[] = {
+      {"a whole book", asItIs, asWritten, ""},
+      {"a thin book: the bids end at the sixth",
+       [](tagLocalStockData& q) {
+         for (int l = 6; l < 10; ++l) q.buysell10.buy[l] = {0, 0};
+       },
+       asWritten, ""},
+      {"nothing known yet",
+       [&](tagLocalStockData& q) {
+         for (int l = 0; l < 10; ++l) q.buysell10.buy[l] = q.buysell10.sell[l] = unknown;
+       },
+       asWritten, ""},
+      {"the rows not laid out", asItIs,
+       [](std::string (&s)[20]) {
+         for (std::string& text : s) text.clear();
+       },
+       ""},
+      {"a list's row of a later minute cut it to the best prices",
+       [&](tagLocalStockData& q) {
+         for (int l = 1; l < 10; ++l) q.buysell10.buy[l] = q.buysell10.sell[l] = unknown;
+       },
+       asWritten, "the best prices stand without the nine levels beyond them (a book of two answers)"},
+      {"a level missing between shown ones",
+       [](tagLocalStockData& q) { q.buysell10.sell[3] = {0, 0}; }, asWritten,
+       "卖五 10.800 shows beyond 卖四 \"----\""},
+      {"a row left \"----\" over a level held (the table not reloaded)", asItIs,
+       [](std::string (&s)[20]) { s[12] = "----"; },
+       "买三 shows \"----\" while the quote holds 9.400"},
+  };
+  for (const Case& c : cases) {
+    tagLocalStockData q = TenLevelQuote();
+    c.record(q);
+    std::string shown[20];
+    ShownRows(q, shown);
+    c.rows(shown);
+    EXPECT_EQ(figures::TenLevelsWhole(q, shown), c.failure) << c.what;
+  }
+}

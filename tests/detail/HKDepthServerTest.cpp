@@ -3,7 +3,12 @@
 #include <memory>
 #include <string>
 
+#include "core/DataRequest.h"
+#include "core/QuoteCache.h"
 #include "core/QuoteFormat.h"
+#include "core/QuoteRequests.h"
+#include "core/SendQueues.h"
+#include "core/ValueMath.h"
 #include "panels/F10View.h"
 #include "panels/HK10DangView.h"
 #include "platform/ui/Application.h"
@@ -64,6 +69,60 @@ TEST_F(HKDepthServer, LevelTwoUserSeesLiveLevelsQueuesAndSeatNames) {
   pager->changeUIToSubPage(kPageTrend);
   pager->updateDataForSubPage(kPageTrend);
   EXPECT_TRUE(page->detailView()->isHidden());
+}
+
+// Every level of both sides holds a price and a volume.
+bool TenLevelsWhole(const tagLocalStockData& q) {
+  for (int l = 0; l < 10; ++l) {
+    for (const tagPriceVol& level : {q.buysell10.buy[l], q.buysell10.sell[l]}) {
+      if (level.price <= 0 || vmath::IsMark(level.price) || vmath::IsMark(level.volume))
+        return false;
+    }
+  }
+  return true;
+}
+
+// The 港股 list (or the watch list) pushes the same stock beside the page: its rows carry the best
+// prices and 委比 of each minute, not the other nine levels. The page's own pushes bring all ten
+// of each minute, and the list's of that minute take none of them away.
+TEST_F(HKDepthServer, AListPushedBesideThePageLeavesItsTenLevelsWhole) {
+  server->setMinute(10 * 60);
+  LoggedIn("32");
+  // The list's subscription, with the sort list's row fields.
+  uint8_t item[kStockItemSize];
+  FillStockItem(item, 3, "00001");
+  const uint8_t none[] = {0};
+  const uint8_t rowFields[] = {25, 30, 10, 9,  11, 19, 17, 1,  5,  31, 23, 6,  7, 15,
+                               24, 14, 18, 40, 16, 25, 26, 72, 73, 75, 62, 21};
+  uint8_t packet[256];
+  const int n = MakeRequest_StockList(0, NextRequestCode(GlobalDataRequest()), 17, item, 1, none,
+                                      rowFields, packet, sizeof packet);
+  ASSERT_GT(n, 0);
+  PushCenterSendQueue(packet, n);
+  Settle();
+
+  TrendlineController* pager = Open("00001", 3, 10);
+  ASSERT_NE(pager, nullptr);
+  auto* page = dynamic_cast<HK10DangView*>(pager->pageView(kTagHK10Page));
+  ASSERT_NE(page, nullptr);
+  pager->changeUIToSubPage(kPageHK10);
+  pager->updateDataForSubPage(kPageHK10);
+  ASSERT_TRUE(WaitFor([&] { return TenLevelsWhole(page->stockData()); }));
+  for (int minute = 1; minute <= 4; ++minute) {
+    const int64_t volume = page->stockData().volume;
+    server->advanceMinute();
+    ASSERT_TRUE(WaitFor([&] { return page->stockData().volume != volume; })) << minute;
+    Settle();
+    // Both pushes of the minute are merged by now, whichever came last.
+    tagLocalStockData cached{};
+    ASSERT_EQ(QuoteCache_GetQuote(cached, 3, "00001"), 1);
+    EXPECT_TRUE(TenLevelsWhole(cached)) << "minute " << minute;
+    EXPECT_TRUE(TenLevelsWhole(page->stockData())) << "minute " << minute;
+    // A round of the page shows the cache as it stands before its answer comes.
+    pager->requestPageData(kPageHK10);
+    EXPECT_TRUE(TenLevelsWhole(page->stockData())) << "minute " << minute;
+    Settle();
+  }
 }
 
 // A seat asked on one stock's queues whose answer comes after the title bar's arrow opened

@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "core/ValueMath.h"
 #include "detail/TrendlineController.h"
 #include "panels/HK10DangView.h"
+#include "platform/ui/Invariants.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Object.h"
 #include "platform/ui/ScrollView.h"
@@ -338,3 +340,57 @@ TEST_F(HKTenLevelsTest, NothingOfTheSecurityLeftStaysOverTheNextOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// The record a list's row of a later minute leaves in the cache: the best prices of that minute,
+// the nine levels beyond not known.
+tagLocalStockData CutToBest(tagLocalStockData q) {
+  q.now = 100200;
+  q.buysell10.sell[0] = {100200, 500};
+  q.buysell10.buy[0] = {100000, 700};
+  for (int l = 1; l < 10; ++l)
+    q.buysell10.buy[l] = q.buysell10.sell[l] = {vmath::kEmpty32, vmath::kEmpty64};
+  return q;
+}
+
+std::vector<std::string> TenLevelFailures() {
+  std::vector<std::string> out;
+  for (const std::string& failure : ui::declaredInvariantFailures())
+    if (failure.rfind("ten levels", 0) == 0) out.push_back(failure);
+  return out;
+}
+
+}  // namespace
+
+// A book cut to its best prices is never shown as nine levels of "----": the page keeps the whole
+// book of one minute it shows (its panel follows the push), and a page that held none waits for
+// the ten, the best prices too.
+TEST_F(HKTenLevelsTest, ABookCutToItsBestPricesLeavesAWholeBookOrNone) {
+  auto price = [&](int row) {
+    ui::Label* label = cellLabel(row, 702);
+    return label ? label->text() : std::string("(none)");
+  };
+  EXPECT_EQ(TenLevelFailures(), std::vector<std::string>{});
+  page->SetDataInfo(CutToBest(HongKong()), kQuoteFlagPush);
+  page->tableView()->layoutIfNeeded();
+  EXPECT_EQ(price(9), "10.000");   // 卖一 of the whole book
+  EXPECT_EQ(price(8), "10.200");   // 卖二
+  EXPECT_EQ(price(10), "9.980");   // 买一
+  EXPECT_EQ(price(18), "8.380");   // 买九
+  EXPECT_EQ(page->stockData().now, 100200);
+  EXPECT_EQ(TenLevelFailures(), std::vector<std::string>{});
+
+  // Another security, its cached book cut: nothing of the book until its ten come.
+  tagLocalStockData other = HongKong();
+  std::memcpy(other.code, "00006", 6);
+  page->SetDataInfo(CutToBest(other), kQuoteFlagNewStock);
+  page->tableView()->layoutIfNeeded();
+  for (int row : {0, 8, 9, 10, 11, 19}) EXPECT_EQ(price(row), "----") << row;
+  EXPECT_EQ(TenLevelFailures(), std::vector<std::string>{});
+  page->SetDataInfo(other, kQuoteFlagPush);
+  page->tableView()->layoutIfNeeded();
+  EXPECT_EQ(price(9), "10.000");
+  EXPECT_EQ(price(0), "11.800");
+  EXPECT_EQ(TenLevelFailures(), std::vector<std::string>{});
+}
