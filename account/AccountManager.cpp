@@ -264,7 +264,17 @@ bool AccountManager::restoreSession(bool guestToo) {
 }
 
 bool AccountManager::keepEarlierSession() {
-  if (!earlier_) return false;
+  if (!earlier_) {
+    // A guest's session in force when the attempt began: the attempt reset it, and it is the
+    // guest's all the same, offline until its quote connection logs it in again.
+    if (!onlineBeforeLogin_) return false;
+    onlineBeforeLogin_ = false;
+    resetToGuest();
+    SetLoggedIn(1);
+    NoteConnectionDropped(CoreConnection::Quote);
+    updateAccountStatus();
+    return true;
+  }
   const EarlierSession was = *earlier_;
   earlier_.reset();
   SetLoginInfo(was.user.c_str(), was.password.c_str());

@@ -132,9 +132,9 @@ class AccountManager : public ui::ViewController,
   // `guestToo`, a guest's session that was online too); false when there was none (the session
   // stays a guest's). The status says "未登录" until the session is back.
   bool restoreSession(bool guestToo);
-  // The user's login failed to connect: the earlier user's session, which it did not replace,
-  // stays the session (offline, brought back by the quote connection once the server answers),
-  // and nothing more is sent or told. False when there was none.
+  // The user's login failed to connect: the earlier session (a user's or a guest's), which it
+  // did not replace, stays the session (offline, brought back by the quote connection once the
+  // server answers), and nothing more is sent or told. False when there was none.
   bool keepEarlierSession();
   // The earlier session's own login failed to connect: it stays the session all the same, offline.
   void keepRestoringSession();

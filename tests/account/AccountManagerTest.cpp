@@ -364,17 +364,21 @@ TEST_F(AccountManagerTest, TheStatusSaysWhatIsTrueAfterEveryOutcome) {
   ASSERT_EQ(screen->statusLabel()->text(), "登录状态: 游客 在线");
   const std::string offline = "登录状态: 未登录";
 
-  // The servers away: the attempt ended the guest's session and nothing came back.
+  // The servers away: the attempt failed to connect, which ends no session: the guest's stays,
+  // offline, and its quote connection brings it back with the servers.
   server->setFault(Role::Auth, Fault::Refuse);
   server->setFault(Role::Quote, Fault::Refuse);
   Type(*screen, "zhang3", "123456");
   screen->UserLogin();
   ASSERT_TRUE(WaitForAlert([](ui::AlertView& a) { return a.title() == kConnectFailText; }));
-  EXPECT_EQ(screen->statusLabel()->text(), offline);
+  EXPECT_EQ(screen->statusLabel()->text(), "登录状态: 游客 离线");
   pump([] { return false; }, 0.5);
-  EXPECT_EQ(screen->statusLabel()->text(), offline);
+  EXPECT_EQ(screen->statusLabel()->text(), "登录状态: 游客 离线");
+  EXPECT_EQ(GetLoginUserName(), "");
   ui::AlertView::dismissAll();
   server->clearFaults();
+  advance(kReopenLongestRetry);
+  ASSERT_TRUE(pump([&] { return screen->statusLabel()->text() == "登录状态: 游客 在线"; }));
 
   // A guest login: online, as a guest.
   screen->GuestLogin();
