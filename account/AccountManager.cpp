@@ -588,8 +588,11 @@ void AccountManager::handleTimeoutRequest() {
   failWaiting();
   ResetAllCoreState();
   ShowMessageAlert(kTimeoutText);
-  // An unanswered login replaces nobody: the earlier user logs in again.
-  if (!restoreSession(false)) updateAccountStatus();
+  // An unanswered login replaces nobody: the earlier user logs in again. Without one it is a
+  // failed login, which leaving the screen follows with a login in the background.
+  if (restoreSession(false)) return;
+  SetGuestLogin(1);
+  updateAccountStatus();
 }
 
 // ---------------------------------------------------------------------------------------------
