@@ -160,7 +160,8 @@ TEST_F(SessionKeptTest, TheSessionInvariantNamesADisplayThatDidNotFollow) {
   pump([] { return false; }, 0.05);
   settings->tableView()->layoutIfNeeded();
   ASSERT_TRUE(ui::declaredInvariantFailures().empty());
-  ui::TableViewCell* row = settings->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0));
+  ui::TableViewCell* row =
+      settings->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0));
   ASSERT_NE(row, nullptr);
   row->detailTextLabel()->setText("未登录");
   failures = ui::declaredInvariantFailures();

@@ -105,8 +105,8 @@ TEST_F(LoginInFrontTest, AFailedConnectTellsWhetherItAnsweredALogin) {
       {"chain's login awaited", PushCenterSendQueue, 1, 0, "", true},
       {"chain's login queued", PushCenterSendQueue, 1, 0, QuoteLogin(1), true},
       {"authentication login", PushRenZhengQueue, 0, 1, MakePacket({144, 5, 1, 3}, "a"), true},
-      {"broker logout starting a login", PushRenZhengQueue, 0, 1,
-       MakePacket({144, 13, 1, 0}, "b"), true},
+      {"broker logout starting a login", PushRenZhengQueue, 0, 1, MakePacket({144, 13, 1, 0}, "b"),
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

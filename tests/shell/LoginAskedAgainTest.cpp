@@ -18,8 +18,7 @@ struct LostAnswer {
   double wait;  // the clock moved before the answer may come
 };
 
-class LoginAskedAgainTest : public StartupTest,
-                            public ::testing::WithParamInterface<LostAnswer> {};
+class LoginAskedAgainTest : public StartupTest, public ::testing::WithParamInterface<LostAnswer> {};
 
 // The fault mended (seen with the chaos server's seed 27): the login's answer cut in half, the
 // client opened a new quote connection at once and sent nothing on it; "正在登录，请等待..."
