@@ -69,7 +69,9 @@ TEST_F(LoginInFrontTest, TheLoginInForceGoesFirstOnEveryNewQuoteConnection) {
       ASSERT_TRUE(ReadPacket(peer, p));
       EXPECT_EQ(p.header.MainType, 144);
       EXPECT_EQ(p.header.ChildType, 7);
-      if (c.frontPage >= 0) EXPECT_EQ(p.header.PageID, c.frontPage);
+      if (c.frontPage >= 0) {
+        EXPECT_EQ(p.header.PageID, c.frontPage);
+      }
     }
     if (c.queueOther) {
       ASSERT_TRUE(ReadPacket(peer, p));

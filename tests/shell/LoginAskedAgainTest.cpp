@@ -49,6 +49,6 @@ INSTANTIATE_TEST_SUITE_P(Lost, LoginAskedAgainTest,
                          ::testing::Values(LostAnswer{"cut", Fault::CloseMidFrame, 0},
                                            LostAnswer{"stalled", Fault::Stall,
                                                       kQuoteLoginPatience + 0.5}),
-                         [](const auto& info) { return std::string(info.param.what); });
+                         [](const auto& tested) { return std::string(tested.param.what); });
 
 }  // namespace loginaskedagain
