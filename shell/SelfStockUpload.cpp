@@ -62,7 +62,7 @@ std::atomic<uint16_t> gUploadAwaited{0};
 struct UploadRenewal {
   SelfStockUploadTiming timing;
   std::shared_ptr<foundation::Timer> timer;  // the time-out, or the sending again
-  double nextRetry = 0;                       // 0: no failure since the last answer
+  double nextRetry = 0;                      // 0: no failure since the last answer
   int retries = 0;
   bool retryPending = false;
   bool told = false;  // the server's text was shown in this run of failures
@@ -124,10 +124,11 @@ void SelfStockUploadFailed(uint16_t code, const std::u16string& text) {
   if ((code & 0x3FFF) != SelfStockUploadAwaited()) return;
   UploadRenewal& r = Renewal();
   const bool first = r.nextRetry == 0;
+  // The server's doing, told to the user and mended by sending again: no error of the client's.
   if (text.empty())
-    foundation::logError("uploadSelfStock: no answer to upload %u", code & 0x3FFF);
+    foundation::logInfo("uploadSelfStock: no answer to upload %u, sent again", code & 0x3FFF);
   else
-    foundation::logError("uploadSelfStock: upload %u refused", code & 0x3FFF);
+    foundation::logInfo("uploadSelfStock: upload %u refused, sent again", code & 0x3FFF);
   if (!r.told && !text.empty()) {
     r.told = true;
     ShowUnicharAlert(text.data(), static_cast<int>(text.size()));

@@ -60,9 +60,9 @@ class SelfStockUploadAnswer {
  public:
   // Adds one part (a 9020-byte receive record). 1 when it was the last part: `joined` then holds
   // the whole answer; 0 while parts are missing; -1 for another answer or an error answer
-  // (whose text is shown, and which is sent again, see SelfStockUploadFailed). Parts must come in order 0 .. count-1 under one count, and the whole
-  // answer within kSelfStockUploadAnswerLimit; any other part is an impossible sequence: it is
-  // logged and the answer so far dropped (-1).
+  // (whose text is shown, and which is sent again, see SelfStockUploadFailed). Parts must come in
+  // order 0 .. count-1 under one count, and the whole answer within kSelfStockUploadAnswerLimit;
+  // any other part is an impossible sequence: it is logged and the answer so far dropped (-1).
   int join(const uint8_t* record, int size, std::string& joined);
 
  private:

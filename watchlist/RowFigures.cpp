@@ -89,13 +89,13 @@ tagLocalStockData CoherentRow(const tagLocalStockData& rec) {
   if (vmath::IsMark(rec.zd)) return row;
   // The close, or where the record holds none the close its price and change give.
   int64_t close = rec.yesterday;
-  if (!KnownFigure(rec.yesterday) && KnownFigure(rec.now)) close = int64_t{rec.now} - rec.zd;
-  if (close <= 0 || close == vmath::kEmpty32) return row;
-  const double exact = static_cast<double>(rec.zd) * 10000.0 / static_cast<double>(close);
-  const double made = std::round(std::clamp(exact, -2147483647.0, 2147483647.0));
+  if (!KnownFigure(rec.yesterday) && KnownFigure(rec.now)) close = vmath::Diff(rec.now, rec.zd);
+  if (close <= 0 || vmath::IsMark(close)) return row;
+  const double exact =
+      vmath::Ratio(static_cast<double>(rec.zd) * 10000.0, static_cast<double>(close));
   // The server rounds as it likes: within a hundredth of a percent its own stands.
   if (vmath::IsMark(rec.zf) || std::fabs(static_cast<double>(rec.zf) - exact) > 1.0)
-    row.zf = static_cast<int32_t>(made);
+    row.zf = vmath::ClampToInt32(std::round(exact));
   return row;
 }
 

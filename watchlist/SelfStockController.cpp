@@ -206,11 +206,10 @@ std::string SelfStockController::rowsProblem() const {
   for (const ui::IndexPath& path : right->indexPathsForVisibleRows()) {
     ui::TableViewCell* cell = right->cellForRowAtIndexPath(path);
     ui::View* content = cell ? cell->contentView() : nullptr;
-    auto* box = content ? dynamic_cast<ChangeDetailView2*>(content->viewWithTag(kPriceBoxTag))
-                        : nullptr;
-    if (!box || box->isHidden() || !box->nowPriceLabel() || !box->priceLabel() ||
-        !box->rangLabel())
-      continue;
+    ui::View* tagged = content ? content->viewWithTag(kPriceBoxTag) : nullptr;
+    auto* box = dynamic_cast<ChangeDetailView2*>(tagged);
+    if (!box || box->isHidden()) continue;
+    if (!box->nowPriceLabel() || !box->priceLabel() || !box->rangLabel()) continue;
     const std::string wrong = figures::RowTextsDisagree(
         box->nowPriceLabel()->text(), box->priceLabel()->text(), box->rangLabel()->text());
     if (!wrong.empty()) return "row " + std::to_string(path.row + 1) + ": " + wrong;

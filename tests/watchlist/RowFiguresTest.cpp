@@ -71,20 +71,14 @@ TEST(RowTexts, DisagreeOnlyWhenThePercentageIsNotOfTheChangeShown) {
     bool wrong;
   };
   const Case cases[] = {
-      {"23.23", "-0.04", "-0.17%", false},
-      {"23.23", "-0.04", "2.11%", true},    // the repro's row
+      {"23.23", "-0.04", "-0.17%", false}, {"23.23", "-0.04", "2.11%", true},  // the repro's row
       {"23.23", "-0.04", "-0.18%", false},  // within the rounding of 最新 and 涨跌
-      {"23.23", "-0.04", "-0.21%", true},
-      {"2.01", "0.01", "0.50%", false},
+      {"23.23", "-0.04", "-0.21%", true},  {"2.01", "0.01", "0.50%", false},
       {"2.01", "0.01", "0.62%", false},  // 0.01 may stand for 0.005 to 0.015
-      {"2.01", "0.01", "0.80%", true},
-      {"2.010", "0.010", "0.50%", false},  // three decimals
-      {"10.00", "0.00", "0.00%", false},
-      {"10.00", "0.00", "0.10%", true},
-      {"11.00", "1.00", "10.00%", false},
-      {"----", "0.00", "---- ", false},
-      {"10.00", "----", "1.00%", false},
-      {"", "", "", false},
+      {"2.01", "0.01", "0.80%", true},     {"2.010", "0.010", "0.50%", false},  // three decimals
+      {"10.00", "0.00", "0.00%", false},   {"10.00", "0.00", "0.10%", true},
+      {"11.00", "1.00", "10.00%", false},  {"----", "0.00", "---- ", false},
+      {"10.00", "----", "1.00%", false},   {"", "", "", false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(!figures::RowTextsDisagree(c.now, c.change, c.percent).empty(), c.wrong)
@@ -103,8 +97,8 @@ TEST(WatchListPageCount, ReadsNoPageForAnEmptyListAndFlagsAPageOfNoPages) {
     bool wrong;
   };
   const Case cases[] = {
-      {"我的自选(0/0)", false}, {"我的自选(1/0)", true},    {"我的自选(1/2)", false},
-      {"我的自选(3/2)", true},  {"我的自选(0/2)", true},    {"当前0页/一共0页", false},
+      {"我的自选(0/0)", false},  {"我的自选(1/0)", true},    {"我的自选(1/2)", false},
+      {"我的自选(3/2)", true},   {"我的自选(0/2)", true},    {"当前0页/一共0页", false},
       {"当前1页/一共0页", true}, {"当前2页/一共2页", false}, {"我的自选", false},
   };
   for (const Case& c : cases)

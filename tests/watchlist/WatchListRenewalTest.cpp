@@ -118,9 +118,8 @@ class WatchListRenewal : public startuptest::StartupTest {
     const uint16_t before = SelfStockUploadAwaited();
     SetLoginInfo(user.c_str(), PasswordOf(user));
     app->DoRenZhengLogin(false);
-    ASSERT_TRUE(RunUntil([&] {
-      return SelfStockUploadAwaited() != before && SelfStock_GetUploadState() == 1;
-    }));
+    ASSERT_TRUE(RunUntil(
+        [&] { return SelfStockUploadAwaited() != before && SelfStock_GetUploadState() == 1; }));
     ASSERT_EQ(GetLoginUserName(), user);
     ui::AlertView::dismissAll();
   }
@@ -133,8 +132,8 @@ class WatchListRenewal : public startuptest::StartupTest {
       auto* box = dynamic_cast<ChangeDetailView2*>(
           cell->contentView()->viewWithTag(SelfStockController::kPriceBoxTag));
       if (!box || box->isHidden()) continue;
-      out.push_back({box->nowPriceLabel()->text(), box->priceLabel()->text(),
-                     box->rangLabel()->text()});
+      out.push_back(
+          {box->nowPriceLabel()->text(), box->priceLabel()->text(), box->rangLabel()->text()});
     }
     return out;
   }
