@@ -10,6 +10,7 @@
 #include "core/CoreState.h"
 #include "core/DataRequest.h"
 #include "core/ListBuffer.h"
+#include "core/NetworkThreads.h"
 #include "core/QuoteRequests.h"
 #include "core/ReceiveRecord.h"
 #include "core/SelfStock.h"
@@ -181,6 +182,9 @@ bool UploadSelfStock() {
     foundation::logError("uploadSelfStock: request not built (%d)", n);
     return false;
   }
+  // An earlier upload still waiting for its connection would go out beside this one (its answer
+  // is not taken): the newer list replaces it in the queue.
+  if (const uint16_t earlier = SelfStockUploadAwaited()) WithdrawQueuedRequest(earlier);
   SetSelfStockUploadAwaited(code);
   ArmUploadTimeOut(code);
   PushCenterSendQueue(buffer.data(), n);

@@ -195,6 +195,44 @@ INSTANTIATE_TEST_SUITE_P(
                       UploadFailure{"NoAnswer", Fault::Stall, ""}),
     [](const ::testing::TestParamInfo<UploadFailure>& info) { return info.param.name; });
 
+// Uploads made while the quote connection is down wait in its queue; only the latest list goes
+// out once the server takes connections again (an earlier one, sent beside it, would have its
+// answer dropped and only load the server).
+TEST_F(WatchListRenewal, OnlyTheLatestListGoesOutWhenTheConnectionIsBack) {
+  LaunchAs("");
+  const tagCodeItem first = UnlistedStock();
+  ASSERT_NE(first.market, 0);
+  server->setFault(Role::Quote, Fault::Refuse);
+  server->dropConnections(Role::Quote);
+  Run(1);
+  const int before = Sent(QuoteChild::kSelfStockUpload);
+  ASSERT_TRUE(SelfStock_Add(first.market, first.code, first.zqlb));
+  SelfStock_StampNow();
+  SelfStock_SetDirty(1);
+  app->uploadSelfStock();
+  Run(1);
+  ASSERT_TRUE(SelfStock_Remove(first.market, first.code));
+  SelfStock_StampNow();
+  SelfStock_SetDirty(1);
+  app->uploadSelfStock();
+  const std::string latest = StoredListText();
+  Run(1);
+  server->clearFaults();
+  ASSERT_TRUE(RunUntil([&] { return SelfStock_GetUploadState() == 1; }, 60));
+  EXPECT_EQ(server->watchListText(""), latest);
+  // The list with the stock added, replaced before it could go, never reached the server (the
+  // uploads that did are the latest list and the one of the login on the new connection).
+  int uploads = 0;
+  for (const auto& r : server->receivedRequests(Role::Quote)) {
+    if (r.header.MainType != kMainTypeQuote || r.header.ChildType != QuoteChild::kSelfStockUpload)
+      continue;
+    if (++uploads <= before) continue;
+    const std::string body(r.body.begin(), r.body.end());
+    EXPECT_EQ(body.find(first.code), std::string::npos) << body;
+  }
+  EXPECT_GT(uploads, before);
+}
+
 // A row never shows figures of two moments. The quote cache merges each answer field by field: a
 // screen that asks for the change (涨跌) and not the percentage (涨幅), as the detail screen does,
 // leaves the percentage of the list's earlier answer beside its own change. Back from the detail
