@@ -15,12 +15,14 @@
 #include "core/NetworkThreads.h"
 #include "core/SelfStock.h"
 #include "core/SendQueues.h"
+#include "core/SessionState.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Text.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/Invariants.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TableViewCell.h"
@@ -126,6 +128,20 @@ void AccountManager::viewDidLoad() {
   navigationItem().setRightBarButtonItem(btnLogout_);
 
   updateAccountStatus();
+  // Every change of the session (a connection gone or back, a login) shows at once, while the
+  // screen lives; the session's one source says what.
+  foundation::NotificationCenter::defaultCenter().addObserver(
+      &sessionOwner_, kSessionChangedNotification,
+      [this](const foundation::Notification&) { showSession(ToldSession()); });
+  // The status line reads the session as last told, like every other display of it.
+  ui::addScreenInvariant(*view(), "session", [weak = weakAs<AccountManager>()] {
+    auto self = weak.lock();
+    ui::Label* status = self ? self->statusLabel() : nullptr;
+    const std::string expected = SessionStatusLine(ToldSession());
+    if (!status || status->text() == expected) return std::string();
+    return "the account screen says '" + status->text() + "' but the session is '" + expected +
+           "'";
+  });
   initAccountInfoFromFile();
   if (!accounts_.empty()) selectAccountRow(0);
 
@@ -182,22 +198,18 @@ void AccountManager::stopObserving() {
 }
 
 void AccountManager::updateAccountStatus() {
-  // Online is a session the quote server accepted, on a connection still up: a login that
-  // failed, or a connection that closed, is no session however the screen got there.
-  showAccountStatus(IsLoggedIn() != 0 && GetCoreSocket(CoreConnection::Quote).NeedsConnect() == 0);
+  // The session as every screen shows it: a login in force, online while its quote connection
+  // is up. A connection that went does not end it; the status tells the network's state.
+  showSession(Session());
 }
 
-void AccountManager::showAccountStatus(bool online) {
+void AccountManager::showSession(const SessionSnapshot& session) {
   ui::Label* status = statusLabel();
   if (!status) return;
-  const std::string user = GetLoginUserName();
-  if (online && !user.empty()) {
-    status->setText(foundation::format("登录状态: %s 在线", user.c_str()));
-    navigationItem().setRightBarButtonItem(btnLogout_);
-  } else {
-    status->setText(online ? "登录状态: 游客 在线" : "登录状态: 未登录");
-    navigationItem().setRightBarButtonItem(nullptr);
-  }
+  status->setText(SessionStatusLine(session));
+  // A user's session, online or not, is the one the user may log out of.
+  navigationItem().setRightBarButtonItem(session.loggedIn && !session.user.empty() ? btnLogout_
+                                                                                  : nullptr);
 }
 
 void AccountManager::setLoginInfo(const std::string& user, const std::string& password) {
@@ -249,6 +261,34 @@ bool AccountManager::restoreSession(bool guestToo) {
   updateAccountStatus();
   Extend::postNotificationNameOnMainThread("relogin");
   return true;
+}
+
+bool AccountManager::keepEarlierSession() {
+  if (!earlier_) return false;
+  const EarlierSession was = *earlier_;
+  earlier_.reset();
+  SetLoginInfo(was.user.c_str(), was.password.c_str());
+  GetDataCenter().SetYYB(was.brokerCode, was.brokerName.c_str());
+  GetDataCenter().SetYYB2(was.branchCode, was.branchName.c_str());
+  SetGuestLogin(0);
+  if (IsLoggedIn() == 0) {
+    // The broker logout went out and reset the session before the connect failed: it is the
+    // earlier user's all the same, and its quote connection logs in again as that user.
+    SetLoggedIn(1);
+    NoteConnectionDropped(CoreConnection::Quote);
+  }
+  updateAccountStatus();
+  return true;
+}
+
+void AccountManager::keepRestoringSession() {
+  restoring_ = false;
+  requestCodeRZ_ = -1;
+  hideWaiting();
+  SetLoggedIn(1);
+  NoteConnectionDropped(CoreConnection::Quote);
+  updateAccountStatus();
+  Extend::postNotificationNameOnMainThread("relogin");
 }
 
 // Steps 6 and 7 of a login: straight away for a guest session, after the broker logout of the
@@ -387,12 +427,26 @@ void AccountManager::recvmsg(const foundation::Notification& notification) {
   // comes back in its place is another login).
   if (waiter_.failureShown() && !restoring_) return;
   ReceiveRecordView view;
+  if (ReceiveRecordView::From(notification, view) &&
+      view.status == kReceiveStatusConnectFailed) {
+    // A connection reopened in the background for the session, or a login this screen did not
+    // send: no login of the screen failed. The session stays as it is; the status line tells
+    // the network's state.
+    if (view.isBackgroundConnectFailure() || (!waiter_.waiting() && !restoring_)) {
+      updateAccountStatus();
+      return;
+    }
+    // Bringing the earlier session back is quiet: the user was told of the login that failed.
+    if (restoring_) {
+      keepRestoringSession();
+      return;
+    }
+  }
   if (!accountui::TakeLoginPageAnswer(
           notification, view, [this] { failWaiting(); },
           [this] {
-            const bool wasRestoring = restoring_;
             restoring_ = false;
-            if (!wasRestoring && restoreSession(false)) return;
+            if (keepEarlierSession()) return;
             resetToGuest();
             // Nothing is connected: the status no longer shows a session.
             updateAccountStatus();
@@ -513,17 +567,17 @@ void AccountManager::alertViewClickedButtonAtIndex(ui::AlertView& alert, int but
 }
 
 void AccountManager::handleTimeoutRequest() {
+  if (restoring_) {
+    // The earlier session's own login went unanswered too. The user was told of the login that
+    // failed; bringing the earlier session back stays quiet: it is still the session, offline,
+    // and its quote connection logs it in again once the server answers.
+    keepRestoringSession();
+    return;
+  }
   quietLogin_ = false;
   failWaiting();
   ResetAllCoreState();
   ShowMessageAlert(kTimeoutText);
-  if (restoring_) {
-    // The earlier session did not come back either: the session is a guest's, offline.
-    restoring_ = false;
-    resetToGuest();
-    updateAccountStatus();
-    return;
-  }
   // An unanswered login replaces nobody: the earlier user logs in again.
   if (!restoreSession(false)) updateAccountStatus();
 }

@@ -19,6 +19,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
+#include "core/SessionState.h"
 #include "shell/ScreenRoles.h"
 #include "widgets/AlertView.h"
 #include "widgets/RequestWaiter.h"
@@ -79,8 +80,8 @@ class AccountManager : public ui::ViewController,
 
   void setLoginInfo(const std::string& user, const std::string& password);
   void updateAccountStatus();
-  // The status line for a session online or not, as a guest when no user is logged in.
-  void showAccountStatus(bool online);
+  // The status line and the logout item for that session.
+  void showSession(const SessionSnapshot& session);
   void addNewAccountInfo(foundation::Value record);
   void initAccountInfoFromFile();
   void saveAccountInfoToFile();
@@ -131,6 +132,12 @@ class AccountManager : public ui::ViewController,
   // `guestToo`, a guest's session that was online too); false when there was none (the session
   // stays a guest's). The status says "未登录" until the session is back.
   bool restoreSession(bool guestToo);
+  // The user's login failed to connect: the earlier user's session, which it did not replace,
+  // stays the session (offline, brought back by the quote connection once the server answers),
+  // and nothing more is sent or told. False when there was none.
+  bool keepEarlierSession();
+  // The earlier session's own login failed to connect: it stays the session all the same, offline.
+  void keepRestoringSession();
   void startLogin(const std::string& user, const std::string& password, int brokerCode,
                   int branchCode);
   void resetToGuest();
@@ -172,5 +179,8 @@ class AccountManager : public ui::ViewController,
   bool restoring_ = false;
   std::shared_ptr<ui::Button> btnSelectAccount_;
   bool observing_ = false;
+  // Owner of the session observer, which lives as long as the screen (not only while shown).
+  char sessionOwner_ = 0;
+  foundation::ObserversOf sessionObservers_{&sessionOwner_};
   std::string deleting_;  // the user whose deletion awaits its confirmation
 };

@@ -11,11 +11,13 @@
 #include "core/DataRequest.h"
 #include "core/InfoRequests.h"
 #include "core/MDBF.h"
+#include "core/SessionState.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Text.h"
 #include "platform/graphics/Font.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/Invariants.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TableViewCell.h"
@@ -76,6 +78,21 @@ void SystemSetting::viewDidLoad() {
   view()->addSubview(tableView_);
   waiter_.attach(*view(), gfx::Rect(kWaitBoxX, 260, kWaitBoxW, kWaitBoxH),
                  weakAs<::AlertViewDelegate>(), kAccountTimeoutSeconds, kLoginWaitingText);
+  // The account row follows the session while the menu lives, as every display of it does.
+  foundation::NotificationCenter::defaultCenter().addObserver(
+      &sessionOwner_, kSessionChangedNotification,
+      [this](const foundation::Notification&) { rowsRefresh_.schedule(); });
+  ui::addScreenInvariant(*view(), "session", [weak = weakAs<SystemSetting>()] {
+    auto self = weak.lock();
+    // A reload the last change asked for is still to run: judged once it has.
+    if (!self || !self->tableView_ || self->rowsRefresh_.isScheduled()) return std::string();
+    ui::TableViewCell* cell = self->tableView_->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0));
+    if (!cell || !cell->detailTextLabel()) return std::string();
+    const std::string expected = SessionAccountRowText(ToldSession());
+    const std::string shown = cell->detailTextLabel()->text();
+    if (shown == expected) return std::string();
+    return "the settings' account row says '" + shown + "' but the session is '" + expected + "'";
+  });
 }
 
 void SystemSetting::viewWillAppear(bool animated) {
@@ -92,9 +109,7 @@ void SystemSetting::viewWillDisappear(bool animated) {
 }
 
 std::string SystemSetting::AccountDetailText() {
-  if (!IsLoggedIn()) return "未登录";
-  const std::string user = GetLoginUserName();
-  return user.empty() ? "游客" : user;
+  return SessionAccountRowText(Session());
 }
 
 int SystemSetting::numberOfSectionsInTableView(ui::TableView&) {
@@ -173,6 +188,8 @@ void SystemSetting::removeLoginObserver() {
 
 void SystemSetting::recvmsg(const foundation::Notification& notification) {
   ReceiveRecordView view;
+  // A connection reopened in the background answers no login: the session stays as it is.
+  if (ReceiveRecordView::From(notification, view) && view.isBackgroundConnectFailure()) return;
   if (!accountui::TakeLoginPageAnswer(
           notification, view, [this] { waiter_.end(); }, [] { ResetAllCoreState(); },
           [] { ResetAllCoreState(); }))

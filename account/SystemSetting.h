@@ -6,6 +6,7 @@
 #include <string>
 
 #include "account/AccountUi.h"
+#include "platform/foundation/Coalescer.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
@@ -60,13 +61,21 @@ class SystemSetting : public ui::ViewController,
 
   ui::TableView* tableView() const { return tableView_.get(); }
   AlertView* waitingBox() const { return waiter_.box(); }
-  // The account row's detail text as shown now.
+  // The account row's detail text: the session as it stands (core/SessionState.h; a change is
+  // told to every display first).
   static std::string AccountDetailText();
 
  private:
   std::shared_ptr<ui::TableView> tableView_;
   RequestWaiter waiter_;
   foundation::ObserversOf observers_{this};
+  // Owner of the session observer (removeLoginObserver leaves it). A change reloads the rows
+  // once, after the notification (never inside a reload that told it).
+  char sessionOwner_ = 0;
+  foundation::Coalescer rowsRefresh_{[this] {
+    if (tableView_) tableView_->reloadData();
+  }};
+  foundation::ObserversOf sessionObservers_{&sessionOwner_};
 };
 
 class AboutUS : public ui::ViewController {

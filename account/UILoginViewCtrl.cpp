@@ -277,6 +277,8 @@ void UILoginViewCtrl::handleTimeoutRequest() {
 
 void UILoginViewCtrl::recvmsg(const foundation::Notification& notification) {
   ReceiveRecordView view;
+  // A connection reopened in the background answers no login: the session stays as it is.
+  if (ReceiveRecordView::From(notification, view) && view.isBackgroundConnectFailure()) return;
   if (!accountui::TakeLoginPageAnswer(
           notification, view, [this] { hideWaiting(); }, [] { ResetAllCoreState(); },
           [] { ResetAllCoreState(); }))

@@ -49,6 +49,9 @@ class AppHooks {
   // A turn connected the quote connection again after a loss: the screens shown ask again for
   // what they show (the new connection has none of the old subscriptions).
   virtual void quoteConnectionReopened() {}
+  // A turn's connect of the quote connection failed (after the race's time-out): while it stays
+  // down it is tried again, a little later each time.
+  virtual void quoteConnectFailed() {}
 
   // --- Network thread; must be thread-safe ---
   // The watch-list upload answer (9020-byte receive record); false keeps it from the screens.

@@ -315,6 +315,7 @@ int CSocket::Connect(CDataIP& list, Callback callback) {
     list.RestoreList();
     return kConnectFailed;
   }
+  if (m_linkObserver) m_linkObserver();
   foundation::logInfo("Connect success!\n");
   foundation::logVerbose("Connect socket index: %d !\n", winnerIndex);
   char address[CDataIP::kAddressSize] = {0};
@@ -359,6 +360,7 @@ int CSocket::Close() {
   // Outside m_lock: close() waits for a callback of the socket running on another thread.
   for (auto& candidate : candidates) candidate->close();
   if (socket) socket->close();
+  if (socket && m_linkObserver) m_linkObserver();
   return 1;
 }
 
@@ -485,6 +487,21 @@ int CSocket::WithdrawQueued(uint16_t code) {
   return WithdrawQueuedIf([code](const uint8_t* header) {
     return static_cast<uint16_t>((header[14] | (header[15] << 8)) & 0x3FFF) == code;
   });
+}
+
+int CSocket::CountQueuedIf(const std::function<bool(const uint8_t* header)>& matches) const {
+  std::lock_guard<std::mutex> guard(m_lock);
+  int count = 0;
+  size_t offset = 0;
+  for (int length : m_sendPackets) {
+    if (length >= kPacketHeaderSize && matches(m_sendBuf.data() + offset)) ++count;
+    offset += static_cast<size_t>(length);
+  }
+  return count;
+}
+
+void CSocket::SetLinkObserver(std::function<void()> observer) {
+  m_linkObserver = std::move(observer);
 }
 
 int CSocket::WithdrawQueuedIf(const std::function<bool(const uint8_t* header)>& matches) {

@@ -79,6 +79,8 @@ class CSocket {
   // Takes every queued packet whose 16-byte header `matches` says so out of the queue (a login
   // that failed to connect is not one to send later). Returns the packets taken.
   int WithdrawQueuedIf(const std::function<bool(const uint8_t* header)>& matches);
+  // How many queued packets `matches` (on their 16-byte header); nothing is taken.
+  int CountQueuedIf(const std::function<bool(const uint8_t* header)>& matches) const;
   // Empties the send queue and the receive buffer.
   void ClearBuffers();
   int GetSendLen() const;
@@ -137,6 +139,10 @@ class CSocket {
   int HandOffPeak() const;
   void ResetHandOffPeak();
 
+  // Told (outside the lock, on the thread that made the change) each time the connection comes
+  // up (a connect won) or goes (a close of a live connection). Set before any connect.
+  void SetLinkObserver(std::function<void()> observer);
+
   // Waits for every connect attempt thread this object started.
   void JoinAttempts();
 
@@ -177,6 +183,8 @@ class CSocket {
 
   // Shared with the tickets of queued records, which may outlive a read event.
   const std::shared_ptr<HandOff> m_handOff;
+
+  std::function<void()> m_linkObserver;
 
   std::mutex m_attemptsLock;
   std::vector<Attempt> m_attempts;

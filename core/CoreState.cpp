@@ -8,6 +8,7 @@
 #include "core/CoreConfig.h"
 #include "core/CoreConnectionControl.h"
 #include "core/CoreText.h"
+#include "core/SessionState.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ std::atomic<int> g_right49{0};
 std::atomic<int> g_right30{0};
 std::atomic<int> g_kLineIndexType{0};
 std::atomic<int> g_guest{0};
+std::atomic<int> g_quoteLoginAsked{0};
 std::atomic<int> g_msgUserType{0};
 std::atomic<int> g_brokerTableLoaded[2] = {0, 0};
 std::atomic<int8_t> g_priceNotifyRight{-1};
@@ -72,6 +74,7 @@ CoreConnectionControl* GetCoreConnectionControl() {
 void SetLoginInfo(const char* name, const char* password) {
   SetText(&StateTexts::userName, name, 49);
   SetText(&StateTexts::password, password, 49);
+  NoteSessionMaybeChanged();
 }
 std::string GetLoginUserName() {
   return GetText(&StateTexts::userName);
@@ -109,6 +112,7 @@ std::string GetDeviceToken() {
 
 void SetLoggedIn(int flag) {
   g_loggedIn.store(flag);
+  NoteSessionMaybeChanged();
 }
 int IsLoggedIn() {
   return g_loggedIn.load() & 0xFF;
@@ -118,6 +122,12 @@ void SetGuestLogin(int flag) {
 }
 int IsGuestLogin() {
   return g_guest.load() & 0xFF;
+}
+void SetQuoteLoginAsked(int flag) {
+  g_quoteLoginAsked.store(flag ? 1 : 0);
+}
+int IsQuoteLoginAsked() {
+  return g_quoteLoginAsked.load();
 }
 
 void ParseRightsList(const char* text) {
@@ -150,6 +160,7 @@ void ParseRightsList(const char* text) {
   g_quoteLevel.store(level);
   g_right49.store(right49);
   g_loggedIn.store(1);
+  NoteSessionMaybeChanged();
 }
 
 int GetQuoteLevelRight() {
@@ -228,6 +239,8 @@ void ResetAllCoreState() {
   g_right30.store(0);
   g_quoteLevel.store(0);
   g_right49.store(0);
+  g_quoteLoginAsked.store(0);
+  SetQSID("");
   for (int type : {kServerListQuote, kServerListInfo, kServerListTrade, kServerListMessage,
                    kServerListPriceAlert}) {
     GetServerList(type)->Reset();

@@ -27,6 +27,12 @@ void SetLoggedIn(int flag);
 int IsLoggedIn();
 void SetGuestLogin(int flag);
 int IsGuestLogin();
+// A login chain's quote login has been asked (after a good authentication answer) and has had no
+// answer yet. A new quote connection then puts that login in front again, whatever else was
+// queued, so that a login answer the connection lost is asked again. Cleared by its answer
+// (either way), by a failure to connect that answered it, and by ResetAllCoreState.
+void SetQuoteLoginAsked(int flag);
+int IsQuoteLoginAsked();
 
 // The rights list of the quote login: decimal numbers separated by ','; at most ten items are
 // read and an empty or non-numeric item ends the scan. Sets the logged-in flag.
@@ -55,7 +61,8 @@ void SetBrokerTablesResetHandler(std::function<void()> handler);
 void ResetBrokerTables();
 
 // Logout or forced re-login: closes the authentication, quote, message and price-alert
-// connections, clears the rights (not the logged-in flag), restarts the hand-out position of the
+// connections, clears the rights (not the logged-in flag), the QSID and an asked quote login
+// (both were the ended login's), restarts the hand-out position of the
 // quote, info, trade, message and price-alert lists, resets the broker tables, the message user
 // type (0) and the price-alert right (-1).
 void ResetAllCoreState();

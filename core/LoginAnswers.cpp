@@ -125,6 +125,8 @@ bool HandleHQLoginAnswer(const uint8_t* record) {
   ReceiveRecordView view;
   if (!ReceiveRecordView::From(record, kReceiveRecordSize, view)) return false;
   NoteQuoteLoginAnswered();
+  // The chain's login has its answer: a new connection no longer asks it again.
+  SetQuoteLoginAsked(0);
   if (!view.header.isError()) {
     MDBF table;
     bool parsed = ParseBody(view, table);

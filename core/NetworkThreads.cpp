@@ -14,6 +14,7 @@
 #include "core/MessageTypes.h"
 #include "core/ReceiveRecord.h"
 #include "core/SendQueues.h"
+#include "core/SessionState.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -78,7 +79,24 @@ CSocket* Sockets() {
   static CSocket sockets[kConnectionCount] = {
       CSocket("rzSocket"),     CSocket("hqsocket"),      CSocket("tradeSocket"),
       CSocket("verifySocket"), CSocket("messageSocket"), CSocket("PriceNotificationSocket")};
+  // The session is online while its quote connection is up: the displays hear of each change.
+  static const bool observed = [] {
+    sockets[Slot(CoreConnection::Quote)].SetLinkObserver([] { NoteSessionMaybeChanged(); });
+    return true;
+  }();
+  (void)observed;
   return sockets;
+}
+
+bool IsQuoteLoginHeader(const uint8_t* header) {
+  return header[12] == kMainTypeLogin && header[13] == LoginChild::kLoginHQ;
+}
+
+// The packets of a login chain: the logins, and the broker logout that starts a user's login
+// when another user is in the session.
+bool IsLoginChainHeader(const uint8_t* header) {
+  return header[12] == kMainTypeLogin &&
+         (LoginChild::IsLogin(header[13]) || header[13] == LoginChild::kLogoutYYB);
 }
 
 CDataIP* ListFor(CoreConnection which) {
@@ -116,15 +134,20 @@ CSocket::Callback CallbackFor(CoreConnection which) {
   return {};
 }
 
-// The login the server wants in front of the first request on a fresh connection. The quote
-// login goes with page 0 and request code 0, so its answer is taken as a relogin.
+// The login the server wants in front of the first request on a fresh connection, whether or not
+// anything else was queued. On the quote connection: none when a quote login is queued already;
+// the login chain's own (page 1) while its answer is awaited, so that an answer the last
+// connection lost is asked again; otherwise, for a session in force, the relogin (page 0 and
+// request code 0, so its answer is not taken as the start-up chain's "login").
 void PutLoginInFront(CoreConnection which, int childType, std::vector<uint8_t>& turn) {
   uint8_t buffer[CSocket::kSendPiece];
   int length = 0;
   if (which == CoreConnection::Quote) {
-    if (IsLoggedIn() || IsGuestLogin()) {
-      length = MakeRequest_HQLogin(0, 0, 0, GetLoginUserName().c_str(), GetLoginPassword().c_str(),
-                                   buffer, sizeof(buffer));
+    const bool queued = GetCoreSocket(which).CountQueuedIf(IsQuoteLoginHeader) > 0;
+    const int page = IsQuoteLoginAsked() ? 1 : (IsLoggedIn() || IsGuestLogin()) ? 0 : -1;
+    if (!queued && page >= 0) {
+      length = MakeRequest_HQLogin(0, 0, static_cast<uint8_t>(page), GetLoginUserName().c_str(),
+                                   GetLoginPassword().c_str(), buffer, sizeof(buffer));
     }
   } else if (which == CoreConnection::Message) {
     if (CDataIP* list = ListFor(which)) list->RestoreList();
@@ -289,9 +312,20 @@ int WithdrawQueuedRequest(uint16_t code) {
 namespace {
 
 int WithdrawLoginsOf(CoreConnection which) {
-  return GetCoreSocket(which).WithdrawQueuedIf([](const uint8_t* header) {
-    return header[12] == kMainTypeLogin && LoginChild::IsLogin(header[13]);
-  });
+  return GetCoreSocket(which).WithdrawQueuedIf(IsLoginChainHeader);
+}
+
+// Whether the packets of a turn (after its first `from` bytes) hold a quote login.
+bool TurnHoldsQuoteLogin(const std::vector<uint8_t>& turn, size_t from,
+                         const std::vector<int>& lengths) {
+  size_t offset = from;
+  for (int length : lengths) {
+    if (length >= kPacketHeaderSize && offset + static_cast<size_t>(length) <= turn.size() &&
+        IsQuoteLoginHeader(turn.data() + offset))
+      return true;
+    offset += static_cast<size_t>(length);
+  }
+  return false;
 }
 
 }  // namespace
@@ -329,18 +363,23 @@ void RunSendTurn(CoreConnection which, int childType) {
     if (connected != CSocket::kConnected) {
       connection.Close();
       // Queued packets stay for the next turn, except the login this failure answers: the
-      // user's next try queues a login of its own.
+      // user's next try queues a login of its own. A connect that carried no login (one reopened
+      // in the background for a session in force) answers none: its record says so, and the
+      // login screens leave the session as it is.
       if ((which == CoreConnection::Authentication || which == CoreConnection::Quote) &&
           !State().stopping.load()) {
-        WithdrawLoginsOf(which);
-        PostReceiveStatus("login", kReceiveStatusConnectFailed);
+        bool loginLost = WithdrawLoginsOf(which) > 0;
+        if (which == CoreConnection::Quote && IsQuoteLoginAsked()) loginLost = true;
+        if (which == CoreConnection::Quote && loginLost) SetQuoteLoginAsked(0);
+        PostReceiveStatus("login", kReceiveStatusConnectFailed,
+                          loginLost ? 0 : kBackgroundConnectPage);
+        if (which == CoreConnection::Quote)
+          CallAppHooksOnMain([](AppHooks& hooks) { hooks.quoteConnectFailed(); });
       }
       return;
     }
     PutLoginInFront(which, childType, turn);
     if (!turn.empty()) connection.AwaitAnswerTo(turn.data(), static_cast<int>(turn.size()));
-    if (which == CoreConnection::Quote && !turn.empty())
-      g_quoteLoginSentAt.store(std::max(foundation::Clock::now(), 1e-9));
     // What the screens ask again is queued behind the login put in front here.
     if (which == CoreConnection::Quote && g_quoteDropped.exchange(false))
       CallAppHooksOnMain([](AppHooks& hooks) { hooks.quoteConnectionReopened(); });
@@ -355,6 +394,11 @@ void RunSendTurn(CoreConnection which, int childType) {
     std::vector<int> lengths;
     connection.TakeSendData(turn, CSocket::kSendPiece, socket, lengths);
     if (!socket || turn.empty()) break;
+    // A quote login going out (put in front, or queued by the login chain) is watched: one the
+    // server takes and never answers is given up (DropStalledQuoteLogin).
+    if (which == CoreConnection::Quote &&
+        (front > 0 || TurnHoldsQuoteLogin(turn, front, lengths)))
+      g_quoteLoginSentAt.store(std::max(foundation::Clock::now(), 1e-9));
     int result = 0;
     for (size_t offset = 0; offset < turn.size() && result == 0; offset += CSocket::kSendPiece) {
       size_t piece = std::min<size_t>(CSocket::kSendPiece, turn.size() - offset);

@@ -80,9 +80,10 @@ void PostReceiveRecord(const std::string& name, const uint8_t* record) {
       });
 }
 
-void PostReceiveStatus(const std::string& name, int32_t status) {
+void PostReceiveStatus(const std::string& name, int32_t status, uint8_t pageId) {
   uint8_t record[kReceiveRecordSize] = {0};
   std::memcpy(record, &status, 4);
+  record[kReceiveRecordHeaderOffset + 11] = pageId;  // the header's page byte
   PostReceiveRecord(name, record);
 }
 

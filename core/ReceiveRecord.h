@@ -24,6 +24,11 @@ inline constexpr const char* kReceiveRecordKey = "Data_ID";
 inline constexpr int32_t kReceiveStatusPacket = 1;
 inline constexpr int32_t kReceiveStatusConnectFailed = 11;
 inline constexpr int32_t kReceiveStatusTradeTimeout = 12;
+// The page byte of a status-11 record whose failed connect carried no login: a connection
+// reopened in the background (a quote connection the server dropped). It answers no login, so
+// it ends none; the screens tell it as the network's state. A status-11 record without it is
+// the failure of the login that connect carried.
+inline constexpr uint8_t kBackgroundConnectPage = 0xFF;
 
 // A parsed view of a posted record; `body` points into the notification's data.
 struct ReceiveRecordView {
@@ -45,6 +50,14 @@ struct ReceiveRecordView {
     return status == kReceiveStatusPacket && header.MainType == mainType &&
            header.ChildType == childType;
   }
+  // A status-11 record that answers no login (see kBackgroundConnectPage).
+  bool isBackgroundConnectFailure() const {
+    return status == kReceiveStatusConnectFailed && header.PageID == kBackgroundConnectPage;
+  }
+  // A status-11 record that answers the login its connect carried.
+  bool isLoginConnectFailure() const {
+    return status == kReceiveStatusConnectFailed && header.PageID != kBackgroundConnectPage;
+  }
   // An error reply whose header bytes 2-3 read 0xFF02 carries a text for the user.
   bool isServerText() const;
   // The UTF-16 text of an error reply, as UTF-8.
@@ -54,5 +67,6 @@ struct ReceiveRecordView {
 // Queues the post of a record (copied) under `name` on the main thread; the object is the
 // installed application hooks.
 void PostReceiveRecord(const std::string& name, const uint8_t* record);
-// A record holding only the status word, posted under `name`.
-void PostReceiveStatus(const std::string& name, int32_t status);
+// A record holding only the status word (and `pageId` in its header's page byte), posted under
+// `name`.
+void PostReceiveStatus(const std::string& name, int32_t status, uint8_t pageId = 0);

@@ -90,6 +90,8 @@ void LoginShowView::recvmsg(const foundation::Notification& notification) {
   ReceiveRecordView view;
   if (!ReceiveRecordView::From(record.data(), kReceiveRecordSize, view)) return;
 
+  // A connection reopened in the background answers no login of the overlay's: it waits on.
+  if (view.isBackgroundConnectFailure()) return;
   if (view.status == kReceiveStatusConnectFailed) {
     hideWaitingBox();
     ResetAllCoreState();

@@ -19,6 +19,7 @@
 #include "core/SearchHistory.h"
 #include "core/SelfStock.h"
 #include "core/SendQueues.h"
+#include "core/SessionState.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
@@ -160,6 +161,10 @@ bool VerdanAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application
         if (auto me = weak.lock()) me->recvIndexUpdateMsg(n);
       });
   SetAppHooks(self());
+  foundation::NotificationCenter::defaultCenter().addObserver(
+      this, kSessionChangedNotification, [weak](const foundation::Notification&) {
+        if (auto me = weak.lock()) me->updateUnreadMessageCountOnTabBar(-1);
+      });
 
   window_->setBackgroundColor(gfx::Color::black());
   importFirstStartWatchList();
@@ -225,20 +230,45 @@ void VerdanAppDelegate::onTimer() {
 }
 
 void VerdanAppDelegate::quoteConnectionLost() {
-  // Once at once; a server that drops every new connection is tried again only by the
-  // heartbeat tick, never in a loop.
-  const double now = foundation::Clock::now();
-  if (quoteReopening_ && now - quoteReopenedAt_ < kHeartbeatInterval) return;
-  reopenQuoteConnection();
+  // A connection that carried an answer since it was last reopened held: the count starts over.
+  if (LastQuoteAnswerAt() > quoteReopenedAt_) reopenDelay_ = 0;
+  scheduleQuoteReopen();
+}
+
+void VerdanAppDelegate::quoteConnectFailed() {
+  // Wanted and still down (a drop, or the login chain's connection): tried again a little later.
+  if (IsQuoteConnectionDropped()) scheduleQuoteReopen();
+}
+
+void VerdanAppDelegate::scheduleQuoteReopen() {
+  if (shutDown_ || reopenScheduled_) return;
+  const double delay = reopenDelay_;
+  reopenDelay_ = delay == 0 ? kReopenFirstRetry : std::min(delay * 2, kReopenLongestRetry);
+  if (delay == 0) {
+    reopenQuoteConnection();
+    return;
+  }
+  reopenScheduled_ = true;
+  scheduleOnMain(delay, [](VerdanAppDelegate& me) {
+    me.reopenScheduled_ = false;
+    if (IsQuoteConnectionDropped()) me.reopenQuoteConnection();
+  });
 }
 
 void VerdanAppDelegate::reopenQuoteConnection() {
   if (shutDown_) return;
-  quoteReopening_ = true;
   quoteReopenedAt_ = foundation::Clock::now();
   foundation::logInfo("reopening the quote connection");
   // A turn with nothing queued connects and puts the quote login in front.
   PushCenterSendQueue(nullptr, 0);
+  watchQuoteLogin();
+}
+
+void VerdanAppDelegate::watchQuoteLogin() {
+  // The patience is the wait: a login given up is asked again at once, on a new connection.
+  scheduleOnMain(kQuoteLoginPatience + 0.1, [](VerdanAppDelegate& me) {
+    if (DropStalledQuoteLogin(kQuoteLoginPatience)) me.reopenQuoteConnection();
+  });
 }
 
 void VerdanAppDelegate::quoteConnectionReopened() {
@@ -464,11 +494,14 @@ void VerdanAppDelegate::PostSwitchScreenMessage(const void* record, int code) {
 void VerdanAppDelegate::CheckEnrollment(int flag) {
   if (flag == 1) {
     SetGuestLogin(0);
+    // Until its answer comes, every new quote connection asks this login again first.
+    SetQuoteLoginAsked(1);
     uint8_t buffer[2048] = {0};
     std::string user = GetLoginUserName();
     std::string password = GetLoginPassword();
     int n = MakeRequest_HQLogin(0, 0, 1, user.c_str(), password.c_str(), buffer, sizeof buffer);
     if (n > 0) PushCenterSendQueue(buffer, n);
+    watchQuoteLogin();
   } else {
     PushCenterSendQueue(nullptr, 0);
   }
@@ -848,8 +881,11 @@ int VerdanAppDelegate::unreadMessageCount() {
 
 void VerdanAppDelegate::updateUnreadMessageCountOnTabBar(int count) {
   if (count != -1) g_unreadMessageCount = count;
+  // The badge counts a user's mail: a session without a user (a guest, none) shows none, from the
+  // session's one source like every other display of it.
+  const bool user = !Session().user.empty();
   if (auto* custom = customTabBarController())
-    custom->updateUnreadMessageCount(g_unreadMessageCount);
+    custom->updateUnreadMessageCount(user ? g_unreadMessageCount : 0);
 }
 
 void VerdanAppDelegate::hideMessage() {

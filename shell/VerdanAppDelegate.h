@@ -53,6 +53,10 @@ inline constexpr char kUpgradeAlertTitle[] = "版本升级说明";
 inline constexpr double kHeartbeatInterval = 10.0;
 // Seconds a new quote connection's login may go unanswered before the connection is given up.
 inline constexpr double kQuoteLoginPatience = 6.0;
+// The quote connection lost again and again is opened again after these waits: at once, then
+// half a second, doubling up to three seconds; an answer on it starts the count over.
+inline constexpr double kReopenFirstRetry = 0.5;
+inline constexpr double kReopenLongestRetry = 3.0;
 inline constexpr int kHeartbeatIdleSeconds = 60;
 inline constexpr double kUploadDelay = 3.0;
 inline constexpr char kPhoneNumberInvalidText[] = "请输入有效的号码！！";
@@ -181,11 +185,15 @@ class VerdanAppDelegate : public ui::Object,
 
   // --- Core alerts ---
   void showAlert(const CoreAlert& alert) override;
-  // The quote connection dropped by the server is opened again at once and then by every
-  // heartbeat tick while it stays down; once it holds, the screen shown asks again.
+  // The quote connection dropped by the server (or whose connect failed while it is wanted) is
+  // opened again with a back-off (kReopenFirstRetry...), and by the heartbeat tick while it stays
+  // down; a new connection puts the login in front. Once it holds, the screen shown asks again.
   void quoteConnectionLost() override;
+  void quoteConnectFailed() override;
   void quoteConnectionReopened() override;
   void reopenQuoteConnection();
+  // The wait before the next reopen (0: at once).
+  double quoteReopenDelay() const { return reopenDelay_; }
 
   // --- Small services ---
   static std::string dataFilePath();
@@ -230,9 +238,15 @@ class VerdanAppDelegate : public ui::Object,
   gfx::Font normalFont_;
   gfx::Font largeFont_;
   std::shared_ptr<foundation::Timer> timer_;
+  // Reopens the quote connection after the back-off's next wait (at most one waits).
+  void scheduleQuoteReopen();
+  // A login that went out on a new quote connection and has no answer in kQuoteLoginPatience
+  // is given up and asked again on another.
+  void watchQuoteLogin();
   // When the quote connection was last reopened after a loss (Clock::now), if ever.
-  bool quoteReopening_ = false;
-  double quoteReopenedAt_ = 0;
+  double quoteReopenedAt_ = -1e9;
+  double reopenDelay_ = 0;
+  bool reopenScheduled_ = false;
   std::shared_ptr<foundation::Timer> timerJY_;
   std::shared_ptr<foundation::Timer> timerUpload_;
   std::vector<std::shared_ptr<foundation::Timer>> pending_;

@@ -396,7 +396,8 @@ TEST_F(AccountManagerTest, TheStatusSaysWhatIsTrueAfterEveryOutcome) {
   EXPECT_EQ(GetCoreSocket(CoreConnection::Quote).NeedsConnect(), 0);
 
   // A user's session, then its quote connection gone for good (the server refuses it again):
-  // the screen opened again does not call it online.
+  // the screen opened again does not call it online. The session is still the user's (only the
+  // user's own act or a refusal ends it): the status tells the network's state.
   LogInAs(*screen, "zhang3", "123456");
   EXPECT_EQ(screen->statusLabel()->text(), "登录状态: zhang3 在线");
   Navigation()->popViewControllerAnimated(false);
@@ -405,7 +406,7 @@ TEST_F(AccountManagerTest, TheStatusSaysWhatIsTrueAfterEveryOutcome) {
   ASSERT_TRUE(pump([] { return GetCoreSocket(CoreConnection::Quote).NeedsConnect() != 0; }));
   AccountManager* again = OpenAccount();
   ASSERT_NE(again, nullptr);
-  EXPECT_EQ(again->statusLabel()->text(), offline);
+  EXPECT_EQ(again->statusLabel()->text(), "登录状态: zhang3 离线");
   server->clearFaults();
 }
 

@@ -1,0 +1,239 @@
+// The session through a server that goes away: it is kept and comes back as the same user, every
+// display tells one state, and a login the user makes while the server is away is told once.
+#include <gtest/gtest.h>
+
+#include "account/AccountManager.h"
+#include "account/AccountUi.h"
+#include "account/SystemSetting.h"
+#include "core/CSocket.h"
+#include "core/MessageTypes.h"
+#include "core/NetworkThreads.h"
+#include "core/SessionState.h"
+#include "platform/ui/Invariants.h"
+#include "platform/ui/TableViewCell.h"
+#include "shell/Extend.h"
+#include "shell/TabBar.h"
+#include "shell/TabBarController.h"
+#include "tests/account/AccountScreenSupport.h"
+
+namespace sessionkept {
+
+using testserver::Fault;
+using testserver::Role;
+
+class SessionKeptTest : public accounttest::AccountScreenTest {
+ protected:
+  // Starts the client with the stored account and waits for its session.
+  void LaunchAs(const char* user, const char* password) {
+    app = std::make_shared<VerdanAppDelegate>();
+    ASSERT_TRUE(ui::Application::shared().launch(app));
+    PointAtServer();
+    SetLoginInfo(user, password);
+    advance(0.05);
+    ASSERT_TRUE(pump([&] { return TabBarShown(); }));
+    Settle();
+    ui::AlertView::dismissAll();
+    server->clearReceivedRequests();
+  }
+  // The More grid's "账户管理".
+  AccountManager* OpenAccount() {
+    app->showAccountManagerOnSelController();
+    pump([] { return false; }, 0.05);
+    return dynamic_cast<AccountManager*>(Navigation()->topViewController());
+  }
+  // Every server refuses connects and drops the connections it holds.
+  void ServerAway() {
+    for (Role role : {Role::Auth, Role::Quote, Role::Message, Role::PriceAlert}) {
+      server->setFault(role, Fault::Refuse);
+      server->dropConnections(role);
+    }
+  }
+  static int AlertsTitled(const std::string& title) {
+    int n = 0;
+    for (auto& alert : ui::AlertView::visibleAlerts())
+      if (alert->title() == title) ++n;
+    return n;
+  }
+  std::string Badge() const {
+    auto* bar = dynamic_cast<::TabBarController*>(app->tabBarController());
+    ui::Label* label = bar && bar->tabBarView() ? bar->tabBarView()->messageCountLabel() : nullptr;
+    return label && !label->isHidden() ? label->text() : std::string();
+  }
+  // Runs the loop, moving the clock a step at a time (the back-off's timers).
+  static void RunFor(double seconds) {
+    for (double t = 0; t < seconds; t += 0.5) {
+      advance(0.5);
+      pump([] { return false; }, 0.02);
+    }
+  }
+};
+
+// The fault mended: with the account screen open and the server away, the quote connection's own
+// background reconnect failing came up as "连接服务器失败！", ended zhang3's session and the
+// server's return logged in a guest (the badge gone, save.cfg still naming zhang3).
+TEST_F(SessionKeptTest, AServerAwayKeepsTheSessionAndItComesBackAsTheSameUser) {
+  LaunchAs("zhang3", "123456");
+  app->updateUnreadMessageCountOnTabBar(4);
+  AccountManager* screen = OpenAccount();
+  ASSERT_NE(screen, nullptr);
+  ASSERT_EQ(screen->statusLabel()->text(), "登录状态: zhang3 在线");
+
+  ServerAway();
+  ASSERT_TRUE(pump([&] { return screen->statusLabel()->text() == "登录状态: zhang3 离线"; }));
+  RunFor(8);  // several reconnects fail meanwhile
+  EXPECT_EQ(AlertsTitled(kConnectFailText), 0) << "a reconnect nobody asked for is no logout";
+  EXPECT_EQ(screen->statusLabel()->text(), "登录状态: zhang3 离线");
+  EXPECT_EQ(GetLoginUserName(), "zhang3");
+  EXPECT_EQ(IsLoggedIn(), 1);
+  EXPECT_EQ(Badge(), "4");
+
+  server->clearFaults();
+  RunFor(4);
+  ASSERT_TRUE(pump([&] { return screen->statusLabel()->text() == "登录状态: zhang3 在线"; }));
+  // Back as zhang3: the quote server's relogin named him, and no guest login was made.
+  bool asGuest = false, asUser = false;
+  for (const auto& r : Requests(Role::Quote, kMainTypeLogin, LoginChild::kLoginHQ)) {
+    const std::string name = accounttest::RequestField(r, 33);
+    asGuest = asGuest || name.empty();
+    asUser = asUser || name == "zhang3";
+  }
+  EXPECT_TRUE(asUser);
+  EXPECT_FALSE(asGuest);
+  EXPECT_EQ(Badge(), "4");
+  EXPECT_EQ(AlertsTitled(kConnectFailText), 0);
+}
+
+// The fault mended: about ten seconds after the server stopped, 系统设置's account row read
+// "zhang3" while the account screen opened from it said "登录状态: 未登录". Every display reads
+// the one source, at every step; the screens' invariant holds throughout.
+TEST_F(SessionKeptTest, TheSettingsRowAndTheAccountScreenTellOneState) {
+  LaunchAs("zhang3", "123456");
+  auto settings = Extend::produceObject<SystemSetting>("SystemSetting");
+  ASSERT_NE(settings, nullptr);
+  Navigation()->pushViewController(settings, false);
+  pump([] { return false; }, 0.05);
+  auto row = [&] {
+    ui::TableViewCell* cell =
+        settings->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0));
+    return cell ? cell->detailTextLabel()->text() : std::string("(no row)");
+  };
+  ASSERT_EQ(row(), "zhang3");
+  AccountManager* screen = OpenAccount();
+  ASSERT_NE(screen, nullptr);
+  const auto agree = [&](const std::string& rowText, const std::string& status) {
+    EXPECT_EQ(row(), rowText);
+    EXPECT_EQ(screen->statusLabel()->text(), status);
+    EXPECT_EQ(ui::declaredInvariantFailures(), std::vector<std::string>{});
+  };
+  agree("zhang3", "登录状态: zhang3 在线");
+  ServerAway();
+  ASSERT_TRUE(pump([&] { return screen->statusLabel()->text() == "登录状态: zhang3 离线"; }));
+  agree("zhang3", "登录状态: zhang3 离线");
+  RunFor(10);
+  agree("zhang3", "登录状态: zhang3 离线");
+  server->clearFaults();
+  RunFor(4);
+  ASSERT_TRUE(pump([&] { return screen->statusLabel()->text() == "登录状态: zhang3 在线"; }));
+  agree("zhang3", "登录状态: zhang3 在线");
+}
+
+// The failing twin of the screens' "session" invariant: a display left behind by a change of
+// the session (it did not follow the notification) is named, the account screen's status line
+// and the settings' account row alike.
+TEST_F(SessionKeptTest, TheSessionInvariantNamesADisplayThatDidNotFollow) {
+  LaunchAs("zhang3", "123456");
+  AccountManager* screen = OpenAccount();
+  ASSERT_NE(screen, nullptr);
+  ASSERT_TRUE(ui::declaredInvariantFailures().empty());
+  screen->statusLabel()->setText("登录状态: 未登录");
+  std::vector<std::string> failures = ui::declaredInvariantFailures();
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_NE(failures[0].find("session"), std::string::npos) << failures[0];
+  EXPECT_NE(failures[0].find("zhang3"), std::string::npos) << failures[0];
+  screen->updateAccountStatus();
+  EXPECT_TRUE(ui::declaredInvariantFailures().empty());
+
+  Navigation()->popViewControllerAnimated(false);
+  auto settings = Extend::produceObject<SystemSetting>("SystemSetting");
+  ASSERT_NE(settings, nullptr);
+  Navigation()->pushViewController(settings, false);
+  pump([] { return false; }, 0.05);
+  settings->tableView()->layoutIfNeeded();
+  ASSERT_TRUE(ui::declaredInvariantFailures().empty());
+  ui::TableViewCell* row = settings->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0));
+  ASSERT_NE(row, nullptr);
+  row->detailTextLabel()->setText("未登录");
+  failures = ui::declaredInvariantFailures();
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_NE(failures[0].find("account row"), std::string::npos) << failures[0];
+}
+
+// The fault mended: zhang3 in session, the server away, li4 typed and 登录 tapped gave two
+// "连接服务器失败！": the second from a login as zhang3 the client sent by itself. One tap, one
+// outcome told; zhang3's session stays and comes back with the server.
+TEST_F(SessionKeptTest, ALoginWhileTheServerIsAwayIsToldOnceAndTheSessionStays) {
+  LaunchAs("zhang3", "123456");
+  AccountManager* screen = OpenAccount();
+  ASSERT_NE(screen, nullptr);
+  screen->setCloseAfterLogin(false);
+  ServerAway();
+  ASSERT_TRUE(pump([&] { return screen->statusLabel()->text() == "登录状态: zhang3 离线"; }));
+
+  screen->m_user()->setText("li4");
+  screen->m_password()->setText("123456");
+  screen->UserLogin();
+  ASSERT_TRUE(pump([&] { return AlertsTitled(kConnectFailText) >= 1; }));
+  RunFor(6);
+  EXPECT_EQ(AlertsTitled(kConnectFailText), 1);
+  EXPECT_TRUE(screen->waitingBox()->isHidden());
+  EXPECT_EQ(GetLoginUserName(), "zhang3");
+  EXPECT_EQ(screen->statusLabel()->text(), "登录状态: zhang3 离线");
+  ui::AlertView::dismissAll();
+
+  server->clearFaults();
+  RunFor(4);
+  ASSERT_TRUE(pump([&] { return screen->statusLabel()->text() == "登录状态: zhang3 在线"; }));
+  EXPECT_EQ(GetLoginUserName(), "zhang3");
+  EXPECT_TRUE(Requests(Role::Auth, kMainTypeLogin, LoginChild::kLogoutYYB).empty())
+      << "the broker logout of the failed login went out later";
+  EXPECT_EQ(AlertsTitled(kConnectFailText), 0);
+}
+
+}  // namespace sessionkept
+
+namespace sessionkept {
+
+// The fault mended: the QSID outlived its login. A login begun over a session reset it but kept
+// its QSID, so a price-alert request sent before the new login's answer carried the new user's
+// name with the earlier login's QSID (and a queued one went out so after the answer). Every
+// request carries the QSID of the login now in force, or none while a login is under way.
+TEST_F(SessionKeptTest, PriceAlertRequestsCarryTheQsidOfTheLoginInForce) {
+  LaunchAs("", "");
+  const std::string guestQsid = GetQSID();
+  ASSERT_FALSE(guestQsid.empty());
+  AccountManager* screen = OpenAccount();
+  ASSERT_NE(screen, nullptr);
+  screen->setCloseAfterLogin(false);
+  app->QueryPriceNotificationList();
+  screen->m_user()->setText("zhang3");
+  screen->m_password()->setText("123456");
+  screen->UserLogin();
+  app->QueryPriceNotificationList();  // while the login is under way
+  ASSERT_TRUE(WaitForAlert([](ui::AlertView& a) { return a.tag() == kLoginDoneAlertTag; }));
+  app->QueryPriceNotificationList();
+  const std::string userQsid = GetQSID();
+  ASSERT_FALSE(userQsid.empty());
+  ASSERT_NE(userQsid, guestQsid);
+  ASSERT_TRUE(WaitForRequests(Role::PriceAlert, 150, 6, 3));
+  for (const auto& r : Requests(Role::PriceAlert, 150, 6)) {
+    const std::string name = accounttest::RequestField(r, 1);
+    const std::string qsid = accounttest::RequestField(r, 6);
+    SCOPED_TRACE(name + " / " + qsid);
+    if (name.empty())
+      EXPECT_EQ(qsid, guestQsid);
+    else
+      EXPECT_TRUE(qsid.empty() || qsid == userQsid) << "an earlier login's QSID";
+  }
+}
+
+}  // namespace sessionkept

@@ -1,0 +1,55 @@
+// The start-up login whose answer the quote connection lost: the new connection asks it again
+// first, at once for a cut answer and after the login's patience for one never sent, and the
+// overlay hands over to the tab bar without its 30-second time-out.
+#include <gtest/gtest.h>
+
+#include "core/MessageTypes.h"
+#include "tests/shell/StartupTestSupport.h"
+
+namespace loginaskedagain {
+
+using startuptest::StartupTest;
+using testserver::Fault;
+using testserver::Role;
+
+struct LostAnswer {
+  const char* what;
+  Fault fault;
+  double wait;  // the clock moved before the answer may come
+};
+
+class LoginAskedAgainTest : public StartupTest,
+                            public ::testing::WithParamInterface<LostAnswer> {};
+
+// The fault mended (seen with the chaos server's seed 27): the login's answer cut in half, the
+// client opened a new quote connection at once and sent nothing on it; "正在登录，请等待..."
+// stayed 30 s, then the time-out alert.
+TEST_P(LoginAskedAgainTest, ALostLoginAnswerIsAskedAgainOnTheNextConnection) {
+  const LostAnswer& c = GetParam();
+  Launch([&] {
+    SetLoginInfo("zhang3", "123456");
+    server->setFault(Role::Quote, c.fault, 1);
+  });
+  ASSERT_TRUE(WaitFor([&] { return !server->receivedRequests(Role::Quote).empty(); }));
+  if (c.wait > 0) advance(c.wait);
+  ASSERT_TRUE(WaitFor([&] { return TabBarShown() && !OverlayShown(); }));
+  EXPECT_EQ(AlertWithTag(kLoginFailAlertTag), nullptr);
+  EXPECT_EQ(IsLoggedIn(), 1);
+  EXPECT_EQ(GetLoginUserName(), "zhang3");
+  // The lost login, then the same login first on the new connection (the overlay's page).
+  const auto requests = server->receivedRequests(Role::Quote);
+  ASSERT_GE(requests.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(requests[i].header.MainType, kMainTypeLogin) << i;
+    EXPECT_EQ(requests[i].header.ChildType, LoginChild::kLoginHQ) << i;
+    EXPECT_EQ(requests[i].header.PageID, 1) << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lost, LoginAskedAgainTest,
+                         ::testing::Values(LostAnswer{"cut", Fault::CloseMidFrame, 0},
+                                           LostAnswer{"stalled", Fault::Stall,
+                                                      kQuoteLoginPatience + 0.5}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+}  // namespace loginaskedagain
