@@ -68,6 +68,28 @@ inline constexpr Contract kContracts[] = {
     {"XAU", "伦敦金", "LDJ", 6, 77, 10700000, 100, 2, 0, 1, Hours::kNight, 100},
 };
 
+// The exchange whose hours a security keeps, in that exchange's time of day: Shanghai's for
+// the markets of the mainland and Hong Kong, New York's for the United States' shares (16) and
+// the global indices (10) each its own.
+enum class Exchange : uint8_t { kShanghai, kNewYork, kLondon, kFrankfurt, kTokyo };
+
+struct GlobalIndex {
+  const char* code;
+  Exchange exchange;
+};
+
+inline constexpr GlobalIndex kGlobalIndices[] = {
+    {"DJI", Exchange::kNewYork}, {"IXIC", Exchange::kNewYork}, {"SPX", Exchange::kNewYork},
+    {"N225", Exchange::kTokyo},  {"FTSE", Exchange::kLondon},  {"GDAXI", Exchange::kFrankfurt}};
+
+inline Exchange ExchangeOf(uint8_t market, std::string_view code) {
+  if (market == 16) return Exchange::kNewYork;
+  if (market == 10)
+    for (const GlobalIndex& g : kGlobalIndices)
+      if (code == g.code) return g.exchange;
+  return Exchange::kShanghai;
+}
+
 inline const Contract* FindContract(uint8_t market, std::string_view code) {
   for (const Contract& c : kContracts)
     if (c.market == market && code == c.code) return &c;
