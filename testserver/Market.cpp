@@ -72,6 +72,29 @@ const uint16_t kSessionsLondon[] = {480, 990};
 const uint16_t kSessionsFrankfurt[] = {540, 1050};
 const uint16_t kSessionsTokyo[] = {540, 690, 750, 900};
 
+// The foreign futures trade their exchanges' hours in their own time of day, by their tab: the
+// London Metal Exchange 01:00-19:00, Chicago's grain 08:30-13:20, New York's metals
+// 08:20-13:30, its energy 09:00-14:30, its softs 03:30-13:00, London's oil and gold
+// 01:00-23:00.
+const uint16_t* ForeignFuturesSessions(uint16_t list) {
+  static const uint16_t kLme[] = {60, 1140}, kGrain[] = {510, 800}, kMetals[] = {500, 810},
+                        kEnergy[] = {540, 870}, kSofts[] = {210, 780}, kLondon[] = {60, 1380};
+  switch (list) {
+    case 71:
+      return kLme;
+    case 72:
+      return kGrain;
+    case 73:
+      return kMetals;
+    case 74:
+      return kEnergy;
+    case 76:
+      return kSofts;
+    default:
+      return kLondon;
+  }
+}
+
 // New York's session in its own time; Beijing is twelve hours ahead while New York keeps
 // daylight-saving time (21:30 to 04:00), thirteen outside it (22:30 to 05:00).
 const uint16_t kSessionsUs[] = {570, 960};
@@ -164,6 +187,13 @@ int Market::add(uint8_t market, const std::string& code, const std::string& name
       SetSessions(q, kSessionsFinFut, 4);
       break;
     case kMarketCommodityFutures:
+      if (const markets::Contract* c = markets::FindContract(market, code)) {
+        s.exchange = markets::ExchangeOf(market, code);
+        SetSessions(q, ForeignFuturesSessions(c->list), 2);
+        break;
+      }
+      SetSessions(q, kSessionsComFut, 6);
+      break;
     case kMarketOtherFutures:
       SetSessions(q, kSessionsComFut, 6);
       break;
@@ -611,6 +641,8 @@ int BeijingAhead(markets::Exchange exchange, int32_t date) {
       return EuropeanSummer(date) ? 6 * 60 : 7 * 60;
     case markets::Exchange::kTokyo:
       return -60;
+    case markets::Exchange::kChicago:
+      return BeijingAhead(markets::Exchange::kNewYork, date) + 60;
     default:
       return 0;
   }

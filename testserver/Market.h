@@ -326,9 +326,9 @@ class Market {
   // Trading minutes of the shown session elapsed at the clock (at least 1).
   int elapsed(const Security& s) const;
   // The clock in the security's own time of day, which its sessions are given in: the market's
-  // (Beijing) minute, or its exchange's: New York's twelve or thirteen hours earlier, London's
-  // seven or eight, Frankfurt's six or seven (negative when it is still the day before there),
-  // Tokyo's an hour later (past 1439 when it is the next day there).
+  // (Beijing) minute, or its exchange's: New York's twelve or thirteen hours earlier, Chicago's
+  // an hour more, London's seven or eight, Frankfurt's six or seven (negative when it is still
+  // the day before there), Tokyo's an hour later (past 1439 when it is the next day there).
   int localMinute(const Security& s) const;
   // Puts a day's minute points in place of the security's minutes.
   static void takeMinutes(Security& s, const std::vector<tagLocalTrendData>& pts,

@@ -1,5 +1,6 @@
 // The global indices are indices, each on its own exchange's hours in that exchange's time of
-// day: New York's play beside the US shares, London's, Frankfurt's and Tokyo's by their clocks.
+// day: New York's play beside the US shares, London's, Frankfurt's and Tokyo's by their clocks;
+// so do the foreign futures.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -22,7 +23,7 @@ Shown ShownOf(const Market& m, uint8_t market, const char* code) {
   const Security* s = m.find(market, code);
   if (!s) return {};
   const std::vector<tagLocalTrendData> pts = m.trend(*s);
-  return {m.sessionDate(*s), pts.empty() ? -1 : pts.back().time};
+  return {m.sessionDate(*s), pts.empty() ? -1 : pts.back().time % 1440};
 }
 
 TEST(GlobalIndices, EveryIndexOfTheGlobalListIsAnIndex) {
@@ -40,7 +41,8 @@ TEST(GlobalIndices, EachPlaysOnItsOwnExchangesHours) {
     uint8_t market;
     Shown shown;
   };
-  const uint8_t g = testserver::kMarketGlobalIndex, us = testserver::kMarketUs;
+  const uint8_t g = testserver::kMarketGlobalIndex, us = testserver::kMarketUs,
+                f = testserver::kMarketCommodityFutures;
   const Case cases[] = {
       // Tuesday 23:00 in Beijing, New York 10:00 (winter time): the Dow beside the US shares.
       {20261208, 23 * 60, "DJI", g, {20261208, 10 * 60}},
@@ -64,6 +66,16 @@ TEST(GlobalIndices, EachPlaysOnItsOwnExchangesHours) {
       // Before Tokyo's open it shows its last session; a weekend shows Friday's.
       {20261209, 7 * 60, "N225", g, {20261208, 15 * 60}},
       {20261212, 10 * 60, "N225", g, {20261211, 15 * 60}},
+      // The foreign futures: New York's gold 08:20-13:30, Chicago's corn 08:30-13:20, London's
+      // copper 01:00-19:00 and gold 01:00-23:00, by their exchanges' clocks.
+      {20261208, 23 * 60, "GC1602", f, {20261208, 10 * 60}},
+      {20261209, 10 * 60 + 30, "GC1602", f, {20261208, 13 * 60 + 30}},
+      {20261208, 23 * 60, "ZC1603", f, {20261208, 9 * 60}},
+      {20261209, 10 * 60 + 30, "CAD03", f, {20261209, 2 * 60 + 30}},
+      {20261209, 8 * 60, "XAU", f, {20261208, 23 * 60}},
+      {20260708, 22 * 60, "CL1602", f, {20260708, 10 * 60}},
+      // Shanghai's stay on Shanghai's hours.
+      {20261209, 10 * 60 + 30, "CU1601", testserver::kMarketOtherFutures, {20261209, 10 * 60 + 30}},
   };
   const uint64_t seed = testserver::ServerOptions::Ephemeral().seed;
   for (const Case& c : cases) {
