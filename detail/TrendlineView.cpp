@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/MarketTable.h"
 #include "core/QuoteFormat.h"
 #include "core/ValueMath.h"
 #include "detail/NewYorkClock.h"
@@ -23,6 +24,14 @@
 #include "widgets/AlertView.h"
 
 namespace {
+
+// New York's shares and indices: their axis tells Beijing's time of the open, they draw no
+// average line.
+bool OnNewYorkHours(int8_t market, const tagLocalStockData& q) {
+  return markets::ExchangeOf(static_cast<uint8_t>(market),
+                             std::string_view(q.code, strnlen(q.code, sizeof q.code))) ==
+         markets::Exchange::kNewYork;
+}
 
 // The clock minute of the day a quote is of.
 int QuoteMinute(const tagLocalStockData& q) {
@@ -846,7 +855,9 @@ std::vector<TrendlineView::TimeTag> TrendlineView::timeTags(int days) const {
     double openWidth = third;
     // New York's open with Beijing's time of it on the session's own date (daylight saving
     // moves it by an hour); without a date there is no Beijing time to tell.
-    if (const int beijing = MarketType == 16 ? NewYorkMinuteInBeijing(tt[0], m_trenddate[0]) : -1;
+    if (const int beijing = OnNewYorkHours(MarketType, m_stockdata)
+                                ? NewYorkMinuteInBeijing(tt[0], m_trenddate[0])
+                                : -1;
         beijing >= 0) {
       char buf[48];
       std::snprintf(buf, sizeof buf, "%s(北京%s)", Clock(tt[0]).c_str(), Clock(beijing).c_str());
@@ -916,7 +927,7 @@ void TrendlineView::drawDay(gfx::Context& ctx, int day, int first, int count, Se
   first = std::max(first, 0);
   if (count <= first) return;
   const bool average = series == Series::AverageLine || series == Series::AverageFill;
-  if (average && MarketType == 16) return;
+  if (average && OnNewYorkHours(MarketType, m_stockdata)) return;
   const tagLocalTrendData* pts = m_trendcolordata[day];
   const float x0 = columnStart(day);
   const float s = minuteStep(0);
