@@ -3,8 +3,11 @@
 // and judged as a shot is, with the market's clock: no price of a bar reads "----" where the bar
 // has one (the K-line's declared invariant), no date or time shown is later than the clock, and
 // nothing else a screen may not show. A campaign run by hand (it opens some hundred pages):
-//   build-dev/tests/detail/test_detail --gtest_also_run_disabled_tests \
+//   build-dev/tests/detail/test_detail --gtest_also_run_disabled_tests
 //     --gtest_filter='*MarketWalk*'
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <set>
 #include <string>
 #include <tuple>
@@ -138,8 +141,8 @@ INSTANTIATE_TEST_SUITE_P(Clocks, MarketWalk,
                          ::testing::Values(Clock{20261208, 10 * 60 + 30, "weekday-1030"},
                                            Clock{20261208, 22 * 60 + 15, "night-2215"},
                                            Clock{20261212, 11 * 60, "saturday-1100"}),
-                         [](const auto& info) {
-                           std::string name = info.param.name;
+                         [](const auto& param) {
+                           std::string name = param.param.name;
                            for (char& c : name)
                              if (c == '-') c = '_';
                            return name;

@@ -62,8 +62,11 @@ TEST(MidnightLabel, TheCursorTheAxisTheTicksAndTheKLineReadOneMoment) {
     // The axis: no time label past the clock's day either.
     gfx::RecordingContext rec(chart->bounds().size);
     chart->drawRect(rec, chart->bounds());
-    for (const auto& op : rec.ops("drawText"))
-      if (op.text.size() == 5 && op.text[2] == ':') EXPECT_LT(op.text.substr(0, 2), "24") << op.text;
+    for (const auto& op : rec.ops("drawText")) {
+      if (op.text.size() == 5 && op.text[2] == ':') {
+        EXPECT_LT(op.text.substr(0, 2), "24") << op.text;
+      }
+    }
   }
   chart.reset();
   foundation::Clock::setReal();
