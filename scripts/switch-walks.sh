@@ -3,8 +3,10 @@
 # the test server's users (the device's guest, zhang3, li4, demo01) through the client's own
 # re-login, while its random steps edit what each user holds (watch list, messages, alert
 # settings). After each switch has settled, the screen invariant "user data" judges that the
-# user holds again what they held when the walk left them (their list came back from the
-# server's stored copy, nobody else's). Each walk has a server of its own.
+# user holds again what they held when the walk left them: their watch list (a named user's
+# comes back from the server's stored copy at the login, the guest's from the device), and what
+# else the screens register with ScreenOpener::addUserDataSnapshot. Each walk has a server of
+# its own.
 #
 # The sets:
 #   switch-users        against a sound server
