@@ -65,7 +65,6 @@ struct UploadRenewal {
   std::shared_ptr<foundation::Timer> timer;  // the time-out, or the sending again
   double nextRetry = 0;                      // 0: no failure since the last answer
   int retries = 0;
-  bool retryPending = false;
   bool told = false;  // the server's text was shown in this run of failures
 };
 
@@ -78,7 +77,6 @@ void CancelRenewalTimer() {
   UploadRenewal& r = Renewal();
   if (r.timer) r.timer->invalidate();
   r.timer.reset();
-  r.retryPending = false;
 }
 
 // The renewal belongs to the application that sent the upload: once it has ended (its hooks
@@ -117,10 +115,6 @@ int SelfStockUploadRetries() {
   return Renewal().retries;
 }
 
-bool SelfStockUploadRetryPending() {
-  return Renewal().retryPending;
-}
-
 void SelfStockUploadFailed(uint16_t code, const std::u16string& text) {
   if ((code & 0x3FFF) != SelfStockUploadAwaited()) return;
   UploadRenewal& r = Renewal();
@@ -141,11 +135,9 @@ void SelfStockUploadFailed(uint16_t code, const std::u16string& text) {
   CancelRenewalTimer();
   std::weak_ptr<AppHooks> owner = GetAppHooks();
   if (owner.expired()) return;
-  r.retryPending = true;
   r.timer = foundation::Timer::schedule(delay, false, [owner](foundation::Timer&) {
     UploadRenewal& again = Renewal();
     again.timer.reset();
-    again.retryPending = false;
     auto hooks = owner.lock();
     if (!hooks || hooks != GetAppHooks()) return;
     ++again.retries;

@@ -44,9 +44,8 @@ void SetSelfStockUploadTiming(const SelfStockUploadTiming& timing);
 // The awaited upload failed (main thread); `text` is the server's error text (empty for a
 // time-out). An earlier upload's failure changes nothing.
 void SelfStockUploadFailed(uint16_t code, const std::u16string& text);
-// Uploads sent again after failures since the last answer taken, and whether one is scheduled.
+// Uploads sent again after failures since the last answer taken.
 int SelfStockUploadRetries();
-bool SelfStockUploadRetryPending();
 // The serial of the latest upload (0 before any): only its answer is taken. An earlier upload's
 // answer, late, would put back the server's list as it was before the newer upload.
 uint16_t SelfStockUploadAwaited();

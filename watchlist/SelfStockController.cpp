@@ -701,6 +701,15 @@ bool SelfStockController::followSortedColumn() {
   return moved;
 }
 
+bool SelfStockController::boxRecord(const Path& path, tagLocalStockData& out) const {
+  if (!path) return false;
+  if (fillingRecord_ && path->row == fillingRow_) {
+    out = *fillingRecord_;
+    return true;
+  }
+  return recordOfRow(path->row, out);
+}
+
 bool SelfStockController::recordOfRow(int row, tagLocalStockData& out) const {
   if (row < 0 || row >= stockNum_) return false;
   const tagLocalStockData& key = sortData_[static_cast<size_t>(row)];
@@ -848,7 +857,13 @@ void SelfStockController::updateCellContent(ui::TableViewCell& cell, ui::TableVi
   if (position == Table_TableView::kRightTableTag) {
     if (auto* box = dynamic_cast<TableCell*>(content->viewWithTag(kPriceBoxTag))) {
       box->updateIndexPath(path);
+      // The box asks for each of its texts in turn: all of them come from this one copy, never
+      // from the cache again between two (a push merged meanwhile would mix two moments).
+      fillingRow_ = path.row;
+      fillingRecord_ = &rec;
       box->updateCell();
+      fillingRecord_ = nullptr;
+      fillingRow_ = -1;
       box->setHidden(false);
     }
     if (!labels) return;
@@ -1269,25 +1284,25 @@ void SelfStockController::RequestDataTrendline(uint8_t market, const char* code)
 std::optional<std::string> SelfStockController::nowPriceOfChangeDetailView2(ChangeDetailView2&,
                                                                             const Path& path) {
   tagLocalStockData rec;
-  if (!path || !recordOfRow(path->row, rec)) return std::string();
+  if (!boxRecord(path, rec)) return std::string();
   return FormatPriceString(rec.now, 0, rec.pricedot, rec.now);
 }
 std::optional<std::string> SelfStockController::currentPriceOfChangeDetailView2(ChangeDetailView2&,
                                                                                 const Path& path) {
   tagLocalStockData rec;
-  if (!path || !recordOfRow(path->row, rec)) return std::string();
+  if (!boxRecord(path, rec)) return std::string();
   return FormatPriceString(rec.zd, 0, rec.pricedot, rec.now);
 }
 std::optional<std::string> SelfStockController::changeRangeOfChangeDetailView2(ChangeDetailView2&,
                                                                                const Path& path) {
   tagLocalStockData rec;
-  if (!path || !recordOfRow(path->row, rec)) return std::string();
+  if (!boxRecord(path, rec)) return std::string();
   return FormatPercentString(rec.zf, rec.now);
 }
 std::optional<int> SelfStockController::currentRangeBackgroundOfChangeDetailView2(
     ChangeDetailView2&, const Path& path) {
   tagLocalStockData rec;
-  if (!path || !recordOfRow(path->row, rec)) return 0;
+  if (!boxRecord(path, rec)) return 0;
   return rec.zd;
 }
 

@@ -223,6 +223,11 @@ class SelfStockController : public ui::ViewController,
   void updateViewController();
   void reloadView();
   bool recordOfRow(int row, tagLocalStockData& out) const;
+  // The record the row's price box shows: the copy its cell is being filled from, else the
+  // row's record now.
+  bool boxRecord(const Path& path, tagLocalStockData& out) const;
+  const tagLocalStockData* fillingRecord_ = nullptr;
+  int fillingRow_ = -1;
   void observe();
   void stopObserving();
   void emptyRadar();
