@@ -99,8 +99,9 @@ const uint16_t* ForeignFuturesSessions(uint16_t list) {
 // daylight-saving time (21:30 to 04:00), thirteen outside it (22:30 to 05:00).
 const uint16_t kSessionsUs[] = {570, 960};
 
-// How far above its usual price a security's days may take it: its wander about a pin within
-// a factor of about 1.7 of the usual price, a first close 10 % off it.
+// How far above its usual price a security's days may take it: the pins its days wander about
+// lie within a factor of about 1.7 of the usual price, its first close up to 10 % off it (the
+// price-step test walks every security's days of several eras against this).
 constexpr double kWanderBound = 1.9;
 
 // The decimals the client shows of a price (1/10000).

@@ -279,14 +279,18 @@ int64_t AlertId(const KeptAlert& r) {
   return (r.at * 4 + r.type) * 1000 + code;
 }
 
+// One alert seen twice: the same minute, kind and security.
+bool SameAlert(const KeptAlert& x, const KeptAlert& y) {
+  return x.at == y.at && x.type == y.type && x.market == y.market && x.code == y.code;
+}
+
 void KeepRaised(ServerCore& s, UserState& u, const std::string& code) {
   std::vector<KeptAlert> raised;
   for (const PriceAlertSetting& a : u.alerts)
     if (code.empty() || a.code == code) RaisedBy(s, a, ClockStamp(s), raised);
   for (KeptAlert& r : raised) {
-    const int64_t id = AlertId(r);
     const bool held = std::any_of(u.keptAlerts.begin(), u.keptAlerts.end(),
-                                  [&](const KeptAlert& k) { return AlertId(k) == id; });
+                                  [&](const KeptAlert& k) { return SameAlert(k, r); });
     if (!held && r.at >= u.alertListCleared) u.keptAlerts.push_back(std::move(r));
   }
   if (u.keptAlerts.size() > kKeptAlerts) {
@@ -313,12 +317,11 @@ void ListAlerts(ServerCore& s, Connection& c, const Request& req) {
   std::vector<KeptAlert> raised;
   for (const auto& a : u.alerts) RaisedBy(s, a, clock, raised);
   // A kept alert not yet raised by the clock (a test's clock moved back) is not listed.
-  for (const KeptAlert& k : u.keptAlerts) {
-    const int64_t id = AlertId(k);
-    if (k.at <= clock && std::none_of(raised.begin(), raised.end(),
-                                      [&](const KeptAlert& r) { return AlertId(r) == id; }))
+  const size_t live = raised.size();
+  for (const KeptAlert& k : u.keptAlerts)
+    if (k.at <= clock && std::none_of(raised.begin(), raised.begin() + static_cast<ptrdiff_t>(live),
+                                      [&](const KeptAlert& r) { return SameAlert(r, k); }))
       raised.push_back(k);
-  }
   std::erase_if(raised, [&](const KeptAlert& r) { return r.at < u.alertListCleared; });
   std::stable_sort(raised.begin(), raised.end(),
                    [](const KeptAlert& x, const KeptAlert& y) { return x.at > y.at; });

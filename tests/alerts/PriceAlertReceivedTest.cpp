@@ -10,7 +10,9 @@
 #include "platform/ui/Invariants.h"
 #include "shell/ScreenRoles.h"
 #include "tests/alerts/ClientTestSupport.h"
+#include "testserver/Market.h"
 #include "testserver/Table.h"
+#include "testserver/TestServer.h"
 
 namespace alerttest {
 namespace {
@@ -295,6 +297,38 @@ TEST_F(PriceAlertReceived, TheListDeclaresNoAlertOnADayWithoutTrading) {
     }
     Navigation()->popViewControllerAnimated(false);
     advance(0.4);
+  }
+}
+
+TEST_F(PriceAlertReceived, AGlobalIndexsAlertOpensAnIndexsDetail) {
+  // The Dow's alert carries the type of the Dow's record: an index's detail, without the main
+  // force page (nor a book). Under the stock type the record once had it opened as a share's.
+  const testserver::Market market(testserver::ServerOptions::Ephemeral().seed, 20151217, 600);
+  const testserver::Security* dow = market.find(testserver::kMarketGlobalIndex, "DJI");
+  ASSERT_NE(dow, nullptr);
+  struct Case {
+    int zqlb;
+    bool mainForce;
+  };
+  LoggedIn();
+  for (const Case& c : {Case{dow->q.zqlb, false}, Case{32, true}}) {
+    SCOPED_TRACE(c.zqlb);
+    ReceivedAlert a = At("2015-12-17 10:00:00", 1);
+    a.type = "2";
+    a.code = "DJI";
+    a.market = testserver::kMarketGlobalIndex;
+    a.zqlb = c.zqlb;
+    server->setReceivedAlerts("", {a});
+    auto list = OpenList();
+    list->tableViewDidSelectRowAtIndexPath(*list->tableView(), ui::IndexPath::forRow(0, 0));
+    advance(0.5);
+    auto* pager = dynamic_cast<TrendlineController*>(Top());
+    ASSERT_NE(pager, nullptr);
+    EXPECT_EQ(pager->hasPage(kPageMainForce), c.mainForce);
+    Navigation()->popViewControllerAnimated(false);
+    advance(0.5);
+    Navigation()->popViewControllerAnimated(false);
+    advance(0.5);
   }
 }
 

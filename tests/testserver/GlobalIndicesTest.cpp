@@ -3,9 +3,15 @@
 // so do the foreign futures.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "core/QuoteCache.h"
+#include "core/QuoteRequests.h"
+#include "tests/testserver/TestClient.h"
 #include "testserver/Market.h"
 #include "testserver/TestServer.h"
 
@@ -26,11 +32,36 @@ Shown ShownOf(const Market& m, uint8_t market, const char* code) {
   return {m.sessionDate(*s), pts.empty() ? -1 : pts.back().time % 1440};
 }
 
-TEST(GlobalIndices, EveryIndexOfTheGlobalListIsAnIndex) {
-  const Market m(testserver::ServerOptions::Ephemeral().seed, 20261209, 10 * 60 + 30);
-  const std::vector<int> list = m.list(testserver::kMarketGlobalIndex, testserver::kTypeIndex);
-  ASSERT_EQ(list.size(), 6u);
-  for (int i : list) EXPECT_EQ(m.at(i).q.zqlb, testserver::kTypeIndex) << m.at(i).q.code;
+TEST(GlobalIndices, TheGlobalListsRecordsAreIndices) {
+  // 美股指数 and 全球指数 ask for market 10 with the index type; the client reads each record's
+  // type from the reply, and the detail opens what it reads (an index: no book, no main force).
+  auto o = testserver::ServerOptions::Ephemeral();
+  o.date = 20261209;
+  o.minute = 10 * 60 + 30;
+  testserver::TestServer server(o);
+  ASSERT_TRUE(server.start());
+  TestClient c(server.port(testserver::Role::Quote));
+  ASSERT_TRUE(c.connected());
+  const uint8_t block[7] = {testserver::kMarketGlobalIndex, testserver::kTypeIndex, 0, 0, 0, 30, 0};
+  const uint8_t none[] = {0};
+  // The lists' own head fields: names, types, price decimals.
+  const uint8_t fields[] = {8, 30, 10, 9, 11, 21, 19, 31, 8};
+  uint8_t buf[1024];
+  ASSERT_TRUE(c.send(buf, MakeRequest_Sort(0, 17, 17, block, none, fields, buf, sizeof buf)));
+  const Reply r = c.receiveReply();
+  ASSERT_TRUE(r.ok);
+  CQuoteCache cache;
+  cache.Init();
+  tagCodeItem items[30];
+  uint8_t head[9];
+  const int n = cache.ParseListReply(r.body.data(), r.body.size(), items, 30, head);
+  ASSERT_EQ(n, 6);
+  std::vector<tagLocalStockData> rows(6);
+  ASSERT_EQ(cache.GetQuotes(rows.data(), items, n), n);
+  for (const tagLocalStockData& q : rows) {
+    EXPECT_EQ(q.market, testserver::kMarketGlobalIndex) << q.code;
+    EXPECT_EQ(q.zqlb, testserver::kTypeIndex) << q.code;
+  }
 }
 
 TEST(GlobalIndices, EachPlaysOnItsOwnExchangesHours) {
@@ -78,10 +109,13 @@ TEST(GlobalIndices, EachPlaysOnItsOwnExchangesHours) {
       {20261209, 10 * 60 + 30, "CU1601", testserver::kMarketOtherFutures, {20261209, 10 * 60 + 30}},
   };
   const uint64_t seed = testserver::ServerOptions::Ephemeral().seed;
+  std::map<std::pair<int32_t, int>, std::unique_ptr<Market>> markets;
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.code << " at " << c.date << " " << c.beijing);
     const bool weekend = testserver::WeekDay(c.date) == 0 || testserver::WeekDay(c.date) == 6;
-    const Market m(seed, c.date, c.beijing, weekend);
+    std::unique_ptr<Market>& at = markets[{c.date, c.beijing}];
+    if (!at) at = std::make_unique<Market>(seed, c.date, c.beijing, weekend);
+    const Market& m = *at;
     const Shown shown = ShownOf(m, c.market, c.code);
     EXPECT_EQ(shown.date, c.shown.date);
     EXPECT_EQ(shown.last, c.shown.last);

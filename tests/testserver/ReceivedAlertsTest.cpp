@@ -278,4 +278,25 @@ TEST_F(ReceivedAlerts, AChangedSettingWatchesFromItsUpload) {
   }
 }
 
+TEST_F(ReceivedAlerts, AForeignSecuritysAlertComesWhenItTradedByBeijingsClock) {
+  // The Dow opens at New York's 09:30, 22:30 in Beijing in December: a change threshold set at
+  // 22:00 is met at that minute, not before it.
+  const std::string user = "88dow";
+  at(20261208, 22 * 60);
+  upload(user, 10, "DJI", 0, 0, 0);
+  auto dow = [&] {
+    std::vector<Alert> out;
+    for (const Alert& a : alerts(user))
+      if (a.code == "DJI") out.push_back(a);
+    return out;
+  };
+  EXPECT_TRUE(dow().empty());
+  server_->setMinute(22 * 60 + 29);
+  EXPECT_TRUE(dow().empty());
+  server_->setMinute(23 * 60);
+  const std::vector<Alert> open = dow();
+  ASSERT_EQ(open.size(), 1u);
+  EXPECT_EQ(open[0].when, "2026-12-08 22:30:00");
+}
+
 }  // namespace
