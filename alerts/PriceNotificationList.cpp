@@ -1,5 +1,7 @@
 #include "alerts/PriceNotificationList.h"
 
+#include <cstdio>
+
 #include "core/DataRequest.h"
 #include "core/NetworkThreads.h"
 #include "core/PriceAlertRequests.h"
@@ -9,6 +11,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Invariants.h"
 #include "platform/ui/NavigationController.h"
 #include "shell/Extend.h"
 #include "shell/ScreenRoles.h"
@@ -26,7 +29,30 @@ std::shared_ptr<ui::Label> CellLabel(const gfx::Color& colour) {
   return MakeClearLabel({}, gfx::Font::boldSystemFont(12), colour);
 }
 
+// The weekday of a "yyyy-MM-dd" day (0 Sunday .. 6 Saturday), -1 when it is no such day.
+int WeekDayOf(const std::string& day) {
+  int y = 0, m = 0, d = 0;
+  if (day.size() != 10 || std::sscanf(day.c_str(), "%4d-%2d-%2d", &y, &m, &d) != 3) return -1;
+  if (m < 1 || m > 12 || d < 1 || d > 31) return -1;
+  // Days since 1970-01-01 (a Thursday) of the proleptic Gregorian calendar.
+  y -= m <= 2;
+  const int era = (y >= 0 ? y : y - 399) / 400;
+  const int yoe = y - era * 400;
+  const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const long days = era * 146097L + yoe * 365 + yoe / 4 - yoe / 100 + doy - 719468;
+  return static_cast<int>(((days % 7) + 11) % 7);
+}
+
 }  // namespace
+
+std::string AlertDayWithoutTrading(const std::vector<PriceAlertDay>& days) {
+  for (const PriceAlertDay& day : days) {
+    const int w = WeekDayOf(day.date);
+    if (w == 0 || w == 6)
+      return "alerts dated " + day.date + (w == 0 ? ", a Sunday" : ", a Saturday");
+  }
+  return {};
+}
 
 PriceNotificationListCell::PriceNotificationListCell(ui::TableViewCellStyle style,
                                                      const std::string& identifier)
@@ -68,6 +94,10 @@ void PriceNotificationList::viewDidLoad() {
   navigationItem().setRightBarButtonItem(barItem("清空", &PriceNotificationList::clearMessages));
 
   addTableAndWaitingBox();
+  ui::addScreenInvariant(*view(), "received alerts", [weak = weakAs<PriceNotificationList>()] {
+    auto self = weak.lock();
+    return self ? AlertDayWithoutTrading(self->_listArray) : std::string();
+  });
 }
 
 // --- Requests ---------------------------------------------------------------------------------

@@ -28,6 +28,10 @@ class PriceNotificationListCell : public ui::TableViewCell {
   std::shared_ptr<ui::Label> contentLabel_;
 };
 
+// What is wrong with day groups of received alerts where one is dated on a day without trading
+// (a Saturday or a Sunday): an alert is raised by a trading day's trades. Empty when none is.
+std::string AlertDayWithoutTrading(const std::vector<PriceAlertDay>& days);
+
 class PriceNotificationList : public PriceAlertPage {
  public:
   static constexpr uint8_t kPageId = 51;

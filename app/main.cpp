@@ -92,6 +92,11 @@ void printHelp() {
       "  --steps N            the walk's steps (default 500)\n"
       "  --keep-going         the walk goes on after a fault, reporting each one once with a\n"
       "                       replay script of its own (monkey-SEED-stepN.script)\n"
+      "  --switch-users LIST  the walk switches users on the device every --switch-every\n"
+      "                       steps (default 40), LIST being USER[:PASSWORD] words joined by\n"
+      "                       commas (guest: the device's guest); each user's watch list must\n"
+      "                       be theirs again once they are logged in again\n"
+      "  --switch-every N     steps between the switches\n"
       "  --market-clock YYYYMMDDHHMM  the walk's server holds its market at this minute: no\n"
       "                       step may show a date and time later than it\n"
       "  --run-seconds N      close the window after N seconds\n"
@@ -150,6 +155,24 @@ int main(int argc, char** argv) {
       }
     } else if (arg == "--keep-going") {
       monkeyOptions.keepGoing = true;
+    } else if (arg == "--switch-users" && hasValue) {
+      std::string list = argv[++i];
+      monkeyOptions.switchUsers.clear();
+      for (size_t at = 0; at <= list.size();) {
+        const size_t comma = std::min(list.find(',', at), list.size());
+        if (comma > at) monkeyOptions.switchUsers.push_back(list.substr(at, comma - at));
+        at = comma + 1;
+      }
+      if (monkeyOptions.switchUsers.size() < 2) {
+        std::fprintf(stderr, "verdan: --switch-users needs two users or more\n");
+        return 2;
+      }
+    } else if (arg == "--switch-every" && hasValue) {
+      monkeyOptions.switchEvery = std::atoi(argv[++i]);
+      if (monkeyOptions.switchEvery < 1) {
+        std::fprintf(stderr, "verdan: --switch-every needs a number above 0\n");
+        return 2;
+      }
     } else if (arg == "--market-clock" && hasValue) {
       char* end = nullptr;
       monkeyOptions.marketClock = std::strtoll(argv[++i], &end, 10);

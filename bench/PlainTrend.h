@@ -257,17 +257,14 @@ struct TrendFrame {
          10, true);
     Text(cr, clock(q.tradetime[3]), X + 2 * third, ty, third, 15, 1, family, 10, true);
 
-    // Today's points: the fills under both lines, the index bars, then both lines, for the
-    // minutes before the newest; then the newest minute's over them: its columns from the device
-    // pixel edge at or before it (the settled ones stop there), its index bar and the lines' last
-    // segment.
+    // Today's points: the fills under both lines, the index bars, then both lines, each line in
+    // one stroke through every minute.
     const int count = std::min(v.m_trendnum, kTrendCapacity);
     if (!v.IsDrawTrendLine || count <= 0) return;
     const tagLocalTrendData* pts = v.trendColorData(0);
     const float s = W / static_cast<float>(v.m_TradeMinutes - 1) / 1.f;
     const float x0 = X;
     const double mid = x0 + W / 2;
-    const double split = std::floor(scale * (x0 + static_cast<double>(count - 1) * s)) / scale;
     constexpr double kFar = 1e6;
     auto fill = [&](bool average, int first, int end, double fromX, double toX) {
       if (end <= first) return;
@@ -353,16 +350,10 @@ struct TrendFrame {
         LineWithShadow(cr, xs, ys, price, scale, buffers, blurred);
       }
     };
-    fill(true, 0, count - 1, -kFar, split);
-    fill(false, 0, count - 1, -kFar, split);
-    if (v.StockType == 1) bars(0, count - 1);
-    lines(0, count - 1);
-    int first = count - 1;
-    while (first > 0 && x0 + static_cast<double>(first) * s > split) --first;
-    fill(true, first, count, split, kFar);
-    fill(false, first, count, split, kFar);
-    if (v.StockType == 1) bars(count - 1, count);
-    lines(std::max(0, count - 2), count);
+    fill(true, 0, count, -kFar, kFar);
+    fill(false, 0, count, -kFar, kFar);
+    if (v.StockType == 1) bars(0, count);
+    lines(0, count);
 
     // The cursor.
     if (v.iRulerIndex >= 0) {

@@ -27,6 +27,7 @@ inline constexpr ListTab kFuturesTabs[] = {
 enum class Hours : uint8_t {
   kFinancial,  // 09:15-11:30, 13:00-15:15
   kNight,      // a night session from 21:00 opening the day, then the day's sessions
+  kAbroad,     // its own exchange's hours in that exchange's time of day (ExchangeOf)
 };
 
 struct Contract {
@@ -58,15 +59,53 @@ inline constexpr Contract kContracts[] = {
     {"RB1605", "螺纹1605", "LW", 7, 57, 17000000, 10000, 0, 400, 1, Hours::kNight, 10},
     {"M1605", "豆粕1605", "DP", 7, 58, 23000000, 10000, 0, 400, 1, Hours::kNight, 10},
     {"SR1605", "白糖1605", "BT", 7, 59, 52000000, 10000, 0, 400, 1, Hours::kNight, 10},
-    {"CAD03", "伦铜三月", "LT", 6, 71, 47000000, 5000, 1, 0, 1, Hours::kNight, 25},
-    {"AHD03", "伦铝三月", "LL", 6, 71, 15000000, 5000, 1, 0, 1, Hours::kNight, 25},
-    {"ZC1603", "美玉米1603", "MYM", 6, 72, 3600000, 2500, 2, 0, 1, Hours::kNight, 5000},
-    {"GC1602", "美黄金1602", "MHJ", 6, 73, 10700000, 1000, 1, 0, 1, Hours::kNight, 100},
-    {"CL1602", "美原油1602", "MYY", 6, 74, 370000, 100, 2, 0, 1, Hours::kNight, 1000},
-    {"BRN1603", "布伦特1603", "BLT", 6, 75, 380000, 100, 2, 0, 1, Hours::kNight, 1000},
-    {"SB1603", "美原糖1603", "MYT", 6, 76, 150000, 100, 2, 0, 1, Hours::kNight, 112000},
-    {"XAU", "伦敦金", "LDJ", 6, 77, 10700000, 100, 2, 0, 1, Hours::kNight, 100},
+    {"CAD03", "伦铜三月", "LT", 6, 71, 47000000, 5000, 1, 0, 1, Hours::kAbroad, 25},
+    {"AHD03", "伦铝三月", "LL", 6, 71, 15000000, 5000, 1, 0, 1, Hours::kAbroad, 25},
+    {"ZC1603", "美玉米1603", "MYM", 6, 72, 3600000, 2500, 2, 0, 1, Hours::kAbroad, 5000},
+    {"GC1602", "美黄金1602", "MHJ", 6, 73, 10700000, 1000, 1, 0, 1, Hours::kAbroad, 100},
+    {"CL1602", "美原油1602", "MYY", 6, 74, 370000, 100, 2, 0, 1, Hours::kAbroad, 1000},
+    {"BRN1603", "布伦特1603", "BLT", 6, 75, 380000, 100, 2, 0, 1, Hours::kAbroad, 1000},
+    {"SB1603", "美原糖1603", "MYT", 6, 76, 150000, 100, 2, 0, 1, Hours::kAbroad, 112000},
+    {"XAU", "伦敦金", "LDJ", 6, 77, 10700000, 100, 2, 0, 1, Hours::kAbroad, 100},
 };
+
+// The exchange whose hours a security keeps, in that exchange's time of day: Shanghai's for
+// the markets of the mainland and Hong Kong, New York's for the United States' shares (16), the
+// global indices (10) and the foreign futures (6) each its own.
+enum class Exchange : uint8_t { kShanghai, kNewYork, kLondon, kFrankfurt, kTokyo, kChicago };
+
+struct GlobalIndex {
+  const char* code;
+  Exchange exchange;
+};
+
+inline constexpr GlobalIndex kGlobalIndices[] = {
+    {"DJI", Exchange::kNewYork}, {"IXIC", Exchange::kNewYork}, {"SPX", Exchange::kNewYork},
+    {"N225", Exchange::kTokyo},  {"FTSE", Exchange::kLondon},  {"GDAXI", Exchange::kFrankfurt}};
+
+inline const Contract* FindContract(uint8_t market, std::string_view code);
+
+inline Exchange ExchangeOf(uint8_t market, std::string_view code) {
+  if (market == 16) return Exchange::kNewYork;
+  if (market == 10)
+    for (const GlobalIndex& g : kGlobalIndices)
+      if (code == g.code) return g.exchange;
+  // The foreign futures by their tab's exchange: London's metals, oil and gold, Chicago's grain,
+  // New York's metals, energy and softs.
+  if (const Contract* c = market == 6 ? FindContract(market, code) : nullptr) {
+    switch (c->list) {
+      case 72:
+        return Exchange::kChicago;
+      case 73:
+      case 74:
+      case 76:
+        return Exchange::kNewYork;
+      default:
+        return Exchange::kLondon;
+    }
+  }
+  return Exchange::kShanghai;
+}
 
 inline const Contract* FindContract(uint8_t market, std::string_view code) {
   for (const Contract& c : kContracts)

@@ -21,6 +21,7 @@ struct SelfStockList {
   uint8_t uploadState = 0;
   int32_t updateFlag = 0;
   uint8_t dirty = 0;
+  uint8_t offered = 0;
   // One byte beyond the 30 characters keeps both names terminated.
   char owner[kSelfStockNameSize + 1] = {};
   char loginUser[kSelfStockNameSize + 1] = {};
@@ -112,6 +113,7 @@ int SelfStock_Load() {
   ini.GetString("info", "username", "", user, sizeof user);
   SetName(list.loginUser, user);
   SetName(list.owner, user);
+  list.offered = 0;
 
   char stamp[101];
   ini.GetString("info", "serverdate", "", stamp, sizeof stamp);
@@ -254,7 +256,30 @@ bool SelfStock_IsOwner(const char* name) {
 }
 
 void SelfStock_SetLoginUser(const char* text) {
-  SetName(List().loginUser, text);
+  SelfStockList& list = List();
+  SetName(list.loginUser, text);
+  // A guest takes the device's list as it stands (it is the device's own), a user his own.
+  if (!list.loginUser[0] || std::strncmp(list.owner, list.loginUser, kSelfStockNameSize) == 0) {
+    list.offered = 0;
+    return;
+  }
+  // The owner is written at the next save; until then the emptied list is still the old owner's
+  // in the file, and another login of this user empties it again.
+  if (list.owner[0]) {
+    foundation::logInfo("SelfStock: the stored list belongs to %s, not to %s: not taken over",
+                        list.owner, list.loginUser);
+    list.items.Clear();
+  }
+  list.listTime = 0;
+  list.offered = 1;
+}
+
+int SelfStock_IsOffered() {
+  return List().offered;
+}
+
+void SelfStock_SetOffered(int offered) {
+  List().offered = static_cast<uint8_t>(offered != 0);
 }
 
 int64_t SelfStock_GetListTime() {

@@ -41,7 +41,16 @@ int SelfStock_GetUserName(char* buffer, int size);
 void SelfStock_SetUserName(const char* text);
 // True when the owner equals name (compared over at most 30 characters).
 bool SelfStock_IsOwner(const char* name);
+// The user of the login the quote server answered ("" for a guest). A named user other than the
+// owner does not take over what the device holds: a list another named user owns is emptied
+// (never shown or uploaded as this user's), and the guest's list of the device is only offered.
+// Either way the list time goes back to 0 and the next upload is an offer (SelfStock_IsOffered).
 void SelfStock_SetLoginUser(const char* text);
+// The list is not yet known to be the login user's own: its upload asks the server to keep the
+// user's list where it holds one, and to take this one only where it holds none. A whole upload
+// answer settles it (SelfStock_SetOffered 0).
+int SelfStock_IsOffered();
+void SelfStock_SetOffered(int offered);
 
 // List time: date YYYYMMDD in the high 32 bits, time hhmmss in the low 32 bits.
 int64_t SelfStock_GetListTime();

@@ -138,6 +138,7 @@ void TrendlineController::switchSecurity(const char* code, uint8_t market, uint8
   // A seat asked on the old security's queues pops up over nobody's.
   mRequestFlagCount[kSlotSeat] = -1;
   removeSwitchToolBar();
+  pageTakenByRights_ = -1;
   if (auto* trend = trendPage()) trend->refreshMiniDetailViewWithStockType(stockType, market);
   MarketType = static_cast<int8_t>(market);
   StockType = static_cast<int8_t>(stockType);
@@ -930,7 +931,18 @@ void TrendlineController::SetMenuToolBar(int pageNumber) {
     if (auto view = menuBar_->viewWithTagShared(tag)) view->removeFromSuperview();
   }
   const std::vector<int> pages = menuPages();
-  if (std::find(pages.begin(), pages.end(), pageNumber) == pages.end()) pageNumber = 0;
+  const auto holds = [&pages](int page) {
+    return std::find(pages.begin(), pages.end(), page) != pages.end();
+  };
+  if (!holds(pageNumber)) {
+    if (pageNumber != kPageTrend) pageTakenByRights_ = pageNumber;
+    pageNumber = kPageTrend;
+  } else if (pageTakenByRights_ >= 0 && pageNumber == kPageTrend && holds(pageTakenByRights_)) {
+    // The rights came back (the next login was taken) while the page they took stood in for it:
+    // the user is where the failed login found them, and what it shows is asked again.
+    pageNumber = pageTakenByRights_;
+    pageTakenByRights_ = -1;
+  }
   menuTitles_.clear();
   menuShown_ = pages;
   const int width = kPageWidth / static_cast<int>(pages.size());
@@ -1057,6 +1069,7 @@ void TrendlineController::selectMenuPage(int pageNumber) {
   // A page is placed by the rights now: a menu built under others (rights refused, then granted
   // again, and the pager not yet told) would leave it past the last button, none marked.
   keepMenuWithRights();
+  pageTakenByRights_ = -1;
   const std::vector<int> pages = menuPages();
   auto at = std::find(pages.begin(), pages.end(), pageNumber);
   if (at == pages.end()) return;
@@ -1081,6 +1094,7 @@ void TrendlineController::settleMenuOnShownPage(ui::ScrollView& scrollView) {
   // The menu is marked again even on the same position: whatever moved the pager, the marked
   // button is the page on screen.
   const bool changed = position != _nScrollCurrentPage;
+  if (changed) pageTakenByRights_ = -1;
   _nScrollCurrentPage = position;
   markMenuPosition(position, changed);
   refreshMarkedButton();

@@ -392,6 +392,10 @@ class TrendlineController : public ui::ViewController,
   // The pages the menu's buttons stand for: those the rights allowed when it was built. Until a
   // change of rights is told to the pager, menuPages() may say otherwise.
   std::vector<int> menuShown_;
+  // The page the rights took away from under the user (a relogin refused: the session's rights
+  // go a while), -1 for none. The menu that holds it again turns back to it unless the user
+  // chose another page meanwhile.
+  int pageTakenByRights_ = -1;
   const foundation::Data* radarRecord_ = nullptr;  // the record being routed, if posted
   // A pushed tick list replaces the one before: only the latest of a turn is shown.
   foundation::Data pushedTicks_;

@@ -76,8 +76,8 @@ std::string TrendlineView::pictureKey() const {
 }
 
 std::string TrendlineView::overlayKey() const {
+  // The cursor is drawn over the kept frame with its overlay: it is no part of either.
   std::string key;
-  for (int v : {iRulerIndex, iRulerIndexYScale}) PutKey(key, v);
   if (const int n = newestCount(); n > 0) PutPoints(key, m_trendcolordata[0] + n - 1, 1);
   return key;
 }

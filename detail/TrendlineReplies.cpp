@@ -581,14 +581,14 @@ void TrendlineController::UserReloginSuccess(const foundation::Notification& not
   const auto market = static_cast<uint8_t>(MarketType);
   const auto type = static_cast<uint8_t>(StockType);
   const bool stock = !IsStockIndex(type, market) && !IsStockQH(type, market);
+  // A page the rights no longer allow gives way to the trend page (SetMenuToolBar keeps it, to
+  // turn back to once they allow it again).
   if (!HoldsRight30()) {
     if (_bShowZLLH) {
-      if (IsSelWhichTab == kPageMainForce) IsSelWhichTab = kPageTrend;
       removeSwitchToolBar();
       SetMenuToolBar(IsSelWhichTab);
     }
   } else if (IsSelWhichTab == kPageHK10 && GetQuoteLevelRight() != 2) {
-    IsSelWhichTab = kPageTrend;
     removeSwitchToolBar();
     SetMenuToolBar(IsSelWhichTab);
   } else if (!_bShowZLLH && stock) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/MarketTable.h"
 #include "core/QuoteFormat.h"
 #include "core/ValueMath.h"
 #include "detail/NewYorkClock.h"
@@ -23,6 +24,14 @@
 #include "widgets/AlertView.h"
 
 namespace {
+
+// New York's shares and indices: their axis tells Beijing's time of the open, they draw no
+// average line.
+bool OnNewYorkHours(int8_t market, const tagLocalStockData& q) {
+  return markets::ExchangeOf(static_cast<uint8_t>(market),
+                             std::string_view(q.code, strnlen(q.code, sizeof q.code))) ==
+         markets::Exchange::kNewYork;
+}
 
 // The clock minute of the day a quote is of.
 int QuoteMinute(const tagLocalStockData& q) {
@@ -606,8 +615,11 @@ void Text(gfx::Context& ctx, const std::string& text, const gfx::Rect& box, cons
   ctx.drawText(text, box, gfx::TextStyle(font, align));
 }
 
+// A minute of the trading day as the clock reads it. Midnight, the end of a night's last minute
+// before it, is the next calendar day's "00:00", as the ticks and the minute K-line's date give
+// it, never "24:00".
 std::string Clock(int minute) {
-  if (minute > 1440) minute -= 1440;
+  if (minute >= 1440) minute -= 1440;
   char buf[16];
   std::snprintf(buf, sizeof buf, "%02d:%02d", (minute / 60) % 100, minute % 60);
   return buf;
@@ -649,60 +661,87 @@ double TrendlineView::halfRange() const {
 
 void TrendlineView::drawRect(gfx::Context& ctx, const gfx::Rect& rect) {
   ui::View::drawRect(ctx, rect);
-  // A push changes today's newest minute and a drag moves the cursor: both are drawn over the
-  // kept picture of the rest, which is drawn again only when it changes itself.
+  // A push changes today's newest minute and its lines: they are drawn over the kept picture of
+  // the rest, which is drawn again only when it changes itself; the frame with them is kept in
+  // turn, so a drag of the cursor, drawn over it all, puts that back and draws only the cursor.
   pixels_.drawWithOverlay(
       ctx, bounds(), pictureKey(), [this](gfx::Context& c) { drawPicture(c); }, overlayKey(),
       [this](gfx::Context& c) { drawOverlay(c); });
+  gfx::StateSaver saver(ctx);
+  DrawRulerLine(ctx);
 }
 
 void TrendlineView::drawWhole(gfx::Context& ctx) {
   drawPicture(ctx);
+  {
+    gfx::StateSaver saver(ctx);
+    drawOverlay(ctx);
+  }
   gfx::StateSaver saver(ctx);
-  drawOverlay(ctx);
+  DrawRulerLine(ctx);
 }
 
 bool TrendlineView::drawsFills() const {
   return MarketType != 1 && MarketType != 2 && MarketType != 3;
 }
 
+void TrendlineView::drawInOneStroke(gfx::Context& ctx) {
+  drawDays(ctx, false);
+  gfx::StateSaver saver(ctx);
+  DrawRulerLine(ctx);
+}
+
 void TrendlineView::drawPicture(gfx::Context& ctx) {
+  drawDays(ctx, true);
+}
+
+void TrendlineView::drawDays(gfx::Context& ctx, bool split) {
   DrawScaleValue(ctx);
   DrawBackground(ctx, _TlineType);
   if (!IsDrawTrendLine) return;
   const bool fills = drawsFills();
-  for (int d = 0; d <= _TlineType && d < kDayBlocks; ++d) {
-    // Today's newest minute is the overlay's: the picture holds the minutes before it.
-    const int count = d == 0 ? newestCount() - 1 : m_TradeMinutes;
-    const double toX = d == 0 ? newestSplit(ctx) : kFar;
+  // The days from the oldest (leftmost) to today, which the overlay finishes: every pixel then
+  // gets its layers in the same order, drawn whole or kept and overlaid.
+  for (int d = std::min(_TlineType, kDayBlocks - 1); d >= 0; --d) {
+    // Of today the picture holds the columns and index bars of the minutes before the newest,
+    // left of the split, and no line: the overlay draws the rest (see drawOverlay).
+    const int count = d != 0 ? m_TradeMinutes : split ? newestCount() - 1 : newestCount();
+    const double toX = d == 0 && split ? newestSplit(ctx) : kFar;
     if (fills) {
       drawDay(ctx, d, 0, count, Series::AverageFill, -kFar, toX);
       drawDay(ctx, d, 0, count, Series::PriceFill, -kFar, toX);
     }
-    if (StockType == 1) DrawHLZ(ctx, d, 0, count);
+    if (StockType == 1) DrawHLZ(ctx, d, 0, count, -kFar, toX);
+    if (d == 0 && split) continue;
     drawDay(ctx, d, 0, count, Series::AverageLine);
     drawDay(ctx, d, 0, count, Series::PriceLine);
   }
 }
 
 void TrendlineView::drawOverlay(gfx::Context& ctx) {
-  // Today's newest minute over the settled ones: its columns from the split on (with those of
-  // the minutes before it that reach past the split), its index bar and the lines' last segment.
+  // Today over the kept picture: right of the split the columns (with those of the minutes
+  // before the newest that reach past it) and the index bars; then both of today's lines whole,
+  // each in one stroke through all its minutes. A line drawn in two parts is not the line drawn
+  // in one: where the parts meet the join is lost, and the rasterizer covers every pixel of a
+  // row the other part crosses a little differently.
   if (const int n = newestCount(); n > 0) {
+    const double fromX = newestSplit(ctx);
+    const double x0 = columnStart(0);
+    const double s = minuteStep(0);
     if (drawsFills()) {
-      const double fromX = newestSplit(ctx);
-      const double x0 = columnStart(0);
-      const double s = minuteStep(0);
       int first = n - 1;
       while (first > 0 && x0 + static_cast<double>(first) * s > fromX) --first;
       drawDay(ctx, 0, first, n, Series::AverageFill, fromX, kFar);
       drawDay(ctx, 0, first, n, Series::PriceFill, fromX, kFar);
     }
-    if (StockType == 1) DrawHLZ(ctx, 0, n - 1, n);
-    drawDay(ctx, 0, n - 2, n, Series::AverageLine);
-    drawDay(ctx, 0, n - 2, n, Series::PriceLine);
+    // The index bars (each stroked on its own) that reach past the split: a bar stands right of
+    // its minute's column start and is a point wide.
+    int from = n - 1;
+    while (from > 0 && x0 + static_cast<double>(from) * s > fromX - kBarReach) --from;
+    if (StockType == 1) DrawHLZ(ctx, 0, from, n, fromX, kFar);
+    drawDay(ctx, 0, 0, n, Series::AverageLine);
+    drawDay(ctx, 0, 0, n, Series::PriceLine);
   }
-  DrawRulerLine(ctx);
 }
 
 void TrendlineView::DrawScaleValue(gfx::Context& ctx) {
@@ -816,7 +855,9 @@ std::vector<TrendlineView::TimeTag> TrendlineView::timeTags(int days) const {
     double openWidth = third;
     // New York's open with Beijing's time of it on the session's own date (daylight saving
     // moves it by an hour); without a date there is no Beijing time to tell.
-    if (const int beijing = MarketType == 16 ? NewYorkMinuteInBeijing(tt[0], m_trenddate[0]) : -1;
+    if (const int beijing = OnNewYorkHours(MarketType, m_stockdata)
+                                ? NewYorkMinuteInBeijing(tt[0], m_trenddate[0])
+                                : -1;
         beijing >= 0) {
       char buf[48];
       std::snprintf(buf, sizeof buf, "%s(北京%s)", Clock(tt[0]).c_str(), Clock(beijing).c_str());
@@ -886,7 +927,7 @@ void TrendlineView::drawDay(gfx::Context& ctx, int day, int first, int count, Se
   first = std::max(first, 0);
   if (count <= first) return;
   const bool average = series == Series::AverageLine || series == Series::AverageFill;
-  if (average && MarketType == 16) return;
+  if (average && OnNewYorkHours(MarketType, m_stockdata)) return;
   const tagLocalTrendData* pts = m_trendcolordata[day];
   const float x0 = columnStart(day);
   const float s = minuteStep(0);
@@ -896,6 +937,8 @@ void TrendlineView::drawDay(gfx::Context& ctx, int day, int first, int count, Se
     return x0 + (average ? std::trunc(off) : off);
   };
   gfx::StateSaver saver(ctx);
+  // The part of the chart this call paints (see newestSplit).
+  if (fromX > -kFar || toX < kFar) ctx.clipToRect(gfx::Rect(fromX, -kFar, toX - fromX, 2 * kFar));
   if (series == Series::AverageLine || series == Series::PriceLine) {
     ctx.setLineWidth(1);
     if (average) {
@@ -911,8 +954,6 @@ void TrendlineView::drawDay(gfx::Context& ctx, int day, int first, int count, Se
     ctx.strokePath();
     return;
   }
-  // The part of the columns this call paints (see newestSplit).
-  if (fromX > -kFar || toX < kFar) ctx.clipToRect(gfx::Rect(fromX, -kFar, toX - fromX, 2 * kFar));
   // One column per minute from the bottom up to its coordinate (an offset upward, negative).
   // The columns stand side by side on one base line, so their union is the outline of a
   // staircase: clipping to that one outline covers the same area as clipping to the columns,
@@ -977,7 +1018,8 @@ double TrendlineView::newestSplit(const gfx::Context& ctx) const {
   return std::isfinite(edge) ? (edge - m.tx) / m.a : x;
 }
 
-void TrendlineView::DrawHLZ(gfx::Context& ctx, int day, int from, int count) {
+void TrendlineView::DrawHLZ(gfx::Context& ctx, int day, int from, int count, double fromX,
+                            double toX) {
   count = std::min(count, kTrendCapacity);
   const tagLocalTrendData* raw = m_trendcolordata[day];
   int first = 0;
@@ -992,6 +1034,7 @@ void TrendlineView::DrawHLZ(gfx::Context& ctx, int day, int from, int count) {
   const float s = minuteStep(0);
   const double yc = vmath::ClampTo<int>(BaseYCoor - tViewHeight / 2);
   gfx::StateSaver saver(ctx);
+  if (fromX > -kFar || toX < kFar) ctx.clipToRect(gfx::Rect(fromX, -kFar, toX - fromX, 2 * kFar));
   ctx.setLineWidth(1);
   for (int i = first; i < count; ++i) {
     const double x = x0 + (i + 1) * static_cast<double>(s);

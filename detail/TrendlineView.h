@@ -93,6 +93,9 @@ class TrendlineView : public ui::View, public TrendChartRole, public TrendTechIn
   void drawRect(gfx::Context& ctx, const gfx::Rect& rect) override;
   // The chart drawn whole, keeping nothing: what every kept frame must show.
   void drawWhole(gfx::Context& ctx);
+  // The same picture drawn the plain way, without a split: every day whole, each line in one
+  // stroke through all its minutes, then the cursor. Kept frames must match it to the pixel.
+  void drawInOneStroke(gfx::Context& ctx);
   // How the last frame came about: drawn whole, kept pixels, or its changed places drawn.
   gfx::PixelCache::Outcome frameOutcome() const { return pixels_.lastOutcome(); }
   void touchesBegan(const ui::TouchSet& touches, const ui::Event& event) override;
@@ -179,17 +182,24 @@ class TrendlineView : public ui::View, public TrendChartRole, public TrendTechIn
   // The whole picture (what drawRect draws through its pixel cache), and everything it depends
   // on (see PixelCache); a member that the drawing comes to read goes into the key too.
   void drawPicture(gfx::Context& ctx);
+  // The scales, the grid and the days (today's newest minute too unless `split`, else only what
+  // lies left of the split).
+  void drawDays(gfx::Context& ctx, bool split);
   std::string pictureKey() const;
-  // What is drawn over the kept picture every time it changes: today's newest minute and the
-  // cursor. The whole drawing is the picture, then the overlay.
+  // What is drawn over the kept picture every time it changes: today's newest minute and both
+  // of today's lines. The whole drawing is the picture, then the overlay, then the cursor.
   void drawOverlay(gfx::Context& ctx);
   std::string overlayKey() const;
   gfx::PixelCache pixels_;
   // Today's minutes drawn (the newest is the overlay's).
   int newestCount() const;
-  // Where today's settled columns end and the newest minute's begin: the device pixel edge at
-  // or before the newest column.
+  // Where today's kept columns and index bars end and the overlay's begin: the device pixel edge
+  // at or before the newest column. Each side draws its part of the same shapes clipped there,
+  // so kept picture and overlay join without a seam.
   double newestSplit(const gfx::Context& ctx) const;
+  // How far an index bar's pixels reach right of its minute's column start past a step: half its
+  // width and a pixel of smoothing.
+  static constexpr double kBarReach = 2;
   bool drawsFills() const;
   // Farther than any drawing reaches: no limit to the columns drawn.
   static constexpr double kFar = 1e6;
@@ -209,8 +219,9 @@ class TrendlineView : public ui::View, public TrendChartRole, public TrendTechIn
   // fromX <= x < toX.
   void drawDay(gfx::Context& ctx, int day, int first, int count, Series series,
                double fromX = -kFar, double toX = kFar);
-  // The index bars of minutes from..count-1.
-  void DrawHLZ(gfx::Context& ctx, int day, int from, int count);
+  // The index bars of minutes from..count-1, within fromX <= x < toX.
+  void DrawHLZ(gfx::Context& ctx, int day, int from, int count, double fromX = -kFar,
+               double toX = kFar);
   void DrawRulerLine(gfx::Context& ctx);
   bool inPriceArea(gfx::Point p) const;
   // Puts the cursor on the minute under x; false when no stored point is there.

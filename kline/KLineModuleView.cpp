@@ -98,6 +98,56 @@ void KLineModuleView::declareFigures() {
     auto self = weak.lock();
     return self ? self->apartFromQuote().value_or(std::string()) : std::string();
   });
+  ui::addScreenInvariant(*this, "K-line prices", [weak = weakAs<KLineModuleView>()] {
+    auto self = weak.lock();
+    return self ? self->pricesNotShown() : std::string();
+  });
+}
+
+std::vector<std::string> KLineModuleView::axisPriceTexts() const {
+  std::vector<std::string> texts;
+  const double step = (static_cast<double>(fMaxValue) - fMinValue) / 6;
+  for (int i = 0; i <= 6; ++i)
+    texts.push_back(priceText(vmath::ClampToInt32(fMinValue + step * i + 0.5)));
+  return texts;
+}
+
+std::string KLineModuleView::pricesNotShown() const {
+  // The pager's empty record of a security not quoted yet knows no decimals: "----" is right.
+  const int n = static_cast<int>(KDataArray.size());
+  if (!quoteNamesSecurity() || !IsDrawKLine || n == 0 || !chartScale().windowIn(n)) return {};
+  constexpr const char* kNone = "----";
+  if (fMaxValue > 0) {
+    for (const std::string& text : axisPriceTexts())
+      if (text == kNone)
+        return "the price axis reads \"----\" over bars up to " +
+               priceText(vmath::ClampToInt32(fMaxValue));
+  }
+  const int i = iRulerIndex >= 0 ? iRulerIndex : StartIndex;
+  if (EndIndex <= i && i <= StartIndex && i < n && KDataArray[static_cast<size_t>(i)].close > 0) {
+    for (const auto* label : {MAArgument1.get(), MAArgument2.get(), MAArgument3.get()})
+      if (label && label->text().find(kNone) != std::string::npos)
+        return "\"" + label->text() + "\" at the bar of " +
+               kline::BarDateText(KDataArray[static_cast<size_t>(i)].Date,
+                                  !portrait_ && IsMinutePeriod(KCircleType));
+  }
+  const int m = static_cast<int>(KSourceDataArray.size());
+  if (IsShowPriceDetailPanel && priceDetailPanel && iRulerIndex >= 0 && iRulerIndex < m) {
+    const tagLocalKData& bar = KSourceDataArray[static_cast<size_t>(iRulerIndex)];
+    static const char* const kRows[4] = {"开盘", "最高", "最低", "收盘"};
+    const int32_t prices[4] = {bar.open, bar.high, bar.low, bar.close};
+    for (int r = 0; r < 4; ++r) {
+      const ui::Label* value = priceDetailPanel->valueLabel(r);
+      if (prices[r] > 0 && value && value->text() == kNone)
+        return std::string("the panel's ") + kRows[r] + " reads \"----\" at the bar of " +
+               kline::BarDateText(bar.Date, !portrait_ && IsMinutePeriod(KCircleType));
+    }
+    const ui::Label* settle = IsMarket467(m_stockdata) ? priceDetailPanel->valueLabel(8) : nullptr;
+    if (settle && (bar.jsj > 0 || bar.close > 0) && settle->text() == kNone)
+      return "the panel's 结算价 reads \"----\" at the bar of " +
+             kline::BarDateText(bar.Date, !portrait_ && IsMinutePeriod(KCircleType));
+  }
+  return {};
 }
 
 std::optional<std::string> KLineModuleView::apartFromQuote() const {
@@ -191,9 +241,17 @@ int KLineModuleView::priceDecimals() const {
   return portrait_ && m_stockdata.xswsdot != 0 ? m_stockdata.xswsdot : m_stockdata.pricedot;
 }
 
+bool KLineModuleView::quoteNamesSecurity() const {
+  // The empty record may carry the code asked for, never a name, a price or decimals.
+  const tagLocalStockData& q = m_stockdata;
+  return q.pricedot != 0 || q.xswsdot != 0 || q.name[0] != 0 || q.yesterday != 0 || q.now != 0;
+}
+
 std::string KLineModuleView::priceText(int32_t price, int32_t reference) const {
-  const int decimals = priceDecimals();
-  return decimals > 0 ? FormatPriceString(price, 8, decimals, reference) : "----";
+  // Whole units (a futures contract quoted without decimals) are a price's own form; only the
+  // pager's empty record of a security not quoted yet leaves the decimals unknown.
+  if (!quoteNamesSecurity()) return "----";
+  return FormatPriceString(price, 8, priceDecimals(), reference);
 }
 
 KLineModuleView::KLineModuleView(const gfx::Rect& frame, bool portrait)
@@ -283,7 +341,6 @@ void KLineModuleView::hideRulerAndPanel() {
 void KLineModuleView::SetKlineArray(const tagLocalKData* bars, const uint8_t* head,
                                     uint16_t isPush) {
   if (isPush != 1 && isPush != 2) return;
-  if (isPush == 1) awaitingBars_ = false;
   // The pager writes the bars it parsed into the head; never take more than the 400 it holds.
   ReplyHeadCheck check;
   int count = 0;
@@ -298,6 +355,24 @@ void KLineModuleView::SetKlineArray(const tagLocalKData* bars, const uint8_t* he
       (barsMarket_ != head[0] ||
        std::strncmp(barsCode_, reinterpret_cast<const char*>(head + 1), 8) != 0))
     forgetBars();
+  if (isPush == 2 && count > 0) {
+    // A push moves a history on; it is none itself. With no bars held (a period or a security
+    // just chosen, its answer still on its way) the bar would stand alone as the whole chart,
+    // its three averages one value: only the answer lays a history down.
+    if (KSourceDataArray.empty()) {
+      foundation::logInfo("KLineModuleView: a pushed bar before its history, left out");
+      return;
+    }
+  }
+  // Bars of another period (the subscription of the one before still under way, its answer come
+  // late) are no bars of this chart's: the head names their period after the key.
+  if (const uint8_t period = head && count > 0 ? head[9] : 0;
+      period >= 1 && period <= 7 && period != KCircleType) {
+    foundation::logInfo("KLineModuleView: bars of period %d on a chart of period %d, left out",
+                        period, KCircleType);
+    return;
+  }
+  if (isPush == 1) awaitingBars_ = false;
   // The security the bars are of, from the answer's key (market, then the code).
   if (head && count > 0) {
     barsMarket_ = head[0];
@@ -416,6 +491,14 @@ void KLineModuleView::forgetBars() {
   fMaxValue = fMinValue = 0;
   fMaxVolume = 0;
   refreshMAArgumentText();  // the averages' labels read "MA5" with no value again
+  // Nothing of the bars that went stays on the chart waiting for the next ones: no dates, no
+  // volume or indicator figures.
+  endDateTime->setText("");
+  startDateTime->setText("");
+  IndexLabelName->setText("");
+  IndexArgument1->setText("");
+  IndexArgument2->setText("");
+  IndexArgument3->setText("");
   IsDrawKLine = 0;
   hideRulerAndPanel();
   requestRedraw();
@@ -583,17 +666,11 @@ void KLineModuleView::drawPortrait(gfx::Context& ctx) {
     kline::DrawCandles(ctx, s, KDataArray.data(), candleColors());
     kline::DrawVolumeBars(ctx, s, KDataArray.data(), fMaxVolume, vmath::ClampToInt32(BaseVolYCoor),
                           vViewHeight, candleColors());
-    // The page shows its day bars as received, and its averages as the landscape chart shows
-    // them under "除权", its default: across an ex-rights event they average the closes on one
-    // basis, so both charts give a day the same averages.
-    if (_weightDays > 0) {
-      tagKAverageInfo ma[3] = {};
-      weightAverages(kWeightMarkOnly, ma);
-      drawWeightedAverages(ctx, s, ma, kWeightMarkOnly);
-    } else {
-      averagesAdjusted_ = false;
-      drawAverages(ctx, s);
-    }
+    // The page never adjusts: its averages are the means of the closes it draws (the ex-rights
+    // events serve only the turnover row), so legend, line and panel read one figure.
+    averagesAdjusted_ = false;
+    panesAdjusted_ = false;
+    drawAverages(ctx, s);
     DrawRulerLine(ctx);
   }
   DrawScaleValue(ctx);
@@ -758,16 +835,15 @@ void KLineModuleView::DrawScaleValue(gfx::Context& ctx) {
     ctx.drawText(s, gfx::Rect(1, top, boxWidth, 12),
                  gfx::TextStyle(font, gfx::TextAlignment::Right));
   };
-  const double step = (static_cast<double>(fMaxValue) - fMinValue) / 6;
   const gfx::Color grey = gfx::Color::grey(0.5);
+  const std::vector<std::string> prices = axisPriceTexts();
   // The price panel at the left edge covers the axis: the prices it would cut are left out.
   const std::optional<gfx::Rect> panel =
       IsShowPriceDetailPanel ? std::optional(priceDetailPanelFrame(iRulerIndex)) : std::nullopt;
   for (int i = 0; i <= 6; ++i) {
     const double y = BaseYCoor - i * kViewHeight / 6 - 6;
     if (panel && panel->intersects(gfx::Rect(1, y, boxWidth, 12))) continue;
-    const int32_t v = vmath::ClampToInt32(fMinValue + step * i + 0.5);
-    text(priceText(v), y, grey);
+    text(prices[static_cast<size_t>(i)], y, grey);
   }
   const gfx::Color white = gfx::Color::white();
   const double middle =

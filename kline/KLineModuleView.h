@@ -62,10 +62,13 @@ class KLineModuleView : public ui::View, public KLineFeedRole {
   int32_t m_knum() const { return static_cast<int32_t>(KSourceDataArray.size()); }
   // Decimals of prices: the quote's xswsdot before its pricedot on the portrait page.
   int priceDecimals() const;
-  // A price as the chart's texts give it, with the quote's decimals. A quote without them (the
-  // pager's empty record of a security none of whose quotes is cached yet) leaves the prices not
-  // known: "----", never the bars' prices cut to whole units.
+  // A price as the chart's texts give it, through the one price formatter with the quote's
+  // decimals, whole units (0 decimals) included. The pager's empty record of a security none of
+  // whose quotes is cached yet (no name, no price, no decimals) leaves the prices not known: "----", never
+  // the bars' prices cut to whole units.
   std::string priceText(int32_t price, int32_t reference) const;
+  // The quote held is a security's own (not the pager's empty record).
+  bool quoteNamesSecurity() const;
   std::string priceText(int32_t price) const { return priceText(price, price); }
 
   // --- feed ---------------------------------------------------------------------------------
@@ -79,8 +82,14 @@ class KLineModuleView : public ui::View, public KLineFeedRole {
   void updateWeightType(int32_t type);
   void SetTimeCircle(int32_t period);
   int32_t getTimeCircle() const { return KCircleType; }
-  // Declares that the last bar agrees with the quote held (see figures::TodaysBarIsTheQuote).
+  // Declares that the last bar agrees with the quote held (see figures::TodaysBarIsTheQuote),
+  // and that no price of a bar that has one reads "----" (pricesNotShown).
   void declareFigures();
+  // The price axis' seven texts, bottom to top, as drawn.
+  std::vector<std::string> axisPriceTexts() const;
+  // A price shown as not known ("----") on the axis, the MA legend or the price panel where
+  // the bars have one: what and where, in one line; empty when there is none.
+  std::string pricesNotShown() const;
   // What the last bar disagrees with the quote held on: empty while they agree, nothing while
   // there is nothing to judge (no bars, bars of another security, an answer awaited, a day bar
   // of another day).

@@ -486,7 +486,9 @@ void LandscapeKline::SetDataInfo(const tagLocalStockData& quote, uint16_t isPush
     l->setTextColor(colour);
   }
   if (auto* l = MainPriceShow->updownLabel()) {
-    l->setText(FormatPriceString(quote.zd, 8, decimals, quote.zd));
+    // Measured against the price, as the portrait header does: no change reads "0", and only a
+    // quote without a price reads "----".
+    l->setText(FormatPriceString(quote.zd, 8, decimals, quote.now));
     l->setTextColor(colour);
   }
   if (auto* l = MainPriceShow->rangeLabel()) {
@@ -518,10 +520,13 @@ void LandscapeKline::SetDataInfo(const tagLocalStockData& quote, uint16_t isPush
 void LandscapeKline::SetKlineArray(const tagLocalKData* bars, const uint8_t* head,
                                    uint16_t isPush) {
   view();
+  const bool hasBars = head && (head[11] | (head[12] << 8)) != 0;
+  if (hasBars) klineView->SetKlineArray(bars, head, isPush);
+  // A push that came before the period's answer is no answer: the chart, which left it out,
+  // still waits under its veil.
+  if (isPush == 2 && klineView->m_knum() == 0) return;
   overlay->setHidden(true);
   myActivity->hideAlertMsg();
-  if (!head || (head[11] | (head[12] << 8)) == 0) return;
-  klineView->SetKlineArray(bars, head, isPush);
 }
 
 void LandscapeKline::SetTrendLineArray(const uint8_t* head, const tagLocalTrendData* points) {

@@ -1,7 +1,17 @@
 #include "shell/MarqueeTicker.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Text.h"
+#include "platform/ui/Invariants.h"
 #include "platform/ui/Object.h"
+
+std::string TickerPlaceFailure(const gfx::Rect& place, const gfx::Rect& frame) {
+  if (frame == place) return {};
+  return foundation::format("the index ticker stands at (%g, %g, %g x %g), its place is (%g, %g, "
+                            "%g x %g)",
+                            frame.x(), frame.y(), frame.width(), frame.height(), place.x(),
+                            place.y(), place.width(), place.height());
+}
 
 std::shared_ptr<MarqueeViewRole> CreateMarqueeView(const gfx::Rect& frame) {
   auto view = ui::ClassRegistry::shared().create<ui::View>(kMarqueeViewClassName);
@@ -11,5 +21,11 @@ std::shared_ptr<MarqueeViewRole> CreateMarqueeView(const gfx::Rect& frame) {
     return nullptr;
   }
   view->setFrame(frame);
+  // The bar keeps its place above the tab bar on every screen it shows on, from their first
+  // frame on.
+  ui::addScreenInvariant(*view, "index ticker", [weak = std::weak_ptr<ui::View>(view), frame] {
+    auto bar = weak.lock();
+    return bar ? TickerPlaceFailure(frame, bar->frame()) : std::string();
+  });
   return bar;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/graphics/Geometry.h"
 #include "platform/ui/Button.h"
@@ -54,5 +55,8 @@ class MarqueeViewRole {
 };
 
 // A new ticker with that frame, made by class name; null (and a log line) when it is not
-// registered.
+// registered. The frame is its place: the ticker declares the screen invariant "index ticker",
+// which fails while it stands anywhere else.
 std::shared_ptr<MarqueeViewRole> CreateMarqueeView(const gfx::Rect& frame);
+// The invariant's judgement: empty while the ticker's frame is its place.
+std::string TickerPlaceFailure(const gfx::Rect& place, const gfx::Rect& frame);

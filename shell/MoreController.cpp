@@ -323,6 +323,15 @@ void MoreController::openFunction(int functionID) {
         navigation = selected;
     }
   }
+  // The centre on that stack already (the message tab's own, or one opened before) shows again:
+  // a second copy over it would lead back to itself.
+  if (navigation && name == kMessageClass) {
+    if (ui::ViewController* there = navigation->sameClassOnStack(*screen)) {
+      auto leaving = navigation->popToViewController(there, true);
+      if (!leaving.empty()) foundation::RunLoop::main()->perform([keep = std::move(leaving)] {});
+      return;
+    }
+  }
   if (navigation)
     navigation->pushViewController(screen, true);
   else

@@ -1,9 +1,14 @@
 #include "shell/ScreenOpener.h"
 
+#include <cstring>
 #include <map>
 #include <utility>
 
+#include "core/CoreState.h"
+#include "core/SelfStock.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
+#include "platform/ui/Invariants.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/View.h"
@@ -26,6 +31,66 @@ struct State {
 State& state() {
   static State s;
   return s;
+}
+
+// What the switch-users walk knows of each user's data.
+struct UserData {
+  std::vector<std::pair<std::string, std::function<std::string()>>> snapshots;
+  // The data each user held when last seen settled, by user name ("" the device's guest).
+  std::map<std::string, std::vector<std::string>> held;
+  bool switching = false;      // a switch waits to be judged
+  std::string switchedTo;      // its user
+  double switchedAt = 0;       // its clock
+  bool settled = false;        // the user logged in now is known and judged
+  std::string user;            // that user
+  bool declared = false;       // the window's invariant is declared
+};
+
+std::string WatchListText() {
+  std::string text;
+  for (int i = 0; i < SelfStock_GetCount(); ++i) {
+    const tagCodeItem* item = SelfStock_GetItem(i);
+    if (!item) continue;
+    if (!text.empty()) text += ' ';
+    text += std::to_string(item->market) + ":" +
+            std::string(item->code, strnlen(item->code, sizeof item->code));
+  }
+  return "[" + text + "]";
+}
+
+UserData& userData() {
+  static UserData d = [] {
+    UserData fresh;
+    fresh.snapshots.emplace_back("watch list", WatchListText);
+    return fresh;
+  }();
+  return d;
+}
+
+std::vector<std::string> Snapshot() {
+  std::vector<std::string> out;
+  for (const auto& [name, take] : userData().snapshots) out.push_back(take());
+  return out;
+}
+
+std::string Shown(const std::string& user) {
+  return user.empty() ? std::string("the guest") : user;
+}
+
+// "open SwitchUser USER [PASSWORD]": the application's re-login with that user's account.
+bool SwitchUser(VerdanAppDelegate& app, const Args& args) {
+  const std::string user = args.empty() || args[0] == "guest" ? "" : args[0];
+  const std::string password = user.empty() ? "" : (args.size() > 1 ? args[1] : "");
+  noteUserSwitch(user);
+  UserData& d = userData();
+  if (!d.declared && app.window()) {
+    d.declared = true;
+    ui::addScreenInvariant(*app.window(), "user data", [] { return userDataFailure(); });
+  }
+  foundation::logInfo("switch to %s", Shown(user).c_str());
+  SetLoginInfo(user.c_str(), password.c_str());
+  app.SwitchToLogin(true);
+  return true;
 }
 
 bool TabBarShown(VerdanAppDelegate& app) {
@@ -102,6 +167,14 @@ void reset() {
 }
 
 bool open(const std::string& className, const Args& args) {
+  if (className == kSwitchUserStep) {
+    auto* app = VerdanAppDelegate::sharedAppDelegate();
+    if (!app || !app->tabBarController()) {
+      foundation::logError("open %s: the application is not running", className.c_str());
+      return false;
+    }
+    return SwitchUser(*app, args);
+  }
   const bool known = state().entries.count(className) != 0 ||
                      ui::ClassRegistry::shared().contains(className);
   if (!known) {
@@ -131,6 +204,71 @@ void openPending() {
 
 size_t pendingCount() {
   return state().pending.size();
+}
+
+void addUserDataSnapshot(const std::string& name, std::function<std::string()> snapshot) {
+  userData().snapshots.emplace_back(name, std::move(snapshot));
+}
+
+void noteUserSwitch(const std::string& user) {
+  UserData& d = userData();
+  // What the user leaving held, as the walk saw it last.
+  if (d.settled && !d.switching && d.user == GetLoginUserName() && IsLoggedIn())
+    d.held[d.user] = Snapshot();
+  d.switching = true;
+  d.switchedTo = user;
+  d.switchedAt = foundation::Clock::now();
+  d.settled = false;
+}
+
+void resetUserData() {
+  UserData& d = userData();
+  d.snapshots.resize(1);
+  d.held.clear();
+  d.switching = d.settled = false;
+  d.user.clear();
+  d.switchedTo.clear();
+}
+
+std::string userDataFailure() {
+  UserData& d = userData();
+  const std::string now = GetLoginUserName();
+  const bool in = IsLoggedIn() != 0;
+  if (d.switching) {
+    if (foundation::Clock::now() - d.switchedAt < kSwitchSettleSeconds) return {};
+    if (now != d.switchedTo || !in) {
+      // A login the server failed or stalled: whoever the session ends up as is not judged
+      // until the next switch.
+      if (foundation::Clock::now() - d.switchedAt > 60) d.switching = false;
+      return {};
+    }
+    d.switching = false;
+    d.settled = true;
+    d.user = now;
+    const std::vector<std::string> shown = Snapshot();
+    const auto before = d.held.find(now);
+    std::string failure;
+    if (before != d.held.end()) {
+      for (size_t i = 0; i < shown.size() && i < before->second.size(); ++i) {
+        if (shown[i] == before->second[i]) continue;
+        failure = Shown(now) + "'s " + d.snapshots[i].first + " was " + before->second[i] +
+                  " when the walk left " + Shown(now) + ", it is " + shown[i] +
+                  " once logged in again";
+        break;
+      }
+    }
+    d.held[now] = shown;
+    return failure;
+  }
+  // The user's own edits between switches are theirs; a session that became someone else
+  // without a switch (a login on the account screen) is not followed.
+  if (d.settled) {
+    if (now == d.user && in)
+      d.held[now] = Snapshot();
+    else
+      d.settled = false;
+  }
+  return {};
 }
 
 }  // namespace ScreenOpener

@@ -26,6 +26,7 @@ struct Entry {
   bool overWindow = false;
 };
 
+
 // Replaces an earlier entry of the same name.
 void registerScreen(const std::string& className, Entry entry);
 // Forgets every entry and waiting request (tests).
@@ -38,5 +39,27 @@ bool open(const std::string& className, const Args& args);
 void openPending();
 // Requests still waiting.
 size_t pendingCount();
+
+// --- Switching users on one device (the walker's "open SwitchUser USER [PASSWORD]") ----------
+// The step logs in as USER ("guest": an empty name) through the application's own re-login
+// (the login overlay over the running tab bar), as a forced re-login does. From the first switch
+// on, the window declares the screen invariant "user data": each user's data the client held
+// when the walk left that user (the snapshots below) is what it holds once it is that user again
+// and the login has settled; another user's list shown instead, or an edit of the user's lost,
+// fails it.
+inline constexpr char kSwitchUserStep[] = "SwitchUser";
+// Seconds of the clock after a switch before its user's data is judged (the login chain, the
+// watch list's download).
+inline constexpr double kSwitchSettleSeconds = 3;
+// A piece of a user's data as text, compared as a whole (the watch list: its codes in order).
+// Registered by the folders that hold the data; the watch list is registered from the start.
+void addUserDataSnapshot(const std::string& name, std::function<std::string()> snapshot);
+// A switch to `user` begins now ("" the guest): what the user leaving holds is kept for them.
+void noteUserSwitch(const std::string& user);
+// The judgement of the invariant, for the user logged in now (tests drive it); empty while it
+// holds.
+std::string userDataFailure();
+// Forgets the users' data and the snapshots but the watch list's (tests).
+void resetUserData();
 
 }  // namespace ScreenOpener

@@ -13,12 +13,22 @@ namespace {
 
 // Screens whose second copy on one stack would only lead back to the first.
 constexpr std::string_view kOncePerStack[] = {
-    "AboutUS",          "AccountManager",         "MainPage",
-    "MainSettings",     "MessageViewController",  "MyMessage",
-    "PriceNotification", "PriceNotificationList", "PriceNotificationModifySetting",
-    "RegisterViewController", "SearchStocks",     "SenderListViewController",
-    "ServerList",       "Setting",                "SystemSetting",
-    "TradeLoginViewController", "TraderInfoController", "UIHKTransferSMViewController",
+    "AboutUS",
+    "AccountManager",
+    "MainPage",
+    "MainSettings",
+    "MessageViewController",
+    "PriceNotification",
+    "PriceNotificationList",
+    "PriceNotificationModifySetting",
+    "SearchStocks",
+    "SenderListViewController",
+    "ServerList",
+    "Setting",
+    "SystemSetting",
+    "TradeLoginViewController",
+    "TraderInfoController",
+    "UIHKTransferSMViewController",
     "YourSuggestion",
 };
 

@@ -76,8 +76,8 @@ class ViewController;
 bool OpenStockDetail(ui::ViewController& from, const char* code, uint8_t market, uint8_t stockType,
                      int page = -1);
 
-// The screens that show nothing of their own choosing (an account form, a settings menu, the
-// message centre): one of them on a navigation stack is enough, so opening one that is already
+// The screens that show nothing of their own choosing (an account form, a settings menu): one
+// of them on a navigation stack is enough, so opening one that is already
 // on the stack goes back to it (ui::NavigationController::setOncePerStack).
 bool IsOncePerStackScreen(const std::string& className);
 // Gives the navigation controllers that rule (the application, once at start).

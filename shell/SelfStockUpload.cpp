@@ -6,14 +6,17 @@
 #include <cstring>
 #include <vector>
 
+#include "core/AppHooks.h"
 #include "core/CoreState.h"
 #include "core/DataRequest.h"
 #include "core/ListBuffer.h"
+#include "core/NetworkThreads.h"
 #include "core/QuoteRequests.h"
 #include "core/ReceiveRecord.h"
 #include "core/SelfStock.h"
 #include "core/SendQueues.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
 #include "shell/ShellAlerts.h"
 
 std::string MakeSelfStockUploadText(const tagCodeItem* items, int count) {
@@ -56,7 +59,92 @@ namespace {
 
 std::atomic<uint16_t> gUploadAwaited{0};
 
+// The renewal of a failed upload (main thread).
+struct UploadRenewal {
+  SelfStockUploadTiming timing;
+  std::shared_ptr<foundation::Timer> timer;  // the time-out, or the sending again
+  double nextRetry = 0;                      // 0: no failure since the last answer
+  int retries = 0;
+  bool told = false;  // the server's text was shown in this run of failures
+};
+
+UploadRenewal& Renewal() {
+  static UploadRenewal renewal;
+  return renewal;
+}
+
+void CancelRenewalTimer() {
+  UploadRenewal& r = Renewal();
+  if (r.timer) r.timer->invalidate();
+  r.timer.reset();
+}
+
+// The renewal belongs to the application that sent the upload: once it has ended (its hooks
+// gone or replaced) a timer left behind does nothing.
+bool SameApplication(const std::weak_ptr<AppHooks>& owner) {
+  auto hooks = owner.lock();
+  return hooks && hooks == GetAppHooks();
+}
+
+void ArmUploadTimeOut(uint16_t code) {
+  CancelRenewalTimer();
+  UploadRenewal& r = Renewal();
+  std::weak_ptr<AppHooks> owner = GetAppHooks();
+  if (owner.expired()) return;
+  r.timer = foundation::Timer::schedule(r.timing.timeout, false, [code, owner](foundation::Timer&) {
+    Renewal().timer.reset();
+    if (SameApplication(owner)) SelfStockUploadFailed(code, std::u16string());
+  });
+}
+
+// The answer to the awaited upload was taken: the next failure starts the back-off anew.
+void UploadAnswered() {
+  CancelRenewalTimer();
+  Renewal().nextRetry = 0;
+  Renewal().retries = 0;
+  Renewal().told = false;
+}
+
 }  // namespace
+
+void SetSelfStockUploadTiming(const SelfStockUploadTiming& timing) {
+  Renewal().timing = timing;
+}
+
+int SelfStockUploadRetries() {
+  return Renewal().retries;
+}
+
+void SelfStockUploadFailed(uint16_t code, const std::u16string& text) {
+  if ((code & 0x3FFF) != SelfStockUploadAwaited()) return;
+  UploadRenewal& r = Renewal();
+  const bool first = r.nextRetry == 0;
+  // The server's doing, told to the user and mended by sending again: no error of the client's.
+  if (text.empty())
+    foundation::logInfo("uploadSelfStock: no answer to upload %u, sent again", code & 0x3FFF);
+  else
+    foundation::logInfo("uploadSelfStock: upload %u refused, sent again", code & 0x3FFF);
+  if (!r.told && !text.empty()) {
+    r.told = true;
+    ShowUnicharAlert(text.data(), static_cast<int>(text.size()));
+  }
+  // The list is not on the server: it goes again, as an edit would send it.
+  SelfStock_SetDirty(1);
+  const double delay = first ? r.timing.firstRetry : r.nextRetry;
+  r.nextRetry = std::min(delay * 2, r.timing.longestRetry);
+  CancelRenewalTimer();
+  std::weak_ptr<AppHooks> owner = GetAppHooks();
+  if (owner.expired()) return;
+  r.timer = foundation::Timer::schedule(delay, false, [owner](foundation::Timer&) {
+    UploadRenewal& again = Renewal();
+    again.timer.reset();
+    auto hooks = owner.lock();
+    if (!hooks || hooks != GetAppHooks()) return;
+    ++again.retries;
+    SelfStock_SetDirty(1);
+    hooks->uploadSelfStock();
+  });
+}
 
 uint16_t SelfStockUploadAwaited() {
   return gUploadAwaited.load();
@@ -79,13 +167,18 @@ bool UploadSelfStock() {
   std::string user = GetLoginUserName();
   uint16_t code = NextRequestCode(GlobalDataRequest());
   std::vector<uint8_t> buffer(9000, 0);
-  int n = MakeRequest_53(0, code, 12, user.c_str(), 1, text.c_str(), listTime, buffer.data(),
+  const uint8_t kind = SelfStock_IsOffered() ? kSelfStockUploadOffer : kSelfStockUploadOwn;
+  int n = MakeRequest_53(0, code, 12, user.c_str(), kind, text.c_str(), listTime, buffer.data(),
                          static_cast<int>(buffer.size()));
   if (n <= 0) {
     foundation::logError("uploadSelfStock: request not built (%d)", n);
     return false;
   }
+  // An earlier upload still waiting for its connection would go out beside this one (its answer
+  // is not taken): the newer list replaces it in the queue.
+  if (const uint16_t earlier = SelfStockUploadAwaited()) WithdrawQueuedRequest(earlier);
   SetSelfStockUploadAwaited(code);
+  ArmUploadTimeOut(code);
   PushCenterSendQueue(buffer.data(), n);
   return true;
 }
@@ -103,7 +196,10 @@ int SelfStockUploadAnswer::join(const uint8_t* record, int size, std::string& jo
   if (view.header.isError()) {
     std::u16string text(static_cast<size_t>(view.bodyLen / 2), u'\0');
     std::memcpy(text.data(), view.body, text.size() * 2);
-    ShowUnicharAlert(text.data(), static_cast<int>(text.size()));
+    // An answer without a text still names a failure.
+    if (text.empty() || text[0] == 0) text = u"请求失败";
+    const uint16_t code = view.requestCode();
+    foundation::performOnMain([code, text] { SelfStockUploadFailed(code, text); });
     return -1;
   }
   std::lock_guard<std::mutex> guard(mutex_);
@@ -146,6 +242,9 @@ void SelfStockUploadAnswer::dropLocked(const char* why, int partNo, int partCoun
 }
 
 void ApplySelfStockUploadAnswer(const std::string& joined) {
+  UploadAnswered();
+  // The server has settled whose list this is: its own list came back, or it took this one.
+  SelfStock_SetOffered(0);
   CLineStep data;
   data.Append(joined.data(), static_cast<uint32_t>(joined.size()));
   SelfStock_SetUploadState(1);

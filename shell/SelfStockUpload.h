@@ -21,9 +21,31 @@ std::string MakeSelfStockUploadText(const tagCodeItem* items, int count);
 // skipped. Returns the keys written (at most max).
 int ParseSelfStockListText(const std::string& text, tagCodeItem* out, int max);
 
+// The upload's one-byte field: the user's own list (the server keeps the newer of its list and
+// this one), or a list offered after a change of user (the server keeps the user's list where it
+// holds one, and takes this one only where it holds none).
+inline constexpr uint8_t kSelfStockUploadOwn = 1;
+inline constexpr uint8_t kSelfStockUploadOffer = 2;
+
 // Sends the list when it changed since the last upload: clean, upload state 0, then the 145/53
-// request on the quote queue. True when a request was queued.
+// request on the quote queue. True when a request was queued. Main thread.
 bool UploadSelfStock();
+
+// A failed upload (an error answer, or none within the time-out) is never the end of it: the list
+// is marked changed again and sent again after a back-off (doubling from the first step to the
+// longest), until an answer is taken or a newer upload replaces it. The server's error text is
+// shown once for a run of failures.
+struct SelfStockUploadTiming {
+  double timeout = 10;
+  double firstRetry = 1;
+  double longestRetry = 30;
+};
+void SetSelfStockUploadTiming(const SelfStockUploadTiming& timing);
+// The awaited upload failed (main thread); `text` is the server's error text (empty for a
+// time-out). An earlier upload's failure changes nothing.
+void SelfStockUploadFailed(uint16_t code, const std::u16string& text);
+// Uploads sent again after failures since the last answer taken.
+int SelfStockUploadRetries();
 // The serial of the latest upload (0 before any): only its answer is taken. An earlier upload's
 // answer, late, would put back the server's list as it was before the newer upload.
 uint16_t SelfStockUploadAwaited();
@@ -37,9 +59,9 @@ class SelfStockUploadAnswer {
  public:
   // Adds one part (a 9020-byte receive record). 1 when it was the last part: `joined` then holds
   // the whole answer; 0 while parts are missing; -1 for another answer or an error answer
-  // (whose text is shown). Parts must come in order 0 .. count-1 under one count, and the whole
-  // answer within kSelfStockUploadAnswerLimit; any other part is an impossible sequence: it is
-  // logged and the answer so far dropped (-1).
+  // (whose text is shown, and which is sent again, see SelfStockUploadFailed). Parts must come in
+  // order 0 .. count-1 under one count, and the whole answer within kSelfStockUploadAnswerLimit;
+  // any other part is an impossible sequence: it is logged and the answer so far dropped (-1).
   int join(const uint8_t* record, int size, std::string& joined);
 
  private:

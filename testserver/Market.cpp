@@ -67,11 +67,47 @@ const uint16_t kSessionsComFut[] = {1260, 1590, 1980, 2130, 2250, 2340};
 
 const uint16_t kSessionsForex[] = {540, 1380};
 
-const uint16_t kSessionsGlobal[] = {570, 960};
+// The global indices keep their exchanges' sessions in their own time of day.
+const uint16_t kSessionsLondon[] = {480, 990};
+const uint16_t kSessionsFrankfurt[] = {540, 1050};
+const uint16_t kSessionsTokyo[] = {540, 690, 750, 900};
+
+// The foreign futures trade their exchanges' hours in their own time of day, by their tab: the
+// London Metal Exchange 01:00-19:00, Chicago's grain 08:30-13:20, New York's metals
+// 08:20-13:30, its energy 09:00-14:30, its softs 03:30-13:00, London's oil and gold
+// 01:00-23:00.
+const uint16_t* ForeignFuturesSessions(uint16_t list) {
+  static const uint16_t kLme[] = {60, 1140}, kGrain[] = {510, 800}, kMetals[] = {500, 810},
+                        kEnergy[] = {540, 870}, kSofts[] = {210, 780}, kLondon[] = {60, 1380};
+  switch (list) {
+    case 71:
+      return kLme;
+    case 72:
+      return kGrain;
+    case 73:
+      return kMetals;
+    case 74:
+      return kEnergy;
+    case 76:
+      return kSofts;
+    default:
+      return kLondon;
+  }
+}
 
 // New York's session in its own time; Beijing is twelve hours ahead while New York keeps
 // daylight-saving time (21:30 to 04:00), thirteen outside it (22:30 to 05:00).
 const uint16_t kSessionsUs[] = {570, 960};
+
+// How far above its usual price a security's days may take it: the pins its days wander about
+// lie within a factor of about 1.7 of the usual price, its first close up to 10 % off it (the
+// price-step test walks every security's days of several eras against this).
+constexpr double kWanderBound = 1.9;
+
+// The decimals the client shows of a price (1/10000).
+uint8_t ShownDecimals(double price) {
+  return price >= 1e8 ? 1 : price >= 1e7 ? 2 : price >= 1e6 ? 3 : 4;
+}
 
 void SetSessions(tagLocalStockData& q, const uint16_t* t, int n) {
   q.tradetimenum = static_cast<uint8_t>(n / 2);
@@ -133,6 +169,10 @@ int Market::add(uint8_t market, const std::string& code, const std::string& name
     default:
       q.pricedot = 2;
   }
+  // The client shows fewer decimals the larger a price is (three from 100, two from 1000, one
+  // from 10000): a security quotes in steps its price shows, as high as its days may wander (a
+  // contract keeps its exchange's step).
+  if (type != kTypeFuture) q.pricedot = std::min(q.pricedot, ShownDecimals(price * kWanderBound));
   q.unit = type == kTypeFuture ? 1 : (market == kMarketHk ? 1000 : 100);
   if (type == kTypeForex) q.unit = 1;
   if (const markets::Contract* c =
@@ -148,6 +188,13 @@ int Market::add(uint8_t market, const std::string& code, const std::string& name
       SetSessions(q, kSessionsFinFut, 4);
       break;
     case kMarketCommodityFutures:
+      if (const markets::Contract* c = markets::FindContract(market, code)) {
+        s.exchange = markets::ExchangeOf(market, code);
+        SetSessions(q, ForeignFuturesSessions(c->list), 2);
+        break;
+      }
+      SetSessions(q, kSessionsComFut, 6);
+      break;
     case kMarketOtherFutures:
       SetSessions(q, kSessionsComFut, 6);
       break;
@@ -155,10 +202,20 @@ int Market::add(uint8_t market, const std::string& code, const std::string& name
       SetSessions(q, kSessionsForex, 2);
       break;
     case kMarketGlobalIndex:
-      SetSessions(q, kSessionsGlobal, 2);
-      break;
     case kMarketUs:
-      SetSessions(q, kSessionsUs, 2);
+      switch (s.exchange = markets::ExchangeOf(market, code)) {
+        case markets::Exchange::kLondon:
+          SetSessions(q, kSessionsLondon, 2);
+          break;
+        case markets::Exchange::kFrankfurt:
+          SetSessions(q, kSessionsFrankfurt, 2);
+          break;
+        case markets::Exchange::kTokyo:
+          SetSessions(q, kSessionsTokyo, 4);
+          break;
+        default:
+          SetSessions(q, kSessionsUs, 2);
+      }
       break;
     default:
       SetSessions(q, kSessionsA, 4);
@@ -305,7 +362,7 @@ void Market::build() {
   };
   contracts(true);
   named(kMarketForex, kTypeForex, kForex, 5);
-  named(kMarketGlobalIndex, kTypeGlobalIndex, kGlobal, 6);
+  named(kMarketGlobalIndex, kTypeIndex, kGlobal, 6);
   named(kMarketUs, kTypeUs, kUs, 5);
 
   // Boards: one per industry over the A shares of that industry, and the two Hong Kong boards.
@@ -355,7 +412,8 @@ void Market::build() {
   // shares, the others of their board's or of a leading few.
   for (size_t i = 0; i < shares; ++i) {
     Security& idx = secs_[i];
-    if (idx.q.zqlb != kTypeIndex) continue;
+    // The global indices are other exchanges' figures: no share here is their member.
+    if (idx.q.zqlb != kTypeIndex || idx.q.market == kMarketGlobalIndex) continue;
     const std::string code(idx.q.code, strnlen(idx.q.code, sizeof idx.q.code));
     int hkMain = 0, shMain = 0;
     for (size_t j = 0; j < shares; ++j) {
@@ -554,12 +612,55 @@ int Market::elapsed(const Security& s) const {
   return std::clamp(index, 1, s.points);
 }
 
+namespace {
+
+// The last Sunday of a month (yyyymm).
+int32_t LastSunday(int32_t yyyymm) {
+  int32_t day = AddDays(yyyymm * 100 + 1, 31);
+  day = day / 100 * 100 + 1;  // the first of the next month
+  do day = AddDays(day, -1);
+  while (WeekDay(day) != 0);
+  return day;
+}
+
+// Europe keeps summer time from the last Sunday of March to the last Sunday of October.
+bool EuropeanSummer(int32_t date) {
+  const int32_t year = date / 10000;
+  return date >= LastSunday(year * 100 + 3) && date < LastSunday(year * 100 + 10);
+}
+
+// How many minutes Beijing is ahead of an exchange on a date (Tokyo is an hour ahead of it).
+int BeijingAhead(markets::Exchange exchange, int32_t date) {
+  switch (exchange) {
+    case markets::Exchange::kNewYork: {
+      const int ahead = BeijingAheadOfNewYork(date);
+      return ahead > 0 ? ahead : 12 * 60;
+    }
+    case markets::Exchange::kLondon:
+      return EuropeanSummer(date) ? 7 * 60 : 8 * 60;
+    case markets::Exchange::kFrankfurt:
+      return EuropeanSummer(date) ? 6 * 60 : 7 * 60;
+    case markets::Exchange::kTokyo:
+      return -60;
+    case markets::Exchange::kChicago:
+      return BeijingAhead(markets::Exchange::kNewYork, date) + 60;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+int Market::beijingAhead(const Security& s, int32_t date) const {
+  return BeijingAhead(s.exchange, date);
+}
+
 int Market::localMinute(const Security& s) const {
-  if (s.q.market != kMarketUs) return minute_;
-  // Before New York's midnight it is still the day before there, whose offset counts.
-  int ahead = BeijingAheadOfNewYork(date_);
-  if (minute_ < ahead) ahead = BeijingAheadOfNewYork(AddDays(date_, -1));
-  return minute_ - (ahead > 0 ? ahead : 12 * 60);
+  if (s.exchange == markets::Exchange::kShanghai) return minute_;
+  // Before the exchange's midnight it is still the day before there, whose offset counts.
+  int ahead = BeijingAhead(s.exchange, date_);
+  if (minute_ < ahead) ahead = BeijingAhead(s.exchange, AddDays(date_, -1));
+  return minute_ - ahead;
 }
 
 int32_t Market::sessionDate(const Security& s) const {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/ChartData.h"
+#include "core/MarketTable.h"
 #include "core/StockData.h"
 #include "testserver/TradeTape.h"
 
@@ -37,7 +38,6 @@ enum StockType : uint8_t {
   kTypeBoard = 20,
   kTypeFuture = 30,
   kTypeForex = 31,
-  kTypeGlobalIndex = 32,
   kTypeUs = 33,
   kTypeHkOther = 127,
 };
@@ -94,6 +94,8 @@ struct Security {
   std::vector<tagLocalWeightData> weights;
   std::vector<int> members;  // boards and indices: their constituents
   uint64_t key = 0;          // seed of this security's random streams
+  // Whose time of day its sessions are given in and played by.
+  markets::Exchange exchange = markets::Exchange::kShanghai;
   // Indices and boards: what one share of their members cost on average at the previous close
   // (1/10000); their amounts are their volumes at this price, moved with their level.
   int32_t sharePrice = 0;
@@ -284,6 +286,9 @@ class Market {
   // minute whose trades give `signal` (one of RadarSignal), in the Shanghai sessions; -1 when
   // none does.
   int32_t signalTime(const Security& s, int32_t date, int signal, int from) const;
+  // How many minutes Beijing is ahead of the exchange whose hours a security keeps, on a date of
+  // that exchange (0 for Shanghai's; Tokyo is an hour ahead of Beijing: -60).
+  int beijingAhead(const Security& s, int32_t date) const;
   // A security's minute points of one of its days (history, today or the next trading day) and
   // that day's bar; empty when it has no such day.
   std::vector<tagLocalTrendData> pointsOn(const Security& s, int32_t date, DayBar* bar) const;
@@ -321,8 +326,9 @@ class Market {
   // Trading minutes of the shown session elapsed at the clock (at least 1).
   int elapsed(const Security& s) const;
   // The clock in the security's own time of day, which its sessions are given in: the market's
-  // (Beijing) minute, for United States shares New York's, twelve or thirteen hours earlier
-  // (negative when it is still the day before there).
+  // (Beijing) minute, or its exchange's: New York's twelve or thirteen hours earlier, Chicago's
+  // an hour more, London's seven or eight, Frankfurt's six or seven (negative when it is still
+  // the day before there), Tokyo's an hour later (past 1439 when it is the next day there).
   int localMinute(const Security& s) const;
   // Puts a day's minute points in place of the security's minutes.
   static void takeMinutes(Security& s, const std::vector<tagLocalTrendData>& pts,

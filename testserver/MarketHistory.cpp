@@ -60,9 +60,7 @@ double StretchPin(const Security& s, int64_t k) {
 double DailySigma(const tagLocalStockData& q) {
   // A contract moves well inside its daily limit.
   if (q.zqlb == kTypeFuture) return DailyLimit(q) > 0 ? DailyLimit(q) / 5 : 0.012;
-  return q.zqlb == kTypeIndex || q.zqlb == kTypeGlobalIndex ? 0.008
-         : q.zqlb == kTypeBond || q.zqlb == kTypeForex      ? 0.004
-                                                            : 0.02;
+  return q.zqlb == kTypeIndex ? 0.008 : q.zqlb == kTypeBond || q.zqlb == kTypeForex ? 0.004 : 0.02;
 }
 
 // What an event leaves of a price, about (its own figures are worked out on the real close).

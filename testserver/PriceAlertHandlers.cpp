@@ -8,8 +8,8 @@
 
 #include "core/MDBF.h"
 #include "core/ValueMath.h"
-#include "testserver/MarketParts.h"
 #include "platform/foundation/Text.h"
+#include "testserver/MarketParts.h"
 #include "testserver/ServerCore.h"
 #include "testserver/Table.h"
 
@@ -73,6 +73,10 @@ std::string WhenText(int32_t date, int minute) {
   return foundation::format("%04d-%02d-%02d %02d:%02d:00", date / 10000, date / 100 % 100,
                             date % 100, minute / 60, minute % 60);
 }
+
+// Before a setting of this code (every setting for "") is changed or deleted: what it raised up
+// to the clock stays received.
+void KeepRaised(ServerCore& s, UserState& u, const std::string& code);
 
 void SendAlertMessage(ServerCore& s, Connection& c, const Request& req, const std::string& text) {
   TableWriter w;
@@ -138,6 +142,7 @@ void PriceAlertUpload(ServerCore& s, Connection& c, const Request& req) {
   }
   // A setting watches the trades from the minute it is made.
   a.since = ClockStamp(s);
+  KeepRaised(s, u, a.code);
   std::erase_if(u.alerts, [&](const PriceAlertSetting& x) { return x.code == a.code; });
   u.alerts.push_back(a);
   SendAlertMessage(s, c, req, "价格提醒设置成功");
@@ -167,7 +172,8 @@ void ReplyRows(ServerCore& s, Connection& c, const Request& req, const UserState
 }
 
 void Settings(ServerCore& s, Connection& c, const Request& req) {
-  ReplyRows(s, c, req, AlertUser(s, *RequesterOf(s, c, req).state), [](const PriceAlertSetting&) { return true; });
+  ReplyRows(s, c, req, AlertUser(s, *RequesterOf(s, c, req).state),
+            [](const PriceAlertSetting&) { return true; });
 }
 
 void GetSetting(ServerCore& s, Connection& c, const Request& req) {
@@ -183,12 +189,15 @@ void DeleteSetting(ServerCore& s, Connection& c, const Request& req) {
   ParseTable(req, t);
   UserState& u = AlertUser(s, *RequesterOf(s, c, t).state);
   const std::string code = t.GetNSString(8);
+  if (!code.empty()) KeepRaised(s, u, code);
   std::erase_if(u.alerts, [&](const PriceAlertSetting& x) { return x.code == code; });
   SendAlertMessage(s, c, req, "价格提醒已删除");
 }
 
 void ClearSettings(ServerCore& s, Connection& c, const Request& req) {
-  AlertUser(s, *RequesterOf(s, c, req).state).alerts.clear();
+  UserState& u = AlertUser(s, *RequesterOf(s, c, req).state);
+  KeepRaised(s, u, "");
+  u.alerts.clear();
   SendAlertMessage(s, c, req, "价格提醒已全部清除");
 }
 
@@ -206,27 +215,17 @@ void ScriptedAlerts(TableWriter& w, const UserState& u) {
   }
 }
 
-
-
-// One alert raised by the trades: where a security's minute met a setting.
-struct RaisedAlert {
-  int64_t at = 0;  // Stamp of the calendar day and minute it traded on
-  int32_t date = 0;
-  int minute = 0;
-  int32_t type = 0;  // 0 up to the rise price, 1 down to the fall price, 2 the change reached
-  std::string text;
-  const PriceAlertSetting* setting = nullptr;
-  uint8_t zqlb = 0;
-};
-
 // Trading days whose trades raise the alerts listed: the last ten up to the market's date and a
 // night session of the next one already begun.
 constexpr int kAlertDays = 10;
+// Alerts kept from settings since changed or deleted, at most (the oldest go first).
+constexpr size_t kKeptAlerts = 1000;
 
 // The alerts a setting's security raised up to the clock, each condition at the first minute of
 // a trading day that met it: the same whenever the list is asked for, none the trades never met.
+// A day without trading (a weekend's market date shows the last session) raises none.
 void RaisedBy(ServerCore& s, const PriceAlertSetting& a, int64_t clock,
-              std::vector<RaisedAlert>& out) {
+              std::vector<KeptAlert>& out) {
   const Market& m = s.market();
   const Security* sec = m.find(static_cast<uint8_t>(a.market), a.code);
   if (!sec) return;
@@ -238,6 +237,9 @@ void RaisedBy(ServerCore& s, const PriceAlertSetting& a, int64_t clock,
   days.push_back(NextTradingDay(m.date()));
   days.erase(std::unique(days.begin(), days.end()), days.end());
   for (int32_t day : days) {
+    // A weekend trades only where the server plays today's session on one (a test's clock).
+    const bool weekend = WeekDay(day) == 0 || WeekDay(day) == 6;
+    if (weekend && (m.closed() || day != m.date())) continue;
     DayBar bar;
     const std::vector<tagLocalTrendData> pts = m.pointsOn(*sec, day, &bar);
     bool met[3] = {};
@@ -245,13 +247,19 @@ void RaisedBy(ServerCore& s, const PriceAlertSetting& a, int64_t clock,
       int32_t date = 0;
       int minute = 0;
       TradedAt(q, day, p.time, &date, &minute);
+      // A foreign exchange's minute as Beijing's clock reads it.
+      if (const int ahead = m.beijingAhead(*sec, date); ahead != 0) {
+        minute += ahead;
+        if (minute >= 1440 || minute < 0) date = AddDays(date, minute < 0 ? -1 : 1);
+        minute = (minute + 1440) % 1440;
+      }
       const int64_t at = ClockStamp(date, minute);
       if (at > clock) break;
       if (at < a.since) continue;
       auto raise = [&](int32_t type, std::string text) {
         if (met[type]) return;
         met[type] = true;
-        out.push_back({at, date, minute, type, std::move(text), &a, q.zqlb});
+        out.push_back({at, date, minute, type, std::move(text), a.market, a.code, a.name, q.zqlb});
       };
       if (a.upper > 0 && p.now >= a.upper)
         raise(0, "股价已涨到" + foundation::format("%.2f", a.upper / 10000.0));
@@ -264,8 +272,37 @@ void RaisedBy(ServerCore& s, const PriceAlertSetting& a, int64_t clock,
   }
 }
 
-// The alerts the user's settings raised up to the clock, newest first (as a phone lists its
-// messages), those before the list was last emptied left out.
+// The same alert keeps its id: its minute, its kind and its security.
+int64_t AlertId(const KeptAlert& r) {
+  int64_t code = 0;
+  for (char ch : r.code) code = (code * 31 + static_cast<unsigned char>(ch)) % 1000;
+  return (r.at * 4 + r.type) * 1000 + code;
+}
+
+// One alert seen twice: the same minute, kind and security.
+bool SameAlert(const KeptAlert& x, const KeptAlert& y) {
+  return x.at == y.at && x.type == y.type && x.market == y.market && x.code == y.code;
+}
+
+void KeepRaised(ServerCore& s, UserState& u, const std::string& code) {
+  std::vector<KeptAlert> raised;
+  for (const PriceAlertSetting& a : u.alerts)
+    if (code.empty() || a.code == code) RaisedBy(s, a, ClockStamp(s), raised);
+  for (KeptAlert& r : raised) {
+    const bool held = std::any_of(u.keptAlerts.begin(), u.keptAlerts.end(),
+                                  [&](const KeptAlert& k) { return SameAlert(k, r); });
+    if (!held && r.at >= u.alertListCleared) u.keptAlerts.push_back(std::move(r));
+  }
+  if (u.keptAlerts.size() > kKeptAlerts) {
+    std::stable_sort(u.keptAlerts.begin(), u.keptAlerts.end(),
+                     [](const KeptAlert& x, const KeptAlert& y) { return x.at > y.at; });
+    u.keptAlerts.resize(kKeptAlerts);
+  }
+}
+
+// The alerts the user received up to the clock, newest first (as a phone lists its messages):
+// those of the settings now and those kept from settings changed or deleted, those before the
+// list was last emptied left out.
 void ListAlerts(ServerCore& s, Connection& c, const Request& req) {
   MDBF t;
   const bool asked = ParseTable(req, t);
@@ -277,26 +314,28 @@ void ListAlerts(ServerCore& s, Connection& c, const Request& req) {
     return;
   }
   const int64_t clock = ClockStamp(s);
-  std::vector<RaisedAlert> raised;
+  std::vector<KeptAlert> raised;
   for (const auto& a : u.alerts) RaisedBy(s, a, clock, raised);
-  std::erase_if(raised, [&](const RaisedAlert& r) { return r.at < u.alertListCleared; });
+  // A kept alert not yet raised by the clock (a test's clock moved back) is not listed.
+  const size_t live = raised.size();
+  for (const KeptAlert& k : u.keptAlerts)
+    if (k.at <= clock && std::none_of(raised.begin(), raised.begin() + static_cast<ptrdiff_t>(live),
+                                      [&](const KeptAlert& r) { return SameAlert(r, k); }))
+      raised.push_back(k);
+  std::erase_if(raised, [&](const KeptAlert& r) { return r.at < u.alertListCleared; });
   std::stable_sort(raised.begin(), raised.end(),
-                   [](const RaisedAlert& x, const RaisedAlert& y) { return x.at > y.at; });
+                   [](const KeptAlert& x, const KeptAlert& y) { return x.at > y.at; });
   // As many as asked for (field 87), at most 200.
   const int wanted = asked && t.GetInt(87) > 0 ? std::min(t.GetInt(87), 200) : 200;
   if (raised.size() > static_cast<size_t>(wanted)) raised.resize(static_cast<size_t>(wanted));
-  for (const RaisedAlert& r : raised) {
-    const PriceAlertSetting& a = *r.setting;
+  for (const KeptAlert& r : raised) {
     w.addRow();
-    // The same alert keeps its id: its minute, its kind and its security.
-    int64_t code = 0;
-    for (char ch : a.code) code = (code * 31 + static_cast<unsigned char>(ch)) % 1000;
-    w.i64(81, (r.at * 4 + r.type) * 1000 + code);
+    w.i64(81, AlertId(r));
     w.i32(82, r.type);
     w.utf16(83, r.text);
-    w.text(8, a.code);
-    w.utf16(9, a.name);
-    w.i32(18, a.market);
+    w.text(8, r.code);
+    w.utf16(9, r.name);
+    w.i32(18, r.market);
     w.i32(19, r.zqlb);
     w.text(88, WhenText(r.date, r.minute));
   }
@@ -308,6 +347,7 @@ void DeleteAlerts(ServerCore& s, Connection& c, const Request& req) {
   UserState& u = *RequesterOf(s, c, req).state;
   u.alertListCleared = ClockStamp(s) + 1;
   u.received.clear();
+  u.keptAlerts.clear();
   SendAlertMessage(s, c, req, "提醒消息已清空");
 }
 

@@ -989,11 +989,20 @@ void QuoteUpload(ServerCore& s, Connection& c, const Request& req) {
   in.GetDateTimeValue(3, &date, &time);
   const int64_t stamp = (static_cast<int64_t>(date) << 32) | static_cast<uint32_t>(time);
   const std::string user = name.data();
+  // A list is stored as the list of the user logged in on the connection, never of a user the
+  // upload merely names.
+  if (!c.user.empty() && !user.empty() && user != c.user) {
+    s.replyError(c, req, "自选股用户与登录用户不符", false);
+    return;
+  }
   if (!user.empty()) c.user = user;
   UserState& u = s.stateOf(c, c.user);
+  // Field 1: 2 offers a list after a change of user (the user's own list stays where one is
+  // held); anything else uploads the user's own list.
+  const bool offered = in.GetIntValue(1) == 2;
   CLineStep out;
-  if (u.hasWatchList && stamp < u.watchListTime) {
-    // The server's copy is newer: the client takes it.
+  if (u.hasWatchList && (offered || stamp < u.watchListTime)) {
+    // The server's copy is newer, or the user's own: the client takes it.
     KVBody_AddInt(out, 5, 2);
     AppendStockTimeRecord(out, 3, static_cast<int>(u.watchListTime >> 32),
                           static_cast<int>(u.watchListTime & 0xFFFFFFFF));

@@ -100,6 +100,19 @@ struct PriceAlertSetting {
   int64_t since = 0;
 };
 
+// An alert a setting raised, kept as the user received it when the setting changed or went: the
+// alerts received are the user's until the list is emptied.
+struct KeptAlert {
+  int64_t at = 0;  // day x 1440 + minute of the calendar day it traded on
+  int32_t date = 0;
+  int minute = 0;
+  int32_t type = 0;  // 0 up to the rise price, 1 down to the fall price, 2 the change reached
+  std::string text;
+  int32_t market = 0;
+  std::string code, name;  // name UTF-8
+  uint8_t zqlb = 0;
+};
+
 struct UserState {
   std::string qsid;
   std::string watchList;
@@ -111,6 +124,8 @@ struct UserState {
   bool messagesSeeded = false;
   // Alerts of minutes before this stamp (day x 1440 + minute) were deleted with 150/7.
   int64_t alertListCleared = 0;
+  // Alerts raised by settings since changed or deleted.
+  std::vector<KeptAlert> keptAlerts;
   int32_t priceAlertRight = 0;  // 1 granted
   // Price-alert answers set by tests.
   bool permissionScripted = false;

@@ -128,7 +128,9 @@ void MinuteTrades(const tagLocalStockData& q, uint64_t key, int32_t date, int in
       t.side = t.price > m.price ? 0 : 1;
     else
       t.side = Unit(base, 64 + j) < buying ? 0 : 1;
-    t.amount = aggregate ? m.amount * t.volume / std::max<int64_t>(m.volume, 1)
+    // In 128 bits: an index's minute amount times a trade's volume may pass 64.
+    t.amount = aggregate ? static_cast<int64_t>(static_cast<__int128>(m.amount) * t.volume /
+                                                std::max<int64_t>(m.volume, 1))
                          : static_cast<int64_t>(std::floor(
                                static_cast<double>(t.volume) * t.price * multiplier / 100.0 + 0.5));
     t.interest = m.interest ? m.interest * t.volume / std::max<int64_t>(m.volume, 1) : 0;

@@ -1,6 +1,9 @@
 #include "watchlist/RowFigures.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/QuoteFormat.h"
@@ -57,6 +60,66 @@ std::string RowAgreesWithDetail(const foundation::Value& record, const tagLocalS
   std::snprintf(at, sizeof at, "%02d:%02d", minute / 60 % 24, minute % 60);
   return "the list row showed 最新 涨跌 涨幅 " + row + " at " + at + ", the detail screen shows " +
          detail;
+}
+
+namespace {
+
+bool KnownFigure(int32_t v) {
+  return v != 0 && !vmath::IsMark(v);
+}
+
+// A figure as shown: its value and its decimals; false for a text that holds none.
+bool ParseShown(const std::string& text, double& value, int& decimals) {
+  std::string digits;
+  for (char c : text)
+    if (c != '+' && c != '%' && c != ' ') digits += c;
+  if (digits.empty()) return false;
+  char* end = nullptr;
+  value = std::strtod(digits.c_str(), &end);
+  if (!end || *end != '\0' || !std::isfinite(value)) return false;
+  const size_t dot = digits.find('.');
+  decimals = dot == std::string::npos ? 0 : static_cast<int>(digits.size() - dot - 1);
+  return true;
+}
+
+}  // namespace
+
+tagLocalStockData CoherentRow(const tagLocalStockData& rec) {
+  tagLocalStockData row = rec;
+  if (vmath::IsMark(rec.zd)) return row;
+  // The close, or where the record holds none the close its price and change give.
+  int64_t close = rec.yesterday;
+  if (!KnownFigure(rec.yesterday) && KnownFigure(rec.now)) close = vmath::Diff(rec.now, rec.zd);
+  if (close <= 0 || vmath::IsMark(close)) return row;
+  const double exact =
+      vmath::Ratio(static_cast<double>(rec.zd) * 10000.0, static_cast<double>(close));
+  // The server rounds as it likes: within a hundredth of a percent its own stands.
+  if (vmath::IsMark(rec.zf) || std::fabs(static_cast<double>(rec.zf) - exact) > 1.0)
+    row.zf = vmath::ClampToInt32(std::round(exact));
+  return row;
+}
+
+std::string RowTextsDisagree(const std::string& now, const std::string& change,
+                             const std::string& percent) {
+  double n = 0, c = 0, p = 0;
+  int dn = 0, dc = 0, dp = 0;
+  if (!ParseShown(now, n, dn) || !ParseShown(change, c, dc) || !ParseShown(percent, p, dp))
+    return {};
+  const double close = n - c;
+  // Half a unit of the last decimal shown, for each text.
+  const double hn = 0.5 * std::pow(10.0, -dn);
+  const double hc = 0.5 * std::pow(10.0, -dc);
+  const double hp = 0.5 * std::pow(10.0, -dp);
+  const double low = close - hn - hc;
+  if (n <= 0 || low <= 0) return {};
+  const double expected = 100.0 * c / close;
+  // How far the rounding of 最新 and 涨跌 can move the percentage, and that of 涨幅 itself.
+  const double slack = 100.0 * (std::fabs(n) * hc + std::fabs(c) * hn) / (low * low) + hp + 1e-6;
+  if (std::fabs(p - expected) <= slack) return {};
+  char line[160];
+  std::snprintf(line, sizeof line, "涨跌 %s of 最新 %s is %.2f%%, the row shows 涨幅 %s",
+                change.c_str(), now.c_str(), expected, percent.c_str());
+  return line;
 }
 
 }  // namespace figures

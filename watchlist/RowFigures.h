@@ -18,4 +18,16 @@ void AddRowFigures(foundation::Value& record, const tagLocalStockData& row);
 // the same minute; else what differs, in one line.
 std::string RowAgreesWithDetail(const foundation::Value& record, const tagLocalStockData& shown);
 
+// A list row's record as the row shows it: the cache merges each answer field by field, so a
+// screen that asks for the change (涨跌) and not the percentage (涨幅) leaves a percentage of an
+// earlier answer beside the change of its own. The row's percentage is made from its change and
+// close where the record's own disagrees with them, so what the row shows is of one moment.
+tagLocalStockData CoherentRow(const tagLocalStockData& rec);
+
+// Empty when a row's 最新, 涨跌 and 涨幅 texts agree (涨幅 = 涨跌 / (最新 - 涨跌) within the
+// rounding of the texts shown); else what disagrees. A text without a figure ("----") is not
+// judged.
+std::string RowTextsDisagree(const std::string& now, const std::string& change,
+                             const std::string& percent);
+
 }  // namespace figures

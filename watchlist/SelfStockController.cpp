@@ -24,6 +24,7 @@
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Invariants.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "shell/FunctionRights.h"
@@ -82,15 +83,32 @@ int WatchListPages::pageAfterPull(int current, int total, int status) {
 
 std::string WatchListPages::pageText(int current, int total) {
   char text[64];
-  std::snprintf(text, sizeof text, "当前%d页/一共%d页", current + 1, pageCount(total));
+  std::snprintf(text, sizeof text, "当前%d页/一共%d页", shownPage(current, total),
+                pageCount(total));
   return text;
 }
 
 std::string WatchListPages::titleWithPages(const std::string& title, int current, int total) {
   const std::string base = title.substr(0, title.find('('));
   char pages[32];
-  std::snprintf(pages, sizeof pages, "(%d/%d)", current + 1, pageCount(total));
+  std::snprintf(pages, sizeof pages, "(%d/%d)", shownPage(current, total), pageCount(total));
   return base + pages;
+}
+
+std::string WatchListPages::pageCountProblem(const std::string& text) {
+  int page = 0;
+  int pages = 0;
+  const size_t open = text.rfind('(');
+  const size_t at = text.find("当前");
+  if (open != std::string::npos) {
+    if (std::sscanf(text.c_str() + open, "(%d/%d)", &page, &pages) != 2) return {};
+  } else if (at != std::string::npos) {
+    if (std::sscanf(text.c_str() + at, "当前%d页/一共%d页", &page, &pages) != 2) return {};
+  } else {
+    return {};
+  }
+  if (pages == 0 ? page == 0 : page >= 1 && page <= pages) return {};
+  return "\"" + text + "\" names page " + std::to_string(page) + " of " + std::to_string(pages);
 }
 
 SelfStockController::SelfStockController() : listCode_(0, 16, 100) {}
@@ -159,6 +177,14 @@ void SelfStockController::loadView() {
     radarView_->setHidden(true);
   }
   DeclareStaleCheck(*view, "watch list", weak, &SelfStockController::pageRequest_);
+  ui::addScreenInvariant(*view, "watch list rows", [weak] {
+    auto self = weak.lock();
+    return self ? self->rowsProblem() : std::string();
+  });
+  ui::addScreenInvariant(*view, "watch list pages", [weak] {
+    auto self = weak.lock();
+    return self ? self->pagesProblem() : std::string();
+  });
   // The panel and the radar list are judged only while they are shown.
   DeclareStaleCheck(*view, "watch list mini trend", [weak]() -> std::optional<Freshness> {
     auto self = weak.lock();
@@ -171,6 +197,37 @@ void SelfStockController::loadView() {
     if (!self || !self->radarAsks_ || !self->radarShown()) return std::nullopt;
     return FreshnessOf(self->radarRequest_);
   });
+}
+
+std::string SelfStockController::rowsProblem() const {
+  if (!table_ || table_->isHidden()) return {};
+  ui::TableView* right = table_->rightTableView();
+  if (!right) return {};
+  for (const ui::IndexPath& path : right->indexPathsForVisibleRows()) {
+    ui::TableViewCell* cell = right->cellForRowAtIndexPath(path);
+    ui::View* content = cell ? cell->contentView() : nullptr;
+    ui::View* tagged = content ? content->viewWithTag(kPriceBoxTag) : nullptr;
+    auto* box = dynamic_cast<ChangeDetailView2*>(tagged);
+    if (!box || box->isHidden()) continue;
+    if (!box->nowPriceLabel() || !box->priceLabel() || !box->rangLabel()) continue;
+    const std::string wrong = figures::RowTextsDisagree(
+        box->nowPriceLabel()->text(), box->priceLabel()->text(), box->rangLabel()->text());
+    if (!wrong.empty()) return "row " + std::to_string(path.row + 1) + ": " + wrong;
+  }
+  return {};
+}
+
+std::string SelfStockController::pagesProblem() const {
+  std::string wrong = WatchListPages::pageCountProblem(title());
+  if (wrong.empty() && table_) {
+    for (EGORefreshTableHeaderView* header :
+         {table_->preRefreshHeaderView(), table_->nextRefreshHeaderView()}) {
+      if (!header || header->isHidden() || !header->lastUpdatedLabel()) continue;
+      wrong = WatchListPages::pageCountProblem(header->lastUpdatedLabel()->text());
+      if (!wrong.empty()) break;
+    }
+  }
+  return wrong;
 }
 
 void SelfStockController::viewWillAppear(bool animated) {
@@ -237,7 +294,10 @@ void SelfStockController::doSomeWhenWillAppear() {
   // The open panel's trend moved on meanwhile (and an answer that came while the screen was away
   // was not heard).
   if (openRow_ >= 0 && nextMiniTline_) askOpenTrend();
-  if (SelfStock_GetUploadState() == 1) {
+  // The page is asked whatever became of the upload: the server answers from the list it holds
+  // (the upload's answer asks again once it is taken), and a failed upload is sent again by
+  // itself. Waiting for the upload would leave the rows on the figures of a former session.
+  {
     RequestData();
     // The radar news is asked again too when its last request got no answer.
     if (!gRadarAsked || radarShown() || (radarAsks_ && !radarRequest_.current())) {
@@ -641,10 +701,21 @@ bool SelfStockController::followSortedColumn() {
   return moved;
 }
 
+bool SelfStockController::boxRecord(const Path& path, tagLocalStockData& out) const {
+  if (!path) return false;
+  if (fillingRecord_ && path->row == fillingRow_) {
+    out = *fillingRecord_;
+    return true;
+  }
+  return recordOfRow(path->row, out);
+}
+
 bool SelfStockController::recordOfRow(int row, tagLocalStockData& out) const {
   if (row < 0 || row >= stockNum_) return false;
   const tagLocalStockData& key = sortData_[static_cast<size_t>(row)];
-  return QuoteCache_GetQuote(out, key.market, key.code) != 0;
+  if (QuoteCache_GetQuote(out, key.market, key.code) == 0) return false;
+  out = figures::CoherentRow(out);
+  return true;
 }
 
 // --- columns and sorting -------------------------------------------------------------------------
@@ -786,7 +857,13 @@ void SelfStockController::updateCellContent(ui::TableViewCell& cell, ui::TableVi
   if (position == Table_TableView::kRightTableTag) {
     if (auto* box = dynamic_cast<TableCell*>(content->viewWithTag(kPriceBoxTag))) {
       box->updateIndexPath(path);
+      // The box asks for each of its texts in turn: all of them come from this one copy, never
+      // from the cache again between two (a push merged meanwhile would mix two moments).
+      fillingRow_ = path.row;
+      fillingRecord_ = &rec;
       box->updateCell();
+      fillingRecord_ = nullptr;
+      fillingRow_ = -1;
       box->setHidden(false);
     }
     if (!labels) return;
@@ -1207,25 +1284,25 @@ void SelfStockController::RequestDataTrendline(uint8_t market, const char* code)
 std::optional<std::string> SelfStockController::nowPriceOfChangeDetailView2(ChangeDetailView2&,
                                                                             const Path& path) {
   tagLocalStockData rec;
-  if (!path || !recordOfRow(path->row, rec)) return std::string();
+  if (!boxRecord(path, rec)) return std::string();
   return FormatPriceString(rec.now, 0, rec.pricedot, rec.now);
 }
 std::optional<std::string> SelfStockController::currentPriceOfChangeDetailView2(ChangeDetailView2&,
                                                                                 const Path& path) {
   tagLocalStockData rec;
-  if (!path || !recordOfRow(path->row, rec)) return std::string();
+  if (!boxRecord(path, rec)) return std::string();
   return FormatPriceString(rec.zd, 0, rec.pricedot, rec.now);
 }
 std::optional<std::string> SelfStockController::changeRangeOfChangeDetailView2(ChangeDetailView2&,
                                                                                const Path& path) {
   tagLocalStockData rec;
-  if (!path || !recordOfRow(path->row, rec)) return std::string();
+  if (!boxRecord(path, rec)) return std::string();
   return FormatPercentString(rec.zf, rec.now);
 }
 std::optional<int> SelfStockController::currentRangeBackgroundOfChangeDetailView2(
     ChangeDetailView2&, const Path& path) {
   tagLocalStockData rec;
-  if (!path || !recordOfRow(path->row, rec)) return 0;
+  if (!boxRecord(path, rec)) return 0;
   return rec.zd;
 }
 

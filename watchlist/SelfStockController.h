@@ -4,6 +4,7 @@
 // asks for one page at a time and takes the replies posted as "SelfStock".
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -42,6 +43,13 @@ struct WatchListPages {
   static std::string pageText(int current, int total);
   // "<title up to its first '('>(page/pages)".
   static std::string titleWithPages(const std::string& title, int current, int total);
+  // The page shown, counted from 1; 0 for a list with no page (it reads "0/0", never "1/0").
+  static int shownPage(int current, int total) {
+    return pageCount(total) == 0 ? 0 : std::clamp(current + 1, 1, pageCount(total));
+  }
+  // Empty when the "(page/pages)" or "当前page页/一共pages页" that a text holds names a page of
+  // the count it gives (none of no pages); else what is wrong.
+  static std::string pageCountProblem(const std::string& text);
 };
 
 class SelfStockController : public ui::ViewController,
@@ -206,11 +214,20 @@ class SelfStockController : public ui::ViewController,
   const RenewingRequest& radarRequest() const { return radarRequest_; }
   // Row height shared by every instance for the run.
   static double rowHeight();
+  // What the screen's own invariants find wrong on the rows shown ("watch list rows": a row's
+  // 最新, 涨跌 and 涨幅 disagree) and in its page counts ("watch list pages"); empty when nothing.
+  std::string rowsProblem() const;
+  std::string pagesProblem() const;
 
  private:
   void updateViewController();
   void reloadView();
   bool recordOfRow(int row, tagLocalStockData& out) const;
+  // The record the row's price box shows: the copy its cell is being filled from, else the
+  // row's record now.
+  bool boxRecord(const Path& path, tagLocalStockData& out) const;
+  const tagLocalStockData* fillingRecord_ = nullptr;
+  int fillingRow_ = -1;
   void observe();
   void stopObserving();
   void emptyRadar();

@@ -1129,8 +1129,14 @@ class Walk {
         group.push_back(inputs[i++]);
       if (const int status = play(++step, group); status != 0) return status;
     }
+    int switches = 0;
     for (int walked = 1; walked <= options_.steps; ++walked) {
       if (stopRequested()) return kStoppedBySignalStatus;
+      if (!options_.switchUsers.empty() && options_.switchEvery > 0 &&
+          walked % options_.switchEvery == 0) {
+        if (const int status = play(++step, switchUserSteps(options_, switches++)); status != 0)
+          return status;
+      }
       if (const int status = play(++step, walker_.next(observeMonkeyScene())); status != 0)
         return status;
     }
@@ -1168,6 +1174,29 @@ class Walk {
 };
 
 }  // namespace
+
+std::vector<ScriptStep> switchUserSteps(const MonkeyOptions& options, int index) {
+  const size_t n = options.switchUsers.size();
+  if (n == 0) return {};
+  // A seeded walk through the users: each step moves on by 1 to n - 1 places, never 0.
+  size_t at = static_cast<size_t>(options.seed % n);
+  uint64_t mix = options.seed;
+  for (int i = 0; i <= index; ++i) {
+    mix = mix * 6364136223846793005ull + 1442695040888963407ull;
+    at = (at + 1 + (n > 1 ? static_cast<size_t>((mix >> 33) % (n - 1)) : 0)) % n;
+  }
+  const std::string& user = options.switchUsers[at];
+  ScriptStep open{};
+  open.kind = ScriptStepKind::Open;
+  const size_t colon = user.find(':');
+  open.text = "SwitchUser";
+  open.args.push_back(user.substr(0, colon));
+  if (colon != std::string::npos) open.args.push_back(user.substr(colon + 1));
+  ScriptStep wait{};
+  wait.kind = ScriptStepKind::Wait;
+  wait.seconds = options.switchWait;
+  return {open, wait};
+}
 
 int runMonkey(const MonkeyOptions& options) {
   Walk walk(options);

@@ -45,6 +45,13 @@ struct MonkeyOptions {
   // The market's clock (yyyymmddhhmm) where the walk's server holds it still: no step may show
   // a date and time later than it. 0: not judged.
   int64_t marketClock = 0;
+  // Users the walk switches between on the one device, as the words of the step "open
+  // SwitchUser USER [PASSWORD]" ("guest" for the device's guest; a password after a colon:
+  // "zhang3:123456"). Empty: no switches. Every `switchEvery` steps of its own the walk switches
+  // to the next user of a seeded order and waits `switchWait` seconds, as one step.
+  std::vector<std::string> switchUsers;
+  int switchEvery = 40;
+  double switchWait = 4;
   // Real seconds one step may take before the watchdog calls it a hang.
   double watchdogSeconds = 10;
   // What the watchdog does with a hang's report (on its own thread). Default: writes it to
@@ -127,6 +134,10 @@ class MonkeyWalker {
   std::map<int, std::string> tabScreens_;  // the screen each tab led to when last tapped
   int tabTapped_ = -1;                     // the tab the last step tapped
 };
+
+// The step that switches to the `index`-th user of a walk (users as in MonkeyOptions), the
+// order drawn from the seed so that no user follows itself: the open step and its wait.
+std::vector<ScriptStep> switchUserSteps(const MonkeyOptions& options, int index);
 
 // An input step as the script line parseScript reads back as the same step.
 std::string scriptLine(const ScriptStep& step);

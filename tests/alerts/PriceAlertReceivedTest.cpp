@@ -7,9 +7,12 @@
 #include "alerts/PriceNotificationList.h"
 #include "core/ReceiveRecord.h"
 #include "detail/TrendlineController.h"
+#include "platform/ui/Invariants.h"
 #include "shell/ScreenRoles.h"
 #include "tests/alerts/ClientTestSupport.h"
+#include "testserver/Market.h"
 #include "testserver/Table.h"
+#include "testserver/TestServer.h"
 
 namespace alerttest {
 namespace {
@@ -265,6 +268,68 @@ TEST_F(PriceAlertReceived, OneRequestAtATimeLateAndForeignReplies) {
   pump([] { return false; }, 0.3);
   EXPECT_EQ(Ids(*list), before);
   EXPECT_TRUE(list->waitingBox()->isHidden());
+}
+
+TEST_F(PriceAlertReceived, TheListDeclaresNoAlertOnADayWithoutTrading) {
+  // The screen invariant "received alerts" holds for trading days and fails for a weekend's.
+  struct Case {
+    std::vector<ReceivedAlert> alerts;
+    const char* failure;  // what the failure names; nullptr: none
+  };
+  const std::vector<Case> cases = {
+      {{At("2026-12-14 09:30:00", 1), At("2026-12-11 09:30:00", 2)}, nullptr},
+      {{At("2026-12-12 09:30:00", 3), At("2026-12-11 09:30:00", 4)}, "2026-12-12, a Saturday"},
+      {{At("2026-12-11 09:30:00", 5), At("2026-12-13 10:00:00", 6)}, "2026-12-13, a Sunday"},
+  };
+  LoggedIn();
+  for (const Case& c : cases) {
+    server->setReceivedAlerts("", c.alerts);
+    auto list = OpenList();
+    ASSERT_EQ(list->days().size(), 2u);
+    std::vector<std::string> failures;
+    for (const std::string& f : ui::declaredInvariantFailures())
+      if (f.rfind("received alerts:", 0) == 0) failures.push_back(f);
+    if (!c.failure) {
+      EXPECT_TRUE(failures.empty()) << failures[0];
+    } else {
+      ASSERT_EQ(failures.size(), 1u) << c.failure;
+      EXPECT_NE(failures[0].find(c.failure), std::string::npos) << failures[0];
+    }
+    Navigation()->popViewControllerAnimated(false);
+    advance(0.4);
+  }
+}
+
+TEST_F(PriceAlertReceived, AGlobalIndexsAlertOpensAnIndexsDetail) {
+  // The Dow's alert carries the type of the Dow's record: an index's detail, without the main
+  // force page (nor a book). Under the stock type the record once had it opened as a share's.
+  const testserver::Market market(testserver::ServerOptions::Ephemeral().seed, 20151217, 600);
+  const testserver::Security* dow = market.find(testserver::kMarketGlobalIndex, "DJI");
+  ASSERT_NE(dow, nullptr);
+  struct Case {
+    int zqlb;
+    bool mainForce;
+  };
+  LoggedIn();
+  for (const Case& c : {Case{dow->q.zqlb, false}, Case{32, true}}) {
+    SCOPED_TRACE(c.zqlb);
+    ReceivedAlert a = At("2015-12-17 10:00:00", 1);
+    a.type = "2";
+    a.code = "DJI";
+    a.market = testserver::kMarketGlobalIndex;
+    a.zqlb = c.zqlb;
+    server->setReceivedAlerts("", {a});
+    auto list = OpenList();
+    list->tableViewDidSelectRowAtIndexPath(*list->tableView(), ui::IndexPath::forRow(0, 0));
+    advance(0.5);
+    auto* pager = dynamic_cast<TrendlineController*>(Top());
+    ASSERT_NE(pager, nullptr);
+    EXPECT_EQ(pager->hasPage(kPageMainForce), c.mainForce);
+    Navigation()->popViewControllerAnimated(false);
+    advance(0.5);
+    Navigation()->popViewControllerAnimated(false);
+    advance(0.5);
+  }
 }
 
 }  // namespace

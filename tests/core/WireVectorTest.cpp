@@ -136,13 +136,14 @@ TEST(WireVectors, IndexSnapshotUpdatesThePinnedIndexes) {
   const struct {
     uint8_t market;
     const char* code;
+    uint8_t decimals;
     int32_t now, yesterday;
     int64_t amount;
     uint16_t up, same, down;
   } want[] = {
-      {1, "000001", 42367500, 42445900, 35050300000, 20, 6, 30},
-      {2, "399001", 140411600, 140357700, 49796100000, 36, 5, 40},
-      {3, "999999", 287609300, 287389300, 60747800000, 12, 4, 12},
+      {1, "000001", 2, 42367500, 42445900, 35050300000, 20, 6, 30},
+      {2, "399001", 1, 140409000, 140355000, 49796100000, 36, 5, 40},
+      {3, "999999", 1, 287609000, 287389000, 60747800000, 12, 4, 12},
   };
   EXPECT_EQ(cache.GetCount(), 3);
   for (const auto& w : want) {
@@ -150,7 +151,7 @@ TEST(WireVectors, IndexSnapshotUpdatesThePinnedIndexes) {
     tagLocalStockData r;
     ASSERT_EQ(cache.GetQuote(r, w.market, w.code), 1);
     EXPECT_EQ(r.zqlb, 1);
-    EXPECT_EQ(r.pricedot, 2);
+    EXPECT_EQ(r.pricedot, w.decimals);
     EXPECT_EQ(r.now, w.now);
     EXPECT_EQ(r.yesterday, w.yesterday);
     EXPECT_EQ(r.zd, w.now - w.yesterday);

@@ -4,6 +4,7 @@
 
 #include "detail/TrendlineController.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Orientation.h"
 #include "platform/ui/ScrollView.h"
 #include "tests/shell/ScreenStandIns.h"
 #include "tests/shell/StartupTestSupport.h"

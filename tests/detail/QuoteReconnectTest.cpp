@@ -2,6 +2,7 @@
 // connection again (with its login in front) and the page asks again for its quote, chart and
 // pushes, without a tap.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "core/CoreState.h"
@@ -196,6 +197,68 @@ TEST_F(QuoteReconnect, ARefusedReloginTakesTheMainForceTabAndTheNextLoginBringsI
   EXPECT_EQ(pager_->menuTitleOf(kPageMainForce), "主力");
   EXPECT_EQ(pager_->markedPageFailure(), "");
   EXPECT_EQ(app->getTabBarNavigationController(SelectedTab())->topViewController(), pager_);
+}
+
+// A refused relogin takes the main-force page from under the user a while (the session's rights
+// go with it); the next login that is taken turns the pager back to it, as the user left it, and
+// asks for what it shows. A user who turned to another page meanwhile stays there.
+TEST_F(QuoteReconnect, TheMainForcePageTakenByARefusedReloginComesBackWithTheNextLogin) {
+  OpenTrend();
+  pager_->selectMenuPage(kPageMainForce);
+  ASSERT_EQ(pager_->selectedPage(), kPageMainForce);
+  const double pageWidth = pager_->scrollView()->bounds().width();
+  auto loginRefusedThenTaken = [&](const std::function<void()>& meanwhile) {
+    server->setFault(Role::Quote, {kMainTypeLogin, LoginChild::kLoginHQ}, Fault::ErrorReply, -1,
+                     "登录失败");
+    server->dropConnections(Role::Quote);
+    // The connection is made again at the next send, a heartbeat at the latest.
+    bool refused = false;
+    for (double t = 0; t < 3 * kHeartbeatInterval && !refused; t += 1.0) {
+      advance(1.0);
+      refused = pump([] { return LacksRight30() != 0; }, 0.3);
+    }
+    if (!refused) {
+      ADD_FAILURE() << "the relogin was not refused";
+      return false;
+    }
+    for (int i = 0; i < 50 && pager_->menuBar()->viewWithTag(kStockMenuBase + kPageMainForce);
+         ++i) {
+      pump([] { return false; }, 0.02);
+      advance(0.1);
+    }
+    EXPECT_EQ(pager_->selectedPage(), kPageTrend);
+    meanwhile();
+    server->clearFaults();
+    server->clearReceivedRequests();
+    server->dropConnections(Role::Quote);
+    bool back = false;
+    for (double t = 0; t < 3 * kHeartbeatInterval && !back; t += 1.0) {
+      advance(1.0);
+      back = pump([] { return LacksRight30() == 0; }, 0.3);
+    }
+    if (!back) ADD_FAILURE() << "no login taken";
+    for (int i = 0; i < 50 && !pager_->menuBar()->viewWithTag(kStockMenuBase + kPageMainForce);
+         ++i) {
+      pump([] { return false; }, 0.02);
+      advance(0.1);
+    }
+    return back;
+  };
+  ASSERT_TRUE(loginRefusedThenTaken([] {}));
+  EXPECT_EQ(pager_->selectedPage(), kPageMainForce);
+  EXPECT_EQ(pager_->scrollView()->contentOffset().x, 2 * pageWidth);
+  EXPECT_EQ(pager_->markedPageFailure(), "");
+  EXPECT_TRUE(WaitFor([&] {
+    for (auto& q : Received(kMainTypeQuote, QuoteChild::kStockData))
+      if (q.header.PageID == kDetailPageId) return true;
+    return false;
+  }));
+
+  // Turned to the K-line page while the rights were away: it stays there.
+  ASSERT_TRUE(loginRefusedThenTaken([&] { pager_->selectMenuPage(kPageKLine); }));
+  EXPECT_EQ(pager_->selectedPage(), kPageKLine);
+  EXPECT_EQ(pager_->scrollView()->contentOffset().x, pageWidth);
+  EXPECT_EQ(pager_->markedPageFailure(), "");
 }
 
 }  // namespace

@@ -321,18 +321,16 @@ TEST_F(TrendChartDrawing, FillsOnlyForFutures) {
     return op.state.strokeColor == gfx::Color::rgb255(238, 227, 217);
   });
   ASSERT_NE(price, segs.end());
-  // One path for the minutes before the newest: two segments joining three points; the newest
-  // minute's segment from the third to the fourth drawn over it.
-  ASSERT_EQ(price->path.elements().size(), 3u);
+  // Today's line is one stroke through all four minutes, drawn over the kept picture (which
+  // holds no part of it): a line in two parts would lose its join where they meet.
+  ASSERT_EQ(price->path.elements().size(), 4u);
+  EXPECT_DOUBLE_EQ(price->path.elements()[3].points[0].y, 260 - 40);
   EXPECT_TRUE(price->state.shadow.isVisible());
-  const auto newest = std::find_if(price + 1, segs.end(), [](const gfx::DrawOp& op) {
-    return op.state.strokeColor == gfx::Color::rgb255(238, 227, 217);
-  });
-  ASSERT_NE(newest, segs.end());
-  ASSERT_EQ(newest->path.elements().size(), 2u);
-  EXPECT_EQ(newest->path.elements()[0].points[0], price->path.elements()[2].points[0]);
-  EXPECT_DOUBLE_EQ(newest->path.elements()[1].points[0].y, 260 - 40);
-  EXPECT_TRUE(newest->state.shadow.isVisible());
+  EXPECT_EQ(std::count_if(segs.begin(), segs.end(),
+                          [](const gfx::DrawOp& op) {
+                            return op.state.strokeColor == gfx::Color::rgb255(238, 227, 217);
+                          }),
+            1);
 
   Market(4, 2, {570, 690, 780, 900, 0, 0});
   Draw();
@@ -358,7 +356,8 @@ TEST_F(TrendChartDrawing, FillsOnlyForFutures) {
   std::vector<gfx::DrawOp> columns;
   for (const auto& op : rec.ops("clipToRects"))
     if (op.rects.size() > 1) columns.push_back(op);
-  ASSERT_EQ(columns.size(), 1u);
+  // (the kept picture's, and the overlay's from a stroke's reach before the newest minute).
+  ASSERT_FALSE(columns.empty());
   EXPECT_EQ(columns[0].rects[1].y(), 262);
   chart->m_trendcolordata[0][1].now = -20;
   Draw();
@@ -379,6 +378,16 @@ TEST_F(TrendChartDrawing, IndexBarsStartAtFirstNonZeroMinute) {
   for (const auto& s : Segments(Draw()))
     if (s.state.strokeColor == gfx::Color::red() || s.state.strokeColor == gfx::Color::green())
       bars.push_back(s);
+  // The bar of the minute before the newest lies in both the kept picture and the overlay (each
+  // drawing its side of the split): the bars drawn are those of minutes 2 and 3.
+  auto distinct = [](std::vector<Segment> all) {
+    std::vector<Segment> out;
+    for (const Segment& b : all)
+      if (std::none_of(out.begin(), out.end(), [&](const Segment& o) { return o.x1 == b.x1; }))
+        out.push_back(b);
+    return out;
+  };
+  bars = distinct(bars);
   ASSERT_EQ(bars.size(), 2u);
   const double step = 277.0f / 240.0f;
   EXPECT_NEAR(bars[0].x1, 42 + 3 * step, 1e-3);
@@ -396,6 +405,7 @@ TEST_F(TrendChartDrawing, IndexBarsStartAtFirstNonZeroMinute) {
   for (const auto& s : Segments(Draw()))
     if (s.state.strokeColor == gfx::Color::red() || s.state.strokeColor == gfx::Color::green())
       bars.push_back(s);
+  bars = distinct(bars);
   ASSERT_EQ(bars.size(), 2u);
   EXPECT_DOUBLE_EQ(bars[0].y2, 10);
   EXPECT_DOUBLE_EQ(bars[1].y2, 260);

@@ -4,7 +4,9 @@
 // each step against a whole drawing of the same chart on a fresh surface, through what is meant
 // to break the kept picture: pushes that move the price range, a new minute, the lunch break, the
 // 15:00 close and after it, the cursor shown, dragged, following the newest minute and hidden,
-// another security, another width, a turned surface.
+// another security, another width, a turned surface. Every frame is also checked against the
+// chart drawn the plain way, each line in one stroke through all its minutes: the kept picture
+// and the overlay of the newest minute join without a seam.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -65,7 +67,8 @@ class TrendPushFrames : public ::testing::TestWithParam<double> {
   }
 
   // The snapshot of a contract at hh:mm and its minutes up to then, walking about the close.
-  void open(const char* code, int hour, int minute) {
+  // zigzag: the price swings across the whole range every minute (sharp joins at every point).
+  void open(const char* code, int hour, int minute, bool zigzag = false) {
     chart->SetStockInfo(4, 1);
     const tagLocalStockData q = Quote(code, hour, minute, 100050);
     chart->SetDataInfo(q, 1);
@@ -73,7 +76,8 @@ class TrendPushFrames : public ::testing::TestWithParam<double> {
     const int count = TradeMinuteToIndex(q, hour * 60 + minute);
     std::vector<tagLocalTrendData> points(kTrendCapacity);
     for (int i = 0; i < count; ++i) {
-      points[static_cast<size_t>(i)].now = 100000 + 13 * ((i * 7) % 23) - 150;
+      points[static_cast<size_t>(i)].now =
+          zigzag ? (i % 2 ? 100390 : 99710) + (i * 37) % 60 : 100000 + 13 * ((i * 7) % 23) - 150;
       points[static_cast<size_t>(i)].average = 100000 + i / 3;
       points[static_cast<size_t>(i)].volume = 100 + (i * 37) % 400;
       points[static_cast<size_t>(i)].hlz = static_cast<int16_t>((i * 5) % 9 - 4);
@@ -102,6 +106,9 @@ class TrendPushFrames : public ::testing::TestWithParam<double> {
     gfx::ImageContext whole(chart->bounds().size, GetParam());
     chart->drawWhole(whole.context());
     ASSERT_EQ(Differences(surface_->image(), whole.image()), 0) << step;
+    gfx::ImageContext oneStroke(chart->bounds().size, GetParam());
+    chart->drawInOneStroke(oneStroke.context());
+    ASSERT_EQ(Differences(surface_->image(), oneStroke.image()), 0) << step << ", one stroke";
   }
   static long Differences(const gfx::Image& a, const gfx::Image& b) {
     if (a.pixelWidth() != b.pixelWidth() || a.pixelHeight() != b.pixelHeight()) return -1;
@@ -137,6 +144,28 @@ TEST_P(TrendPushFrames, PushesIntoTheNewestMinuteAndOnToTheNext) {
   frames("a new minute");
   push(11, 23, 100010, 5);
   frames("two minutes on: the one skipped is filled in");
+}
+
+// A day whose price swings from the top to the bottom of the range every minute: the newest
+// minute's segment meets the settled line at a sharp join, whose miter reaches several pixels
+// to either side. Pushed up and down across the range, minute after minute, the newest minute is
+// drawn with the pixels of the one-stroke line.
+TEST_P(TrendPushFrames, TheNewestMinuteOfAZigzagDayIsTheOneStrokeLine) {
+  open("IF2612", 10, 40, true);
+  frames("opened", 3);
+  int minute = 10 * 60 + 40;
+  for (int step = 0; step < 24; ++step) {
+    if (step % 4 == 3) ++minute;
+    const int32_t now = step % 2 ? 100395 : 99705 + 10 * step;
+    push(minute / 60, minute % 60, now, 7);
+    frames("a swing to " + std::to_string(now) + " at minute " + std::to_string(minute), 1);
+  }
+  // The cursor stepping along the zigzag, over the kept chart.
+  chart->iRulerIndexYScale = 60;
+  for (int x = 240; x < 300; x += 3) {
+    chart->iRulerIndex = x;
+    frames("the cursor at " + std::to_string(x), 1);
+  }
 }
 
 TEST_P(TrendPushFrames, PushesThatMoveTheRange) {

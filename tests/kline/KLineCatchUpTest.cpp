@@ -90,7 +90,8 @@ TEST_F(KLineCatchUp, TodaysBarCarriesTheQuoteAndTheAxisHoldsTheDaysHigh) {
 }
 
 // The next security's bar pushed before its answer (held back by the server) is no part of the
-// history held: that goes rather than stand under the new name; the same security's push merges.
+// history held: that goes rather than stand under the new name, and the bar is no history
+// either; the same security's push merges.
 TEST_F(KLineCatchUp, ABarPushedForAnotherSecurityLeavesNothingOfTheHistoryHeld) {
   const std::vector<tagLocalKData> bars = Series(50);
   Feed(*chart, bars, 1);
@@ -101,8 +102,8 @@ TEST_F(KLineCatchUp, ABarPushedForAnotherSecurityLeavesNothingOfTheHistoryHeld) 
   std::memcpy(head.data() + 1, "600036\0\0", 8);
   next.Date = Day(51);
   chart->SetKlineArray(&next, head.data(), 2);
-  ASSERT_EQ(chart->KSourceDataArray.size(), 1u);
-  EXPECT_EQ(chart->KSourceDataArray[0].close, next.close);
+  // Nor is the pushed bar a history of its own: the chart waits for the answer.
+  ASSERT_EQ(chart->KSourceDataArray.size(), 0u);
 
   // The quote of the security stepped to, handed on while its bars are not in (the server
   // away): the history held is another's and goes.

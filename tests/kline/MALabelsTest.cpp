@@ -1,7 +1,8 @@
 // The MA labels against the lines drawn, on the test server's share with every kind of ex-rights
 // event: in every weight type, for windows all along the series and the ruler on every bar or
 // none, each label reads the value of its line where the line is drawn at that bar; and the
-// portrait page and the landscape chart show the same averages for the same day.
+// portrait page, which never adjusts, averages the closes it draws (as the landscape chart does
+// under "不除权"), across the ex-rights gaps too.
 #include <cmath>
 #include <string>
 #include <vector>
@@ -98,20 +99,22 @@ TEST_F(MALabels, EveryLabelReadsItsLineInEveryWeightTypeAndWindow) {
   }
 }
 
-TEST_F(MALabels, ThePortraitPageAndTheLandscapeChartAgreeOnEveryDay) {
+TEST_F(MALabels, ThePortraitPageAveragesTheClosesItDrawsOnEveryDay) {
   const tagLocalStockData q = Quote(1, "600000");
   const klinetest::KLineAnswer answer = KLines(q, 1);
   ASSERT_FALSE(answer.events.empty());
   FeedAnswer(*chart, q, answer);
   auto portrait = KLineModuleView::initPortrait({0, 0, 320, 314});
   FeedAnswer(*portrait, q, answer);
+  ASSERT_GT(portrait->_weightDays, 0);
   const int n = static_cast<int>(chart->KDataArray.size());
   ASSERT_EQ(static_cast<int>(portrait->KDataArray.size()), n);
-  // The landscape chart's default: "除权".
-  ASSERT_EQ(chart->_weightType, kWeightMarkOnly);
+  // The landscape chart without adjustment draws the closes as received, as the page does.
+  chart->updateWeightType(kWeightNone);
   Shown portraitLines;
-  int compared = 0, differ = 0;
+  int compared = 0, differ = 0, notMean = 0;
   std::string first;
+  const int periods[3] = {5, 10, 20};
   for (int bar = 0; bar < n; bar += 2) {
     for (auto* c : {chart.get(), portrait.get()}) {
       c->EndIndex = std::max(0, bar - 20);
@@ -131,9 +134,17 @@ TEST_F(MALabels, ThePortraitPageAndTheLandscapeChartAgreeOnEveryDay) {
         first = "bar " + std::to_string(bar) + " (" +
                 std::to_string(chart->KDataArray[static_cast<size_t>(bar)].Date) +
                 "): landscape \"" + a[k]->text() + "\", portrait \"" + b[k]->text() + "\"";
+      // The plain mean of the closes drawn, summed here on their own.
+      int64_t sum = 0;
+      const int from = std::max(0, bar - periods[k] + 1);
+      for (int j = from; j <= bar; ++j) sum += portrait->KDataArray[static_cast<size_t>(j)].close;
+      const std::string mean = "MA" + std::to_string(periods[k]) + ": " +
+                               portrait->priceText(static_cast<int32_t>(sum / (bar - from + 1)));
+      if (b[k]->text() != mean) ++notMean;
     }
   }
   EXPECT_EQ(differ, 0) << "of " << compared << ", first: " << first;
+  EXPECT_EQ(notMean, 0) << "of " << compared;
   EXPECT_GT(portraitLines.checked, 100);
   EXPECT_EQ(portraitLines.wrong, 0) << portraitLines.first;
 }

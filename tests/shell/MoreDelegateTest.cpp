@@ -153,6 +153,27 @@ TEST_F(MoreDelegateTest, TheMessageCentreOpensOverTheSelectedTab) {
   EXPECT_EQ(navigationOf(kSlotMore)->viewControllers().size(), 1u);
 }
 
+// Opened again from the bar while it shows, the centre is not pushed over itself: the stack
+// holds it once and leads back to the tab's own screen.
+TEST_F(MoreDelegateTest, TheMessageCentreOpenedAgainIsNotPushedOverItself) {
+  SetLoginInfo("13800000000", "secret");
+  more->homeTabBarView()->insteadItemView(0, idOf("MyMessage"));
+  advance(0.5);
+  openFromBar(0);
+  advance(0.5);
+  auto* navigation =
+      dynamic_cast<ui::NavigationController*>(app->tabBarController()->selectedViewController());
+  ASSERT_NE(navigation, nullptr);
+  const size_t depth = navigation->viewControllers().size();
+  ui::ViewController* centre = navigation->topViewController();
+  ASSERT_NE(dynamic_cast<MessageCentreStandIn*>(centre), nullptr);
+  openFromBar(0);
+  advance(0.5);
+  EXPECT_EQ(navigation->viewControllers().size(), depth);
+  EXPECT_EQ(navigation->topViewController(), centre);
+  EXPECT_EQ(navigation->repeatedClassFailure(), "");
+}
+
 // The hooks may hold the last reference to the delegate, whose shutdown asks for the hooks.
 TEST_F(MoreDelegateTest, DroppingTheHooksMayReleaseTheDelegate) {
   more = nullptr;

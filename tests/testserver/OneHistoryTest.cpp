@@ -89,7 +89,10 @@ std::string Differences(const DayView& a, const DayView& b) {
 // Hong Kong, their indices and boards, financial futures): at night and before 9:00 the next
 // day they all show that day; `byThree` those closed by 15:00 too.
 bool DayTime(const tagLocalStockData& q, bool byThree) {
-  if (q.market == testserver::kMarketUs || q.market == testserver::kMarketForex) return false;
+  // New York's, London's, Frankfurt's and Tokyo's securities keep their exchanges' clocks.
+  if (q.market == testserver::kMarketUs || q.market == testserver::kMarketForex ||
+      q.market == testserver::kMarketGlobalIndex)
+    return false;
   const int sessions = q.tradetimenum;
   if (sessions < 1 || sessions > 2 || q.tradetime[0] <= 9 * 60) return false;
   return q.tradetime[2 * sessions - 1] <= (byThree ? 15 * 60 : 16 * 60);

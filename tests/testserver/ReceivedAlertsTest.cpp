@@ -182,4 +182,121 @@ TEST_F(ReceivedAlerts, ASettingRaisesAlertsFromItsMinuteWhereTheTradesMeetIt) {
   EXPECT_EQ(of600000(alerts(user)), close);
 }
 
+bool OnWeekend(const Alert& a) {
+  const int32_t date = std::stoi(a.when.substr(0, 4) + a.when.substr(5, 2) + a.when.substr(8, 2));
+  const int day = testserver::WeekDay(date);
+  return day == 0 || day == 6;
+}
+
+TEST_F(ReceivedAlerts, NoAlertIsDatedOnADayWithoutTrading) {
+  // The new user's change threshold meets the first minute of every trading day. A weekend
+  // shows Friday's session; the minutes its market date carries are Monday's, not yet traded.
+  struct Seen {
+    int32_t date;
+    int minute;
+    const char* newest;  // the day of the newest alert
+  };
+  const std::string user = "88weekend";
+  for (const Seen& at_ :
+       {Seen{20261212, 9 * 60 + 30, "2026-12-11"}, Seen{20261212, 15 * 60, "2026-12-11"},
+        Seen{20261213, 10 * 60, "2026-12-11"}, Seen{20261214, 9 * 60 + 30, "2026-12-14"},
+        Seen{20261214, 9 * 60, "2026-12-11"}}) {
+    SCOPED_TRACE(testing::Message() << at_.date << " " << at_.minute);
+    at(at_.date, at_.minute);
+    const std::vector<Alert> seen = alerts(user);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen[0].when.substr(0, 10), at_.newest);
+    for (const Alert& a : seen) {
+      EXPECT_FALSE(OnWeekend(a)) << a.when << " " << a.text;
+      EXPECT_LE(a.when, ClockText(at_.date, at_.minute));
+    }
+  }
+}
+
+TEST_F(ReceivedAlerts, ChangingOrDeletingASettingKeepsTheAlertsReceived) {
+  // Each way a setting changes, and then the list emptied: only emptying it drops what came.
+  struct Step {
+    const char* what;
+    std::function<void(const std::string&)> act;
+  };
+  const std::vector<Step> steps = {
+      {"changed", [this](const std::string& u) { upload(u, 2, "000001", 0, 0, 50); }},
+      {"added", [this](const std::string& u) { upload(u, 1, "600004", 0, 0, 0); }},
+      {"deleted",
+       [this](const std::string& u) {
+         const auto build = [] {
+           MakeRequest_PriceNotificationDeleteSetting(GlobalDataRequest(), 0, 3, "000001", 52);
+         };
+         MDBF r;
+         ask(u, build, r);
+       }},
+      {"all cleared",
+       [this](const std::string& u) {
+         const auto build = [] {
+           MakeRequest_PriceNotificationClearSetting(GlobalDataRequest(), 0, 5, 52);
+         };
+         MDBF r;
+         ask(u, build, r);
+       }},
+  };
+  const std::string user = "88kept";
+  at(20261208, 10 * 60 + 30);
+  const std::vector<Alert> before = alerts(user);
+  ASSERT_GE(OfDay(before, "2026-12-04").size(), 1u);
+  ASSERT_GE(OfDay(before, "2026-12-08").size(), 1u);
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act(user);
+    const std::vector<Alert> after = alerts(user);
+    for (const Alert& a : before)
+      EXPECT_NE(std::find(after.begin(), after.end(), a), after.end()) << a.when << " " << a.text;
+    // The minutes go on: nothing received goes, nothing is listed twice.
+    server_->setMinute(server_->minute() + 7);
+    const std::vector<Alert> later = alerts(user);
+    for (const Alert& a : after)
+      EXPECT_NE(std::find(later.begin(), later.end(), a), later.end()) << a.when << " " << a.text;
+    for (size_t i = 0; i < later.size(); ++i)
+      for (size_t j = i + 1; j < later.size(); ++j) EXPECT_NE(later[i].id, later[j].id);
+  }
+  // The settings are gone, the alerts stay until the list is emptied.
+  MDBF r;
+  ask(user, [] { MakeRequest_PriceNotificationDeleteList(GlobalDataRequest(), 0, 7, 51); }, r);
+  EXPECT_TRUE(alerts(user).empty());
+}
+
+TEST_F(ReceivedAlerts, AChangedSettingWatchesFromItsUpload) {
+  // 000001 at 0.5 % from 10:30: its alerts of the day before the change are the old setting's
+  // (every first minute), the new one raises none before 10:30.
+  const std::string user = "88since";
+  at(20261208, 10 * 60 + 30);
+  const std::vector<Alert> before = alerts(user);
+  upload(user, 2, "000001", 0, 0, 50);
+  server_->setMinute(15 * 60);
+  for (const Alert& a : alerts(user)) {
+    const bool old = std::find(before.begin(), before.end(), a) != before.end();
+    if (!old) EXPECT_GE(a.when, ClockText(20261208, 10 * 60 + 30)) << a.when << " " << a.text;
+  }
+}
+
+TEST_F(ReceivedAlerts, AForeignSecuritysAlertComesWhenItTradedByBeijingsClock) {
+  // The Dow opens at New York's 09:30, 22:30 in Beijing in December: a change threshold set at
+  // 22:00 is met at that minute, not before it.
+  const std::string user = "88dow";
+  at(20261208, 22 * 60);
+  upload(user, 10, "DJI", 0, 0, 0);
+  auto dow = [&] {
+    std::vector<Alert> out;
+    for (const Alert& a : alerts(user))
+      if (a.code == "DJI") out.push_back(a);
+    return out;
+  };
+  EXPECT_TRUE(dow().empty());
+  server_->setMinute(22 * 60 + 29);
+  EXPECT_TRUE(dow().empty());
+  server_->setMinute(23 * 60);
+  const std::vector<Alert> open = dow();
+  ASSERT_EQ(open.size(), 1u);
+  EXPECT_EQ(open[0].when, "2026-12-08 22:30:00");
+}
+
 }  // namespace

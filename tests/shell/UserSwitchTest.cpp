@@ -1,0 +1,95 @@
+// The switch-users walk's judge: after a switch has settled, the user holds again the watch list
+// they held when the walk left them; another user's list shown in its place fails it.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/CoreState.h"
+#include "core/SelfStock.h"
+#include "core/StockData.h"
+#include "platform/foundation/Clock.h"
+#include "shell/ScreenOpener.h"
+
+namespace {
+
+class UserSwitchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    foundation::Clock::setManual();
+    ScreenOpener::resetUserData();
+    SelfStock_Clear();
+  }
+  void TearDown() override {
+    ScreenOpener::resetUserData();
+    SelfStock_Clear();
+    SetLoginInfo("", "");
+    SetLoggedIn(0);
+    foundation::Clock::setReal();
+  }
+  // The session becomes `user` with the list `codes` (market 1), as a login ends.
+  static void LoggedInAs(const std::string& user, const std::vector<std::string>& codes) {
+    SetLoginInfo(user.c_str(), user.empty() ? "" : "pw");
+    SetLoggedIn(1);
+    std::vector<tagCodeItem> items(codes.size());
+    for (size_t i = 0; i < codes.size(); ++i) {
+      std::memset(&items[i], 0, sizeof items[i]);
+      std::strncpy(items[i].code, codes[i].c_str(), sizeof items[i].code - 1);
+      items[i].market = 1;
+    }
+    SelfStock_ReplaceAll(items.data(), static_cast<int>(items.size()));
+  }
+  static std::string Judge() { return ScreenOpener::userDataFailure(); }
+  static void Settle() { foundation::Clock::advance(ScreenOpener::kSwitchSettleSeconds + 0.1); }
+};
+
+TEST_F(UserSwitchTest, EachUserHoldsTheirOwnListAgain) {
+  LoggedInAs("", {"600000"});  // the device's guest
+  ScreenOpener::noteUserSwitch("");
+  Settle();
+  EXPECT_EQ(Judge(), "");
+  SelfStock_Add(1, "600036", 1);  // the guest's own edit
+  EXPECT_EQ(Judge(), "");
+
+  ScreenOpener::noteUserSwitch("zhang3");
+  LoggedInAs("zhang3", {"000001"});
+  Settle();
+  EXPECT_EQ(Judge(), "");  // first seen: nothing to hold against
+
+  // Back to the guest, whose list came back whole: sound.
+  ScreenOpener::noteUserSwitch("");
+  LoggedInAs("", {"600000", "600036"});
+  EXPECT_EQ(Judge(), "");  // not judged before it settles
+  Settle();
+  EXPECT_EQ(Judge(), "");
+
+  // zhang3 again, but the guest's list stays on screen: zhang3's is not theirs.
+  ScreenOpener::noteUserSwitch("zhang3");
+  SetLoginInfo("zhang3", "pw");
+  Settle();
+  EXPECT_EQ(Judge(),
+            "zhang3's watch list was [1:000001] when the walk left zhang3, it is [1:600000 "
+            "1:600036] once logged in again");
+  // Judged once a switch: the list shown now counts as theirs from here on.
+  EXPECT_EQ(Judge(), "");
+}
+
+// A switch whose login does not reach its user (a server that stalls or refuses it) is not
+// judged; the next switch is.
+TEST_F(UserSwitchTest, ALoginThatDoesNotArriveIsNotJudged) {
+  LoggedInAs("li4", {"000002"});
+  ScreenOpener::noteUserSwitch("li4");
+  Settle();
+  EXPECT_EQ(Judge(), "");
+  ScreenOpener::noteUserSwitch("demo01");
+  LoggedInAs("", {"600000"});  // the login failed: a guest session
+  Settle();
+  EXPECT_EQ(Judge(), "");
+  ScreenOpener::noteUserSwitch("li4");
+  LoggedInAs("li4", {"600000"});
+  Settle();
+  EXPECT_NE(Judge().find("li4's watch list was [1:000002]"), std::string::npos);
+}
+
+}  // namespace
