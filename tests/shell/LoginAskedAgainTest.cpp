@@ -43,6 +43,9 @@ TEST_P(LoginAskedAgainTest, ALostLoginAnswerIsAskedAgainOnTheNextConnection) {
     EXPECT_EQ(requests[i].header.ChildType, LoginChild::kLoginHQ) << i;
     EXPECT_EQ(requests[i].header.PageID, 1) << i;
   }
+  // The answers the new session's screens asked for are all in before the client ends: none is
+  // left on the main loop for the next test.
+  Settle();
 }
 
 INSTANTIATE_TEST_SUITE_P(Lost, LoginAskedAgainTest,
