@@ -23,6 +23,11 @@ using testserver::Role;
 
 class SessionKeptTest : public accounttest::AccountScreenTest {
  protected:
+  // The answers still coming are in before the client ends: none is left for the next test.
+  void TearDown() override {
+    if (app && server) Settle();
+    AccountScreenTest::TearDown();
+  }
   // Starts the client with the stored account and waits for its session.
   void LaunchAs(const char* user, const char* password) {
     app = std::make_shared<VerdanAppDelegate>();
