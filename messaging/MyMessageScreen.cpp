@@ -179,10 +179,8 @@ void MyMessage::updateUnreadMessageCount() {
   // The badge counts every unread mail, not the shown list's: the adviser pane and the sent
   // list show none, and the mails are no less unread for that.
   const int unread = store_.allUnreadCount();
-  if (auto* app = VerdanAppDelegate::sharedAppDelegate()) {
-    app->updateUnreadMessageCountOnTabBar(unread);
-    if (auto* bar = app->customTabBarController()) bar->updateUnreadMessageCount(unread);
-  }
+  // Through the application only: the badge shows a count for a session with a user alone.
+  if (auto* app = VerdanAppDelegate::sharedAppDelegate()) app->updateUnreadMessageCountOnTabBar(unread);
 }
 
 // --- edit mode ------------------------------------------------------------------------------
