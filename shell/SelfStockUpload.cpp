@@ -103,10 +103,22 @@ int SelfStockUploadAnswer::join(const uint8_t* record, int size, std::string& jo
   if (view.header.isError()) {
     std::u16string text(static_cast<size_t>(view.bodyLen / 2), u'\0');
     std::memcpy(text.data(), view.body, text.size() * 2);
+    // The upload goes by itself, after each login and a while after each edit: a server that
+    // refuses it refuses the next too, and an alert per upload stood over whatever screen was
+    // shown once per connection made again. The refusal is told once, until one is taken.
+    {
+      std::lock_guard<std::mutex> guard(mutex_);
+      if (text == toldRefusal_) {
+        foundation::logInfo("uploadSelfStock: refused again (told already)");
+        return -1;
+      }
+      toldRefusal_ = text;
+    }
     ShowUnicharAlert(text.data(), static_cast<int>(text.size()));
     return -1;
   }
   std::lock_guard<std::mutex> guard(mutex_);
+  toldRefusal_.clear();
   const int partNo = view.header.PackageNo;
   const int partCount = view.header.PackageNum;
   // A first part always starts a new answer, whatever came before.

@@ -37,7 +37,8 @@ class SelfStockUploadAnswer {
  public:
   // Adds one part (a 9020-byte receive record). 1 when it was the last part: `joined` then holds
   // the whole answer; 0 while parts are missing; -1 for another answer or an error answer
-  // (whose text is shown). Parts must come in order 0 .. count-1 under one count, and the whole
+  // (whose text is shown, once: the same refusal again, before an upload is taken, is only
+  // logged). Parts must come in order 0 .. count-1 under one count, and the whole
   // answer within kSelfStockUploadAnswerLimit; any other part is an impossible sequence: it is
   // logged and the answer so far dropped (-1).
   int join(const uint8_t* record, int size, std::string& joined);
@@ -49,6 +50,8 @@ class SelfStockUploadAnswer {
   CLineStep data_;
   int partCount_ = 0;  // the count of the answer being joined; 0 when none
   int nextPart_ = 0;
+  // The refusal told last; empty once an answer was taken.
+  std::u16string toldRefusal_;
 };
 
 // Stores what a whole answer says (main thread): upload state 1, the update flag, and with flag
