@@ -36,9 +36,9 @@
 #                 started again on the same ports at random every --restarts MIN-MAX market minutes
 #                 (default 3-8), down for --down MIN-MAX seconds (default 1-8). Every step judges
 #                 the screens as ever: what they show contradicts nothing, and none is stale (no
-#                 current answer 10 s after the server answered again). Without --steps a walk
-#                 takes about 6 steps a second for the day's length. Not for CI: a day at the
-#                 default step is six minutes a walk.
+#                 current answer 10 s after the server answered again). A walk lasts the day
+#                 (--steps may end it sooner). Not for CI: a day at the default step is six
+#                 minutes a walk.
 #                 scripts/chaos-walks.sh --build build-dev --sets "chaos-live chaos-user-live"
 #                     --seeds 1-20 --day 20261208
 #   --keep-going  a walk goes on after a fault and reports each distinct one once
@@ -82,9 +82,11 @@ if [ -n "$day" ]; then
       walk_bad "--restarts and --down take MIN-MAX, not '$range'"
     fi
   done
-  [ $steps_given -eq 1 ] || steps=$((day_minutes * day_step * 6))
+  # A walk lasts the day (its steps are as many as fit, unless --steps bounds them).
+  [ $steps_given -eq 1 ] || steps=1000000
   # (read by walk_play, see walk_restarter)
   walk_restarts=$restarts walk_down=$down walk_minute_seconds=$day_step
+  walk_seconds=$((day_minutes * day_step))
 fi
 
 # set_options <set> <seed>: prints "USER|SERVER OPTIONS" for the set.
@@ -183,7 +185,9 @@ $((minute % 60))), the server stopped and started $(cat "$dir/restarts" 2>/dev/n
 }
 
 started_at=$(date +%s)
-echo "== chaos walks: sets $sets; seeds $seeds, $steps steps each, $jobs at a time; logs in $out/"
+steps_text="$steps steps"
+[ -z "$day" ] || [ $steps_given -eq 1 ] || steps_text="the day's steps"
+echo "== chaos walks: sets $sets; seeds $seeds, $steps_text each, $jobs at a time; logs in $out/"
 [ -z "$day" ] || echo "== the day $day from 09:15, a minute every $day_step s, the server stopped every $restarts minutes for $down s"
 each=()
 for set in $sets; do

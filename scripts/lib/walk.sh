@@ -76,7 +76,8 @@ walk_client_copy() {
 # options; writes DIR/{server.*,bundle,documents,client.log,report.txt,result} and copies the
 # walk's script to REPLAY. Returns 1 when the server did not start (result "server").
 # With walk_restarts set ("MIN-MAX", market minutes; see walk_restarter) the server is stopped and
-# started again at random meanwhile.
+# started again at random meanwhile; with walk_seconds set the walk ends after that many seconds
+# (or its steps, whichever comes first) and passes unless it reported a fault.
 walk_play() {
   local dir=$1 seed=$2 replay=$3
   shift 3
@@ -123,13 +124,23 @@ walk_play() {
     walk_restarter "$dir" "$seed" "$@" &
     restarter=$!
   fi
-  trap 'kill $restarter $client_pid $(cat "$dir/server.pid" 2>/dev/null) 2>/dev/null; exit 1' TERM INT
-  timeout -k 10 $((120 + steps * 2)) "$client" --headless --monkey "$seed" --steps "$steps" \
+  # (a walking client goes on through a terminate signal: the one under timeout is killed)
+  trap 'kill $restarter $(cat "$dir/server.pid" 2>/dev/null) 2>/dev/null
+        [ -z "$client_pid" ] || pkill -KILL -P "$client_pid" 2>/dev/null; exit 1' TERM INT
+  # A walk of a given length of time (walk_seconds: the soak's day) ends when it is over.
+  local limit=$((120 + steps * 2))
+  [ -z "${walk_seconds:-}" ] || limit=$walk_seconds
+  timeout -k 10 "$limit" "$client" --headless --monkey "$seed" --steps "$steps" \
     "${client_options[@]}" "${held[@]}" --bundle "$dir/bundle" --documents "$dir/documents" --shots "$dir" \
     >"$dir/report.txt" 2>"$dir/client.log" &
   client_pid=$!
   wait $client_pid
   local rc=$?
+  if [ -n "${walk_seconds:-}" ] && { [ $rc -eq 124 ] || [ $rc -eq 137 ]; }; then
+    # The time was up (a walk goes on through a terminate signal: the kill after it ended it):
+    # the walk ends there, with the faults it reported on the way.
+    if grep -qE '^monkey seed [0-9]+: step [0-9]+ failed' "$dir/report.txt"; then rc=4; else rc=0; fi
+  fi
   if [ -n "$restarter" ]; then
     kill $restarter 2>/dev/null
     wait $restarter 2>/dev/null
