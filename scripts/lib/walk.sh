@@ -134,7 +134,8 @@ walk_play() {
     "${client_options[@]}" "${held[@]}" --bundle "$dir/bundle" --documents "$dir/documents" --shots "$dir" \
     >"$dir/report.txt" 2>"$dir/client.log" &
   client_pid=$!
-  wait $client_pid
+  # (a walk ended by its time is killed: no word of it from the shell)
+  wait $client_pid 2>/dev/null
   local rc=$?
   if [ -n "${walk_seconds:-}" ] && { [ $rc -eq 124 ] || [ $rc -eq 137 ]; }; then
     # The time was up (a walk goes on through a terminate signal: the kill after it ended it):
