@@ -30,6 +30,17 @@
 #   --server "OPTIONS"  added to every test server's options, for example --server "--date
 #                 20261209 --minute 1030" (the market at a minute that holds) or with "--play
 #                 --step 2" (a live session from that minute, whatever the wall clock says)
+#   --day DATE    the soak: every walk plays the whole trading day DATE live, from 09:15 to past
+#                 the close at 15:05 (the auctions, the lunch break and the close included), one
+#                 market minute every --day-step seconds (default 1), its server stopped and
+#                 started again on the same ports at random every --restarts MIN-MAX market minutes
+#                 (default 3-8), down for --down MIN-MAX seconds (default 1-8). Every step judges
+#                 the screens as ever: what they show contradicts nothing, and none is stale (no
+#                 current answer 10 s after the server answered again). A walk lasts the day
+#                 (--steps may end it sooner). Not for CI: a day at the default step is six
+#                 minutes a walk.
+#                 scripts/chaos-walks.sh --build build-dev --sets "chaos-live chaos-user-live"
+#                     --seeds 1-20 --day 20261208
 #   --keep-going  a walk goes on after a fault and reports each distinct one once
 #   --quiet       only the summaries
 #   --summary     no walks: sums up the walks already in the out folder again
@@ -48,27 +59,55 @@ cd "$(dirname "$0")/.."
 . scripts/lib/walk.sh
 
 sets="chaos chaos-user chaos-live chaos-user-live guest all no30 no31 no32 no49"
+day="" day_step=1 restarts=3-8 down=1-8 steps_given=0
 own_option() {
   case "$1" in
     --sets) sets=${2-}; took=2 ;;
+    --day) day=${2-}; took=2 ;;
+    --day-step) day_step=${2-}; took=2 ;;
+    --restarts) restarts=${2-}; took=2 ;;
+    --down) down=${2-}; took=2 ;;
   esac
 }
+for word in "$@"; do [ "$word" != --steps ] || steps_given=1; done
 walk_options chaos-walks 1-20 1000 "$@"
+# The soak's day: from 09:15 to 15:10 (five minutes past the close).
+day_minutes=$(( (15 * 60 + 10) - (9 * 60 + 15) ))
+if [ -n "$day" ]; then
+  [[ "$day" =~ ^[0-9]{8}$ ]] || walk_bad "--day takes a date YYYYMMDD, not '$day'"
+  [[ "$day_step" =~ ^[1-9][0-9]*$ ]] || walk_bad "--day-step takes whole seconds, not '$day_step'"
+  for range in "$restarts" "$down"; do
+    if ! [[ "$range" =~ ^([0-9]+)-([0-9]+)$ ]] || [ "${BASH_REMATCH[1]}" -gt "${BASH_REMATCH[2]}" ] ||
+      [ "${BASH_REMATCH[2]}" -lt 1 ]; then
+      walk_bad "--restarts and --down take MIN-MAX, not '$range'"
+    fi
+  done
+  # A walk lasts the day (its steps are as many as fit, unless --steps bounds them).
+  [ $steps_given -eq 1 ] || steps=1000000
+  # (read by walk_play, see walk_restarter)
+  walk_restarts=$restarts walk_down=$down walk_minute_seconds=$day_step
+  walk_seconds=$((day_minutes * day_step))
+fi
 
 # set_options <set> <seed>: prints "USER|SERVER OPTIONS" for the set.
 set_options() {
-  local set=$1 seed=$2 all=30,31,32,49 live="--date 20261209 --minute 1030 --play --step 2"
+  local set=$1 seed=$2 all=30,31,32,49 live="--date 20261209 --minute 1030 --play --step 2" played=""
+  # The soak plays the day in every set.
+  if [ -n "$day" ]; then
+    live="--date $day --minute 0915 --play --step $day_step"
+    played=" $live"
+  fi
   case "$set" in
-    chaos) echo "|--rights $all --chaos $seed" ;;
-    chaos-user) echo "zhang3|--rights $all --chaos $seed" ;;
+    chaos) echo "|--rights $all --chaos $seed$played" ;;
+    chaos-user) echo "zhang3|--rights $all --chaos $seed$played" ;;
     chaos-live) echo "|--rights $all --chaos $seed $live" ;;
     chaos-user-live) echo "zhang3|--rights $all --chaos $seed $live" ;;
-    guest) echo "|--rights $all" ;;
-    all) echo "zhang3|--rights $all" ;;
-    no30) echo "zhang3|--rights 31,32,49" ;;
-    no31) echo "zhang3|--rights 30,32,49" ;;
-    no32) echo "zhang3|--rights 30,31,49" ;;
-    no49) echo "zhang3|--rights 30,31,32" ;;
+    guest) echo "|--rights $all$played" ;;
+    all) echo "zhang3|--rights $all$played" ;;
+    no30) echo "zhang3|--rights 31,32,49$played" ;;
+    no31) echo "zhang3|--rights 30,32,49$played" ;;
+    no32) echo "zhang3|--rights 30,31,49$played" ;;
+    no49) echo "zhang3|--rights 30,31,32$played" ;;
     *) return 1 ;;
   esac
 }
@@ -81,10 +120,22 @@ done
 # a fault of the client's.
 chaos_expected='^\(error line\)( on [A-Za-z_:]+)?: !+(Socket::connect .*: Connection refused|Connect error!|Socket::sendAll: .*(Broken pipe|Connection reset by peer)|[a-z]+socket: send failed .*|Socket::read: Connection reset by peer|CSocket::RecvData error)[[:cntrl:]]seed '
 
+# The soak's server is stopped now and then: what is asked of it meanwhile fails to connect or
+# loses its connection, the pages' own HTTP included.
+if [ -n "$day" ]; then
+  chaos_expected+='|^\(error line\)( on [A-Za-z_:]+)?: !+.*(Couldn.t connect to server|Connection refused|Connection reset by peer|Empty reply from server|Recv failure|Broken pipe)[^[:cntrl:]]*[[:cntrl:]]seed '
+fi
+
+# network_fails <set>: the set's server makes the network fail (a chaos server, or the soak's
+# server stopped and started).
+network_fails() {
+  [[ "$1" == chaos* ]] || [ -n "$day" ]
+}
+
 # client_faults <set> <lines>: the lines of walk_faults that are the client's (against a chaos
 # server, what is left once the network's own failures are taken out).
 client_faults() {
-  if [[ "$1" == chaos* ]]; then
+  if network_fails "$1"; then
     grep -vE "$chaos_expected" <<<"$2" || true
   else
     echo "$2"
@@ -112,8 +163,10 @@ walk() {
   echo "${options#*|} $server_text" >"$dir/server.args"
   # Against a chaos server the client logs the network's failures as error lines, which stop a
   # walk: it goes on after them, and the summary tells them from faults (see chaos_expected).
+  local walk_started
+  walk_started=$(date +%s)
   local go_on=("${keep_going[@]}")
-  [[ "$set" == chaos* ]] && go_on=(--keep-going)
+  network_fails "$set" && go_on=(--keep-going)
   walk_play "$dir" "$seed" "$out/$set/$seed.script" "${go_on[@]}" -- \
     "${set_server[@]}" "${server_args[@]}" || return
   local result
@@ -123,10 +176,19 @@ walk() {
     result="passed (only the network failures the server made)"
   fi
   [ $quiet -eq 1 ] || echo "== $set seed $seed: $result"
+  if [ -n "$day" ] && [ "$quiet" -eq 0 ]; then
+    local minute
+    minute=$(( 9 * 60 + 15 + ($(date +%s) - walk_started) / day_step ))
+    echo "== $set seed $seed: the day played to $(printf '%02d:%02d' $((minute / 60 % 24)) \
+$((minute % 60))), the server stopped and started $(cat "$dir/restarts" 2>/dev/null || echo 0) times"
+  fi
 }
 
 started_at=$(date +%s)
-echo "== chaos walks: sets $sets; seeds $seeds, $steps steps each, $jobs at a time; logs in $out/"
+steps_text="$steps steps"
+[ -z "$day" ] || [ $steps_given -eq 1 ] || steps_text="the day's steps"
+echo "== chaos walks: sets $sets; seeds $seeds, $steps_text each, $jobs at a time; logs in $out/"
+[ -z "$day" ] || echo "== the day $day from 09:15, a minute every $day_step s, the server stopped every $restarts minutes for $down s"
 each=()
 for set in $sets; do
   mkdir -p "$out/$set"
@@ -160,7 +222,7 @@ for set in $sets; do
     if [ -z "$lines" ] || [ "$result" != fault ]; then
       lines+=${lines:+$'\n'}$result$'\t'"seed $seed"
     fi
-    if [[ "$set" == chaos* ]]; then
+    if network_fails "$set"; then
       expected=$((expected + $(grep -cE "$chaos_expected" <<<"$lines" || true)))
     fi
     lines=$(client_faults "$set" "$lines")

@@ -75,6 +75,9 @@ walk_client_copy() {
 # its own in DIR started with the server options, then the walk of SEED against it with the client
 # options; writes DIR/{server.*,bundle,documents,client.log,report.txt,result} and copies the
 # walk's script to REPLAY. Returns 1 when the server did not start (result "server").
+# With walk_restarts set ("MIN-MAX", market minutes; see walk_restarter) the server is stopped and
+# started again at random meanwhile; with walk_seconds set the walk ends after that many seconds
+# (or its steps, whichever comes first) and passes unless it reported a fault.
 walk_play() {
   local dir=$1 seed=$2 replay=$3
   shift 3
@@ -116,16 +119,111 @@ walk_play() {
   if [[ $played -eq 0 && "$server_date" =~ ^[0-9]{8}$ && "$server_minute" =~ ^[0-9]{4}$ ]]; then
     held=(--market-clock "$server_date$server_minute")
   fi
-  timeout -k 10 $((120 + steps * 2)) "$client" --headless --monkey "$seed" --steps "$steps" \
+  local restarter=""
+  if [ -n "${walk_restarts:-}" ]; then
+    walk_restarter "$dir" "$seed" "$@" &
+    restarter=$!
+  fi
+  # (a walking client goes on through a terminate signal: the one under timeout is killed)
+  trap 'kill $restarter $(cat "$dir/server.pid" 2>/dev/null) 2>/dev/null
+        [ -z "$client_pid" ] || pkill -KILL -P "$client_pid" 2>/dev/null; exit 1' TERM INT
+  # A walk of a given length of time (walk_seconds: the soak's day) ends when it is over.
+  local limit=$((120 + steps * 2))
+  [ -z "${walk_seconds:-}" ] || limit=$walk_seconds
+  timeout -k 10 "$limit" "$client" --headless --monkey "$seed" --steps "$steps" \
     "${client_options[@]}" "${held[@]}" --bundle "$dir/bundle" --documents "$dir/documents" --shots "$dir" \
     >"$dir/report.txt" 2>"$dir/client.log" &
   client_pid=$!
-  wait $client_pid
+  # (a walk ended by its time is killed: no word of it from the shell)
+  wait $client_pid 2>/dev/null
   local rc=$?
+  if [ -n "${walk_seconds:-}" ] && { [ $rc -eq 124 ] || [ $rc -eq 137 ]; }; then
+    # The time was up (a walk goes on through a terminate signal: the kill after it ended it):
+    # the walk ends there, with the faults it reported on the way.
+    if grep -qE '^monkey seed [0-9]+: step [0-9]+ failed' "$dir/report.txt"; then rc=4; else rc=0; fi
+  fi
+  if [ -n "$restarter" ]; then
+    kill $restarter 2>/dev/null
+    wait $restarter 2>/dev/null
+    # The server the restarter started last.
+    pid=$(cat "$dir/server.pid")
+  fi
   kill $pid 2>/dev/null
   wait $pid 2>/dev/null
+  # (one the restarter started is not this shell's child: wait for it by its pid)
+  while kill -0 $pid 2>/dev/null; do sleep 0.1; done
   cp "$dir/monkey-$seed.script" "$replay" 2>/dev/null
   walk_outcome "$dir/client.log" "$rc" >"$dir/result"
+}
+
+# walk_restarter <dir> <seed> <server options...>: the server of the walk in DIR stopped and
+# started again on the same ports, at random (seeded by SEED): every walk_restarts market minutes
+# ("MIN-MAX", one minute every walk_minute_seconds of the wall clock), stopped for
+# walk_down ("MIN-MAX") seconds; it starts again at the market's minute of that moment (the
+# options' --minute on by the time gone), so the day goes on as the client would meet a server
+# that went away and came back. Writes DIR/server.pid (the server now), DIR/restarts (the count)
+# and a line per restart in DIR/restarts.log. Ends when killed, leaving the last server running.
+walk_restarter() {
+  local dir=$1 seed=$2
+  shift 2
+  local options=() ports=() role port word next="" start_minute=0 down
+  for word in "$@"; do
+    if [ "$next" = minute ]; then
+      start_minute=$((10#${word:0:2} * 60 + 10#${word:2:2}))
+      next=""
+      continue
+    fi
+    case "$word" in
+      --minute) next=minute ;;
+      --ephemeral) ;;
+      *) options+=("$word") ;;
+    esac
+  done
+  while read -r role port; do
+    case "$role" in
+      seed) ;;
+      *) ports+=(--"$role" "$port") ;;
+    esac
+  done <"$dir/server.out"
+  local started_at
+  started_at=$(date +%s)
+  RANDOM=$seed
+  local count=0 min=${walk_restarts%-*} max=${walk_restarts#*-}
+  local down_min=${walk_down%-*} down_max=${walk_down#*-}
+  : >"$dir/restarts.log"
+  echo 0 >"$dir/restarts"
+  while true; do
+    sleep $(( (min + RANDOM % (max - min + 1)) * walk_minute_seconds ))
+    local old
+    old=$(cat "$dir/server.pid")
+    kill "$old" 2>/dev/null
+    while kill -0 "$old" 2>/dev/null; do sleep 0.1; done
+    down=$((down_min + RANDOM % (down_max - down_min + 1)))
+    sleep "$down"
+    local minute=$(( start_minute + ($(date +%s) - started_at) / walk_minute_seconds ))
+    local at
+    at=$(printf '%02d%02d' $((minute / 60 % 24)) $((minute % 60)))
+    local tries said=0 new=""
+    for tries in 1 2 3 4 5; do
+      "$server" "${options[@]}" --minute "$at" "${ports[@]}" >"$dir/server.out.$((count + 1))" \
+        2>>"$dir/server.log" &
+      new=$!
+      local i
+      for ((i = 0; i < 50; i++)); do
+        grep -q '^seed ' "$dir/server.out.$((count + 1))" 2>/dev/null && { said=1; break; }
+        kill -0 "$new" 2>/dev/null || break
+        sleep 0.1
+      done
+      [ $said -eq 1 ] && break
+      # (a port not free yet: tried again a moment later)
+      kill "$new" 2>/dev/null
+      sleep 1
+    done
+    echo "$new" >"$dir/server.pid"
+    count=$((count + 1))
+    echo $count >"$dir/restarts"
+    echo "restart $count: down ${down} s, again at market minute ${at:0:2}:${at:2:2}$([ $said -eq 1 ] || echo ' (did not start)')" >>"$dir/restarts.log"
+  done
 }
 
 # walk_each <function> <walk>...: calls FUNCTION WALK for each walk, $jobs at a time, and waits for

@@ -72,7 +72,7 @@ TEST_F(HKDepthServer, LevelTwoUserSeesLiveLevelsQueuesAndSeatNames) {
 }
 
 // Every level of both sides holds a price and a volume.
-bool TenLevelsWhole(const tagLocalStockData& q) {
+bool AllTenLevelsHeld(const tagLocalStockData& q) {
   for (int l = 0; l < 10; ++l) {
     for (const tagPriceVol& level : {q.buysell10.buy[l], q.buysell10.sell[l]}) {
       if (level.price <= 0 || vmath::IsMark(level.price) || vmath::IsMark(level.volume))
@@ -107,7 +107,7 @@ TEST_F(HKDepthServer, AListPushedBesideThePageLeavesItsTenLevelsWhole) {
   ASSERT_NE(page, nullptr);
   pager->changeUIToSubPage(kPageHK10);
   pager->updateDataForSubPage(kPageHK10);
-  ASSERT_TRUE(WaitFor([&] { return TenLevelsWhole(page->stockData()); }));
+  ASSERT_TRUE(WaitFor([&] { return AllTenLevelsHeld(page->stockData()); }));
   for (int minute = 1; minute <= 4; ++minute) {
     const int64_t volume = page->stockData().volume;
     server->advanceMinute();
@@ -116,11 +116,11 @@ TEST_F(HKDepthServer, AListPushedBesideThePageLeavesItsTenLevelsWhole) {
     // Both pushes of the minute are merged by now, whichever came last.
     tagLocalStockData cached{};
     ASSERT_EQ(QuoteCache_GetQuote(cached, 3, "00001"), 1);
-    EXPECT_TRUE(TenLevelsWhole(cached)) << "minute " << minute;
-    EXPECT_TRUE(TenLevelsWhole(page->stockData())) << "minute " << minute;
+    EXPECT_TRUE(AllTenLevelsHeld(cached)) << "minute " << minute;
+    EXPECT_TRUE(AllTenLevelsHeld(page->stockData())) << "minute " << minute;
     // A round of the page shows the cache as it stands before its answer comes.
     pager->requestPageData(kPageHK10);
-    EXPECT_TRUE(TenLevelsWhole(page->stockData())) << "minute " << minute;
+    EXPECT_TRUE(AllTenLevelsHeld(page->stockData())) << "minute " << minute;
     Settle();
   }
 }

@@ -12,6 +12,7 @@
 #include "panels/FigureChecks.h"
 #include "panels/TrendFrameView.h"
 #include "platform/ui/Orientation.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Invariants.h"
 #include "tests/detail/DetailClientSupport.h"
 #include "tests/detail/DetailTestSupport.h"
@@ -332,6 +333,46 @@ TEST_F(RenewalServerTest, UnderTheLandscapeChartAPushThatWouldTradeLessThanNothi
   EXPECT_EQ(upright->m_trendnum, uprightDay);
   EXPECT_TRUE(WithinSeconds(2, [&] { return trendRequests() > asked; }));
   ui::Device::current().setOrientation(ui::DeviceOrientation::Portrait);
+}
+
+// The watch-list upload goes by itself after each login: a server that refuses it each time the
+// quote connection is made again has its refusal told once, not once per connection, and the
+// pager goes on with the market behind the alert while it stands.
+TEST_F(RenewalServerTest, AnUploadRefusedAfterEachLoginIsToldOnce) {
+  server->setMinute(10 * 60);
+  LoggedIn("30,31");
+  TrendlineController* pager = Open("600000", 1, 2);
+  ASSERT_NE(pager, nullptr);
+  ASSERT_TRUE(WithinSeconds(10, [&] { return pager->holdsCurrentAnswer(); }));
+  server->setFault(Role::Quote, {kMainTypeQuote, QuoteChild::kSelfStockUpload}, Fault::ErrorReply,
+                   -1, "请求失败");
+  auto alerts = [] {
+    std::string texts;
+    for (auto& alert : ui::AlertView::visibleAlerts()) texts += "[" + alert->message() + "]";
+    return texts;
+  };
+  for (int again = 0; again < 3; ++again) {
+    server->clearReceivedRequests();
+    server->dropConnections(Role::Quote);
+    // The login, then the upload on the new connection.
+    ASSERT_TRUE(WithinSeconds(2 * kHeartbeatInterval, [&] {
+      for (auto& r : server->receivedRequests(Role::Quote))
+        if (r.header.ChildType == QuoteChild::kSelfStockUpload) return true;
+      return false;
+    }));
+    Pass(1);
+    EXPECT_EQ(alerts(), again == 0 ? "[请求失败]" : "") << again;
+    // The pager's figures follow the market.
+    tagLocalStockData before{};
+    QuoteCache_GetQuote(before, 1, "600000");
+    server->advanceMinute();
+    EXPECT_TRUE(WithinSeconds(5, [&] {
+      tagLocalStockData now{};
+      QuoteCache_GetQuote(now, 1, "600000");
+      return now.volume != before.volume;
+    })) << again;
+    for (auto& alert : ui::AlertView::visibleAlerts()) alert->pressButtonAtIndex(0);
+  }
 }
 
 }  // namespace
