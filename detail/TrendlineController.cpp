@@ -745,10 +745,14 @@ void TrendlineController::viewWillAppear(bool animated) {
   updatePrepNextButtonState();
   requestPriceNotificationSetting();
   // Over a connection opened again, a round asked while it was down went out with the turn that
-  // connected: asking once more would only send the page's requests twice.
+  // connected: asking once more would only send the page's requests twice. Nor does the asking
+  // again the failed connects scheduled come: the connection was opened in the background, not
+  // by it, and it would replace the round just sent (its quote still on the way) with another.
   if (roundWhileDropped_ && pageRequest_.active() && !pageRequest_.current() &&
-      !IsQuoteConnectionDropped())
+      !IsQuoteConnectionDropped()) {
+    pageRequest_.sentNow();
     return;
+  }
   // Coming back (to the foreground, or over a connection opened again) with the landscape chart
   // up: what it shows is asked again, its period's bars and their pushes, not the pager's page.
   if (auto* land = IsLandscapeKline ? landscape() : nullptr) {

@@ -101,6 +101,14 @@ void RenewingRequest::failed() {
   scheduleAgain(state_);
 }
 
+void RenewingRequest::sentNow() {
+  State& s = *state_;
+  if (!s.active || s.current) return;
+  cancelTimer(s);
+  s.retry = 0;
+  armTimeOut(state_);
+}
+
 void RenewingRequest::stop() {
   State& s = *state_;
   cancelTimer(s);

@@ -76,6 +76,11 @@ class RenewingRequest {
   // stays, the codes stay taken (a late answer is still welcome) and the screen asks again after
   // the back-off.
   void failed();
+  // The parts of the round, which waited for their connection, went out only now (a connection
+  // opened again): the asking again that the failed connects scheduled is cancelled, and the
+  // round has its whole time-out from now. Asking again would only replace the round on its way
+  // with another. Nothing changes unless a round waits for its answer.
+  void sentNow();
   // The screen goes out of sight or away: no time-out, no asking again. Its next appearance
   // asks with a new round.
   void stop();
