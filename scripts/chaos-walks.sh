@@ -13,6 +13,11 @@
 #   guest       a guest against a sound server
 #   all         zhang3 with every right (30, 31, 32, 49)
 #   no30 no31 no32 no49   zhang3 with every right but that one
+#   switch-users chaos-switch-users  a walk that logs in as the next of the device's users (the
+#               guest, zhang3, li4, demo01) every --every steps (default 40), against a sound and
+#               a chaos server: once a switch has settled, the invariant "user data" judges that
+#               the user holds again what they held when the walk left them (a named user's watch
+#               list comes back from the server's stored copy)
 # A user's walk starts logged in: its documents folder holds the stored login (save.cfg).
 # Beside the screen checks, every step asks the screen invariants the client declares: no answer
 # shown after its request's failure ("request"), no guarded screen shown without its right
@@ -20,7 +25,7 @@
 #
 # usage: scripts/chaos-walks.sh [--build DIR] [--sets "chaos all no30 ..."] [--seeds FIRST-LAST |
 #                               --seeds "S1 S2 ..."] [--steps N] [--jobs J] [--out DIR]
-#                               [--server "OPTIONS"] [--keep-going] [--quiet] [--summary]
+#                               [--server "OPTIONS"] [--every N] [--keep-going] [--quiet] [--summary]
 #   --build DIR   where verdan and verdan-testserver were built (default: build)
 #   --sets        the sets to walk (default: all of them)
 #   --seeds       the walks' seeds (default 1-20); in chaos sets also the server's chaos seed
@@ -41,6 +46,7 @@
 #                 minutes a walk.
 #                 scripts/chaos-walks.sh --build build-dev --sets "chaos-live chaos-user-live"
 #                     --seeds 1-20 --day 20261208
+#   --every N     in the switch-users sets, steps between two switches of user (default 40)
 #   --keep-going  a walk goes on after a fault and reports each distinct one once
 #   --quiet       only the summaries
 #   --summary     no walks: sums up the walks already in the out folder again
@@ -59,10 +65,13 @@ cd "$(dirname "$0")/.."
 . scripts/lib/walk.sh
 
 sets="chaos chaos-user chaos-live chaos-user-live guest all no30 no31 no32 no49"
+every=40
+switch_users="guest,zhang3:123456,li4:654321,demo01:888888"
 day="" day_step=1 restarts=3-8 down=1-8 steps_given=0
 own_option() {
   case "$1" in
     --sets) sets=${2-}; took=2 ;;
+    --every) every=${2-}; took=2 ;;
     --day) day=${2-}; took=2 ;;
     --day-step) day_step=${2-}; took=2 ;;
     --restarts) restarts=${2-}; took=2 ;;
@@ -71,6 +80,7 @@ own_option() {
 }
 for word in "$@"; do [ "$word" != --steps ] || steps_given=1; done
 walk_options chaos-walks 1-20 1000 "$@"
+[[ "$every" =~ ^[1-9][0-9]*$ ]] || walk_bad "--every takes a whole number above 0, not '$every'"
 # The soak's day: from 09:15 to 15:10 (five minutes past the close).
 day_minutes=$(( (15 * 60 + 10) - (9 * 60 + 15) ))
 if [ -n "$day" ]; then
@@ -108,6 +118,8 @@ set_options() {
     no31) echo "zhang3|--rights 30,32,49$played" ;;
     no32) echo "zhang3|--rights 30,31,49$played" ;;
     no49) echo "zhang3|--rights 30,31,32$played" ;;
+    switch-users) echo "|--rights $all$played" ;;
+    chaos-switch-users) echo "|--rights $all --chaos $seed$played" ;;
     *) return 1 ;;
   esac
 }
@@ -167,7 +179,9 @@ walk() {
   walk_started=$(date +%s)
   local go_on=("${keep_going[@]}")
   network_fails "$set" && go_on=(--keep-going)
-  walk_play "$dir" "$seed" "$out/$set/$seed.script" "${go_on[@]}" -- \
+  local switching=()
+  [[ "$set" == *switch-users ]] && switching=(--switch-users "$switch_users" --switch-every "$every")
+  walk_play "$dir" "$seed" "$out/$set/$seed.script" "${go_on[@]}" "${switching[@]}" -- \
     "${set_server[@]}" "${server_args[@]}" || return
   local result
   result=$(cat "$dir/result")
