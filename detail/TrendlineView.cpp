@@ -655,22 +655,9 @@ void TrendlineView::drawRect(gfx::Context& ctx, const gfx::Rect& rect) {
   // A push changes today's newest minute and its lines: they are drawn over the kept picture of
   // the rest, which is drawn again only when it changes itself; the frame with them is kept in
   // turn, so a drag of the cursor, drawn over it all, puts that back and draws only the cursor.
-  // Over one picture, overlays differ only about the newest segment of each line (the minutes
-  // before the newest are the picture key's): left of its reach they paint the same pixels.
-  double overlayFrom = -std::numeric_limits<double>::infinity();
-  if (const int n = newestCount(); n >= 2) {
-    // The average line stands at whole units at or before the minute's x.
-    overlayFrom =
-        std::min(newestSplit(ctx),
-                 columnStart(0) + static_cast<double>(n - 2) * minuteStep(0) - 1 - lineReach(ctx));
-  }
   pixels_.drawWithOverlay(
       ctx, bounds(), pictureKey(), [this](gfx::Context& c) { drawPicture(c); }, overlayKey(),
-      [this, overlayFrom](gfx::Context& c) {
-        drawOverlay(
-            c, pixels_.overlayingInPart() ? overlayFrom : -std::numeric_limits<double>::infinity());
-      },
-      overlayFrom);
+      [this](gfx::Context& c) { drawOverlay(c); });
   gfx::StateSaver saver(ctx);
   DrawRulerLine(ctx);
 }
@@ -722,7 +709,7 @@ void TrendlineView::drawDays(gfx::Context& ctx, bool split) {
   }
 }
 
-void TrendlineView::drawOverlay(gfx::Context& ctx, double keptLeftOf) {
+void TrendlineView::drawOverlay(gfx::Context& ctx) {
   // Today over the kept picture: right of the split the columns (with those of the minutes
   // before the newest that reach past it) and the index bars; then both of today's lines whole,
   // each in one stroke through all its minutes. A line drawn in two parts is not the line drawn
@@ -743,30 +730,9 @@ void TrendlineView::drawOverlay(gfx::Context& ctx, double keptLeftOf) {
     int from = n - 1;
     while (from > 0 && x0 + static_cast<double>(from) * s > fromX - kBarReach) --from;
     if (StockType == 1) DrawHLZ(ctx, 0, from, n, fromX, kFar);
-    // Where only the pixels from `keptLeftOf` on are wanted (the columns a push changed), the
-    // lines start a reach left of it: what starting there changes (the start's cap for the
-    // join, where the stroke is rasterized from) stays left of it, and from it on every pixel is
-    // the whole line's.
-    int start = 0;
-    if (keptLeftOf > -kFar) {
-      const double left = keptLeftOf - 1 - lineReach(ctx);
-      start = n - 1;
-      while (start > 0 && x0 + static_cast<double>(start) * s > left) --start;
-    }
-    drawDay(ctx, 0, start, n, Series::AverageLine);
-    drawDay(ctx, 0, start, n, Series::PriceLine);
+    drawDay(ctx, 0, 0, n, Series::AverageLine);
+    drawDay(ctx, 0, 0, n, Series::PriceLine);
   }
-}
-
-double TrendlineView::lineReach(const gfx::Context& ctx) {
-  // The lines are a unit wide with the state's joins (a miter reaches half the width times its
-  // limit), and the price line casts a shadow 2 units across, blurred over three box passes of a
-  // device pixel or more each; a device pixel of smoothing on top.
-  const double scale = std::fabs(ctx.ctm().a);
-  const double pixel = scale > 0 ? 1 / scale : 1;
-  const double blurPixels = 3 * std::ceil(std::max(scale, 1e-6) / 2) + 2;
-  const double miter = std::max(ctx.state().miterLimit, 1.0);
-  return 0.5 * miter + 2 + blurPixels * pixel + pixel;
 }
 
 void TrendlineView::DrawScaleValue(gfx::Context& ctx) {

@@ -98,8 +98,6 @@ class TrendlineView : public ui::View, public TrendChartRole, public TrendTechIn
   void drawInOneStroke(gfx::Context& ctx);
   // How the last frame came about: drawn whole, kept pixels, or its changed places drawn.
   gfx::PixelCache::Outcome frameOutcome() const { return pixels_.lastOutcome(); }
-  // The last frame drew today's lines only about their newest segment, over the kept frame.
-  bool overlaidInPart() const { return pixels_.overlaidInPart(); }
   void touchesBegan(const ui::TouchSet& touches, const ui::Event& event) override;
   void touchesMoved(const ui::TouchSet& touches, const ui::Event& event) override;
   void touchesEnded(const ui::TouchSet& touches, const ui::Event& event) override;
@@ -190,9 +188,7 @@ class TrendlineView : public ui::View, public TrendChartRole, public TrendTechIn
   std::string pictureKey() const;
   // What is drawn over the kept picture every time it changes: today's newest minute and both
   // of today's lines. The whole drawing is the picture, then the overlay, then the cursor.
-  // keptLeftOf: the pixels left of it are put back from the kept frame after it (the lines may
-  // leave out what changes pixels there only).
-  void drawOverlay(gfx::Context& ctx, double keptLeftOf = -kFar);
+  void drawOverlay(gfx::Context& ctx);
   std::string overlayKey() const;
   gfx::PixelCache pixels_;
   // Today's minutes drawn (the newest is the overlay's).
@@ -204,9 +200,6 @@ class TrendlineView : public ui::View, public TrendChartRole, public TrendTechIn
   // How far an index bar's pixels reach right of its minute's column start past a step: half its
   // width and a pixel of smoothing.
   static constexpr double kBarReach = 2;
-  // How far a change of a line's path (its newest segment, where it starts) can change pixels,
-  // in user units: its joins' miters, the price line's shadow and blur, and smoothing.
-  static double lineReach(const gfx::Context& ctx);
   bool drawsFills() const;
   // Farther than any drawing reaches: no limit to the columns drawn.
   static constexpr double kFar = 1e6;

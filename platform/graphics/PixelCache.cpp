@@ -361,70 +361,19 @@ PixelCache::Outcome PixelCache::drawWithOverlay(Context& ctx, const Rect& rect,
                                                 const std::string& key,
                                                 const std::function<void(Context&)>& drawing,
                                                 const std::string& overlayKey,
-                                                const std::function<void(Context&)>& overlay,
-                                                double overlayFrom) {
+                                                const std::function<void(Context&)>& overlay) {
   int box[4] = {};
   uint32_t* pixels = nullptr;
   int stride = 0;
   std::string place;
-  overlaidInPart_ = false;
-  const bool kept = haveComposite_ && haveKept_ && key == key_ &&
-                    locate(ctx, rect, &place, box, &pixels, &stride) && place == place_ &&
-                    before_.sameAs(pixels, stride, box[2], box[3]);
-  if (kept && overlayKey == overlayKey_) {
+  if (haveComposite_ && haveKept_ && key == key_ && overlayKey == overlayKey_ &&
+      locate(ctx, rect, &place, box, &pixels, &stride) && place == place_ &&
+      before_.sameAs(pixels, stride, box[2], box[3])) {
     const int x = box[0], y = box[1], w = box[2], h = box[3];
     heavy_ = 0;
     CopyRows(pixels, stride, composite_.data(), w, w, h);
     ctx.pixelsChanged(x, y, w, h);
     for (const DrawnText& text : kept_.shownTexts()) DrawnTextCollector::note(text);
-    last_ = Outcome::Reused;
-    if (verifying()) {
-      verify(
-          ctx, x, y, w, h,
-          [&](Context& c) {
-            drawing(c);
-            StateSaver saver(c);
-            c.clipToDevicePixels(x, y, w, h);
-            overlay(c);
-          },
-          composite_);
-    }
-    return last_;
-  }
-  if (kept && overlayFrom > -std::numeric_limits<double>::infinity()) {
-    const int x = box[0], y = box[1], w = box[2], h = box[3];
-    // The device column holding overlayFrom: the kept frame is put back left of it.
-    const AffineTransform& m = ctx.state().ctm;
-    const double edge = std::floor(m.a * overlayFrom + m.tx) - x;
-    const int from =
-        std::isfinite(edge) ? static_cast<int>(std::clamp(edge, 0.0, static_cast<double>(w))) : 0;
-    heavy_ = 0;
-    // The picture, the overlay over it under the clip of a whole frame (a clip's edge through a
-    // shape changes how the pixels along it are rasterized), then the kept frame put back left
-    // of overlayFrom: what the overlay drew there is the kept frame's already, or left out.
-    CopyRows(pixels, stride, after_.data(), w, w, h);
-    ctx.pixelsChanged(x, y, w, h);
-    for (const DrawnText& text : kept_.shownTexts()) DrawnTextCollector::note(text);
-    overlayingInPart_ = true;
-    {
-      StateSaver saver(ctx);
-      ctx.clipToDevicePixels(x, y, w, h);
-      overlay(ctx);
-    }
-    overlayingInPart_ = false;
-    if (!ctx.devicePixels(x, y, w, h, &pixels, &stride)) {
-      haveComposite_ = false;
-      return last_ = Outcome::Reused;
-    }
-    for (int row = 0; row < h; ++row) {
-      uint32_t* surface = pixels + static_cast<size_t>(row) * stride;
-      uint32_t* keptRow = composite_.data() + static_cast<size_t>(row) * w;
-      std::memcpy(surface, keptRow, static_cast<size_t>(from) * sizeof(uint32_t));
-      std::memcpy(keptRow + from, surface + from, static_cast<size_t>(w - from) * sizeof(uint32_t));
-    }
-    ctx.pixelsChanged(x, y, w, h);
-    overlayKey_ = overlayKey;
-    overlaidInPart_ = true;
     last_ = Outcome::Reused;
     if (verifying()) {
       verify(

@@ -17,7 +17,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -54,16 +53,9 @@ class PixelCache {
   // unchanged puts it back in one copy; one whose overlay alone changed puts the picture back and
   // draws the overlay straight over it, never recording or patching the picture. The overlay's
   // texts are not noted again on a kept frame: it draws shapes only.
-  //
-  // `overlayFrom` (user space x) is where overlays can differ: over one picture key, overlays of
-  // any overlay key paint the same pixels left of it. A frame whose picture is kept and whose
-  // overlay changed then puts the picture back, draws the overlay over it and puts the kept
-  // frame with its overlay back left of overlayFrom. While it is drawn so, overlayingInPart() is
-  // true: the overlay may leave out what changes pixels left of overlayFrom only.
   Outcome drawWithOverlay(Context& ctx, const Rect& rect, const std::string& key,
                           const std::function<void(Context&)>& draw, const std::string& overlayKey,
-                          const std::function<void(Context&)>& overlay,
-                          double overlayFrom = -std::numeric_limits<double>::infinity());
+                          const std::function<void(Context&)>& overlay);
   // Draws `draw` into `ctx` straight, keeping nothing: for a frame the view knows changes nearly
   // everything (a scroll, another period), where recording and keeping would only add cost. The
   // kept pixels are forgotten.
@@ -71,9 +63,6 @@ class PixelCache {
   // Forgets the kept pixels.
   void clear();
   Outcome lastOutcome() const { return last_; }
-  // The last frame drew its overlay only from `overlayFrom` on, over the kept frame left of it.
-  bool overlaidInPart() const { return overlaidInPart_; }
-  bool overlayingInPart() const { return overlayingInPart_; }
 
   // Checking: every frame put back or patched is drawn whole as well and compared with it; a
   // difference is logged as an error ("frame differs") with its first pixel. On when the
@@ -121,8 +110,6 @@ class PixelCache {
   int heavy_ = 0;  // frames in a row that changed nearly everything
   int skip_ = 0;   // frames still to draw straight
   Outcome last_ = Outcome::Drawn;
-  bool overlaidInPart_ = false;
-  bool overlayingInPart_ = false;
 };
 
 }  // namespace gfx

@@ -119,12 +119,18 @@ class TrendPushFrames : public ::testing::TestWithParam<double> {
       for (int x = 0; x < a.pixelWidth(); ++x) diff += a.pixelArgb(x, y) != b.pixelArgb(x, y);
     return diff;
   }
-  static std::string FirstDifference(const gfx::Image& a, const gfx::Image& b) {
+  // The device pixels where two images differ: their columns and rows.
+  static std::string DifferenceBox(const gfx::Image& a, const gfx::Image& b) {
+    int left = a.pixelWidth(), right = -1, top = a.pixelHeight(), bottom = -1;
     for (int y = 0; y < a.pixelHeight(); ++y)
       for (int x = 0; x < a.pixelWidth(); ++x)
-        if (a.pixelArgb(x, y) != b.pixelArgb(x, y))
-          return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ")";
-    return "none";
+        if (a.pixelArgb(x, y) != b.pixelArgb(x, y)) {
+          left = std::min(left, x), right = std::max(right, x);
+          top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    if (right < 0) return "none";
+    return "columns " + std::to_string(left) + "-" + std::to_string(right) + ", rows " +
+           std::to_string(top) + "-" + std::to_string(bottom);
   }
   void resize(int width) {
     chart->updateViewWidth(width);
@@ -144,14 +150,10 @@ class TrendPushFrames : public ::testing::TestWithParam<double> {
 TEST_P(TrendPushFrames, PushesIntoTheNewestMinuteAndOnToTheNext) {
   // The surface's first frame leaves it in the state the later ones start from.
   frames("opened", 3);
-  int32_t previous = 0;
   for (int32_t now : {100060, 100040, 100041, 100041, 99990, 100100}) {
     push(11, 20, now, 10);
     frames("a push of " + std::to_string(now), 1);
     EXPECT_NE(chart->frameOutcome(), gfx::PixelCache::Outcome::Drawn) << now;
-    // A new price of the newest minute is drawn about it only (the same one puts the frame back).
-    EXPECT_EQ(chart->overlaidInPart(), now != previous) << now;
-    previous = now;
   }
   push(11, 21, 100030, 5);
   frames("a new minute");
@@ -346,10 +348,10 @@ TEST_P(TrendPushFrames, ARandomSessionOnBothCharts) {
 
 // Days of every shape at random (a walk, a zigzag of full swings, spikes anywhere, flat runs
 // broken by jumps; a short day and a long one of 1400 minutes; three chart widths), each pushed
-// at random: mostly new prices of the newest minute anywhere in the range (the frames that draw
-// only the columns about the newest segment over the kept frame), now and then past the range
-// or a minute or three on. Every frame must equal the chart drawn in one stroke, byte for byte.
-// VERDAN_TREND_PUSH_DAYS sets the number of days for a long run by hand.
+// at random: mostly new prices of the newest minute in the range, half of them at its ends (the
+// sharpest joins at the minute before), now and then past the range or a minute or three on. Every
+// frame must equal the chart drawn in one stroke, byte for byte. VERDAN_TREND_PUSH_DAYS sets the
+// number of days for a long run by hand.
 TEST_P(TrendPushFrames, RandomDaysPushedAtRandomAreTheOneStrokeChart) {
   gfx::PixelCache::setVerifying(false);
   const char* env = std::getenv("VERDAN_TREND_PUSH_DAYS");
@@ -357,11 +359,12 @@ TEST_P(TrendPushFrames, RandomDaysPushedAtRandomAreTheOneStrokeChart) {
   const double scale = GetParam();
   std::mt19937 rng(GetParam() == 1.0 ? 11 : 12);
   auto uniform = [&](int lo, int hi) { return lo + static_cast<int>(rng() % (hi - lo + 1)); };
-  long inPart = 0, frameCount = 0;
   for (int day = 0; day < days; ++day) {
     const int shape = uniform(0, 3);
-    const bool longDay = uniform(0, 2) == 0;
-    const int width = std::array<int, 3>{220, 320, 480}[static_cast<size_t>(uniform(0, 2))];
+    // The first is a long day on the narrow chart: minutes narrower than an index bar.
+    const bool longDay = uniform(0, 2) == 0 || day == 0;
+    const int width =
+        day == 0 ? 220 : std::array<int, 3>{220, 320, 480}[static_cast<size_t>(uniform(0, 2))];
     SCOPED_TRACE("day " + std::to_string(day) + ", shape " + std::to_string(shape) +
                  (longDay ? ", long" : "") + ", width " + std::to_string(width));
     auto view = width == 480 ? TrendlineView::initWithFrame_Landscape({0, 0, 480, 300})
@@ -416,7 +419,13 @@ TEST_P(TrendPushFrames, RandomDaysPushedAtRandomAreTheOneStrokeChart) {
     for (int f = 0; f < 14; ++f) {
       const int what = uniform(0, 9);
       if (what == 0 && count < minutes) count = std::min(minutes, count + uniform(1, 3));
-      price = what == 1 ? (uniform(0, 1) ? 100900 : 99100) : uniform(lowest, highest);
+      // Swings to the day's extremes make the sharpest joins at the minute before.
+      if (what == 1)
+        price = uniform(0, 1) ? 100900 : 99100;
+      else if (what < 6)
+        price = uniform(0, 1) ? lowest : highest;
+      else
+        price = uniform(lowest, highest);
       tagLocalStockData push = Quote("IF2612", clockOf(count) / 60, clockOf(count) % 60, price);
       std::memcpy(push.tradetime, q.tradetime, sizeof q.tradetime);
       push.volume = volume += uniform(0, 40);
@@ -426,18 +435,14 @@ TEST_P(TrendPushFrames, RandomDaysPushedAtRandomAreTheOneStrokeChart) {
         surface.context().clearRect(view->bounds());
         view->drawRect(surface.context(), view->bounds());
       }
-      ++frameCount;
-      inPart += view->overlaidInPart();
       gfx::ImageContext oneStroke(view->bounds().size, scale);
       view->drawInOneStroke(oneStroke.context());
       ASSERT_EQ(Differences(surface.image(), oneStroke.image()), 0)
-          << "push " << f << " of " << price << " at minute " << count << ", first at "
-          << FirstDifference(surface.image(), oneStroke.image()) << ", newest minute's x "
+          << "push " << f << " of " << price << " at minute " << count << ", differing in "
+          << DifferenceBox(surface.image(), oneStroke.image()) << ", newest minute's x "
           << view->getXWithPos(count - 1);
     }
   }
-  // Most frames were drawn in part: those are what this tries to break.
-  EXPECT_GT(inPart * 2, frameCount);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, TrendPushFrames, ::testing::Values(1.0, 2.0),
