@@ -126,10 +126,11 @@ BENCHMARK_CAPTURE(Draw, PaneWalkBidAsk320x1450, 320, 1450, true, 5)->Unit(benchm
 // unchanged chart (a frame where something else on the screen changed); "Push" moves the last
 // minute's price between two values before every frame; "TickPush" brings what a push of the
 // newest minute brings: its price a pixel or two up or down, its volume and index bar, and now
-// and then its average; "Cursor" steps the cursor from minute to minute along the line.
+// and then its average; "Cursor" steps the cursor from minute to minute along the line;
+// "NewMinute" begins a minute (or takes it back) every frame.
 namespace {
 
-enum class Change { Still, Push, TickPush, Cursor };
+enum class Change { Still, Push, TickPush, Cursor, NewMinute };
 
 void AgainstPlain(benchmark::State& state, bool walk, int points, Change change) {
   constexpr int kWidth = 320, kHeight = 263;
@@ -159,6 +160,10 @@ void AgainstPlain(benchmark::State& state, bool walk, int points, Change change)
       raw.volume = keptRaw.volume + 100 * (frame % 5);
       last.hlz = static_cast<int16_t>(kept.hlz + frame % 3 - 1);
       if (frame % 4 == 0) last.average = kept.average + (frame / 4) % 2;
+    }
+    if (change == Change::NewMinute) {
+      // The day steps between its last two minutes: every frame a minute begins or is taken back.
+      chart->m_trendnum = points - (frame % 2);
     }
     if (change == Change::Cursor) {
       // A finger dragged along the day: a few minutes on every frame, back at the start.
@@ -198,3 +203,6 @@ BENCHMARK_CAPTURE(AgainstPlain, DenseDayStill, false, 241, Change::Still);
 BENCHMARK_CAPTURE(AgainstPlain, DenseDayPush, false, 241, Change::Push);
 BENCHMARK_CAPTURE(AgainstPlain, DenseDayTickPush, false, 241, Change::TickPush);
 BENCHMARK_CAPTURE(AgainstPlain, DenseDayCursor, false, 241, Change::Cursor);
+BENCHMARK_CAPTURE(AgainstPlain, RealisticDayNewMinute, true, 241, Change::NewMinute);
+BENCHMARK_CAPTURE(AgainstPlain, LongDayNewMinute, true, 1450, Change::NewMinute);
+BENCHMARK_CAPTURE(AgainstPlain, DenseDayNewMinute, false, 241, Change::NewMinute);

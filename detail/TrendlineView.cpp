@@ -1009,9 +1009,14 @@ int TrendlineView::newestCount() const {
 }
 
 double TrendlineView::newestSplit(const gfx::Context& ctx) const {
-  const double x = columnStart(0) + static_cast<double>(newestCount() - 1) * minuteStep(0);
-  // On the device pixel's edge at or before the newest column, so that the settled columns and
-  // the newest meet without a pixel painted twice.
+  // The newest index bar stands a step right of the newest column and reaches kBarReach left of
+  // there: where the minutes are narrower than that (a long session, a narrow chart), it reaches
+  // into the columns before, which are then the overlay's too.
+  const double s = minuteStep(0);
+  const double x =
+      columnStart(0) + static_cast<double>(newestCount() - 1) * s + std::min(0.0, s - kBarReach);
+  // On the device pixel's edge at or before that, so that the settled columns and the newest
+  // meet without a pixel painted twice.
   const gfx::AffineTransform m = ctx.ctm();
   if (m.b != 0 || m.c != 0 || !(m.a > 0)) return x;
   const double edge = std::floor(m.a * x + m.tx);

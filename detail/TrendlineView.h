@@ -194,8 +194,8 @@ class TrendlineView : public ui::View, public TrendChartRole, public TrendTechIn
   // Today's minutes drawn (the newest is the overlay's).
   int newestCount() const;
   // Where today's kept columns and index bars end and the overlay's begin: the device pixel edge
-  // at or before the newest column. Each side draws its part of the same shapes clipped there,
-  // so kept picture and overlay join without a seam.
+  // at or before the newest column and the newest index bar's reach. Each side draws its part of
+  // the same shapes clipped there, so kept picture and overlay join without a seam.
   double newestSplit(const gfx::Context& ctx) const;
   // How far an index bar's pixels reach right of its minute's column start past a step: half its
   // width and a pixel of smoothing.

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -116,6 +118,19 @@ class TrendPushFrames : public ::testing::TestWithParam<double> {
     for (int y = 0; y < a.pixelHeight(); ++y)
       for (int x = 0; x < a.pixelWidth(); ++x) diff += a.pixelArgb(x, y) != b.pixelArgb(x, y);
     return diff;
+  }
+  // The device pixels where two images differ: their columns and rows.
+  static std::string DifferenceBox(const gfx::Image& a, const gfx::Image& b) {
+    int left = a.pixelWidth(), right = -1, top = a.pixelHeight(), bottom = -1;
+    for (int y = 0; y < a.pixelHeight(); ++y)
+      for (int x = 0; x < a.pixelWidth(); ++x)
+        if (a.pixelArgb(x, y) != b.pixelArgb(x, y)) {
+          left = std::min(left, x), right = std::max(right, x);
+          top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    if (right < 0) return "none";
+    return "columns " + std::to_string(left) + "-" + std::to_string(right) + ", rows " +
+           std::to_string(top) + "-" + std::to_string(bottom);
   }
   void resize(int width) {
     chart->updateViewWidth(width);
@@ -327,6 +342,105 @@ TEST_P(TrendPushFrames, ARandomSessionOnBothCharts) {
       }
       push(minute / 60, minute % 60, now, static_cast<int64_t>(rng() % 50));
       frames("frame " + std::to_string(f), 1 + static_cast<int>(rng() % 2));
+    }
+  }
+}
+
+// Days of every shape at random (a walk, a zigzag of full swings, spikes anywhere, flat runs
+// broken by jumps; a short day and a long one of 1400 minutes; three chart widths), each pushed
+// at random: mostly new prices of the newest minute in the range, half of them at its ends (the
+// sharpest joins at the minute before), now and then past the range or a minute or three on. Every
+// frame must equal the chart drawn in one stroke, byte for byte. VERDAN_TREND_PUSH_DAYS sets the
+// number of days for a long run by hand.
+TEST_P(TrendPushFrames, RandomDaysPushedAtRandomAreTheOneStrokeChart) {
+  gfx::PixelCache::setVerifying(false);
+  const char* env = std::getenv("VERDAN_TREND_PUSH_DAYS");
+  const int days = env ? std::max(1, std::atoi(env)) : 6;
+  const double scale = GetParam();
+  std::mt19937 rng(GetParam() == 1.0 ? 11 : 12);
+  auto uniform = [&](int lo, int hi) { return lo + static_cast<int>(rng() % (hi - lo + 1)); };
+  for (int day = 0; day < days; ++day) {
+    const int shape = uniform(0, 3);
+    // The first is a long day on the narrow chart: minutes narrower than an index bar.
+    const bool longDay = uniform(0, 2) == 0 || day == 0;
+    const int width =
+        day == 0 ? 220 : std::array<int, 3>{220, 320, 480}[static_cast<size_t>(uniform(0, 2))];
+    SCOPED_TRACE("day " + std::to_string(day) + ", shape " + std::to_string(shape) +
+                 (longDay ? ", long" : "") + ", width " + std::to_string(width));
+    auto view = width == 480 ? TrendlineView::initWithFrame_Landscape({0, 0, 480, 300})
+                             : TrendlineView::initWithFrame({0, 0, 320, 263});
+    view->updateViewWidth(width);
+    view->SetStockInfo(4, 1);
+    tagLocalStockData q = Quote("IF2612", 10, 0, 100000);
+    if (longDay) {
+      const uint16_t periods[6] = {30, 740, 750, 1439, 0, 0};
+      std::memcpy(q.tradetime, periods, sizeof periods);
+    }
+    const int minutes = GetTradeMinutes(q);
+    int count = uniform(2, minutes - 1);
+    auto clockOf = [&](int c) { return IndexToTradeMinute(q, c - 1); };
+    q.datetime.Hour = static_cast<uint32_t>(clockOf(count) / 60);
+    q.datetime.Minute = static_cast<uint32_t>(clockOf(count) % 60);
+    view->SetDataInfo(q, 1);
+    std::vector<tagLocalTrendData> points(kTrendCapacity);
+    int32_t price = 100000;
+    for (int i = 0; i < count; ++i) {
+      switch (shape) {
+        case 0:
+          price = std::clamp(price + uniform(-12, 12), 99600, 100400);
+          break;
+        case 1:
+          price = (i % 2 ? 100390 : 99610) + uniform(-20, 20);
+          break;
+        case 2:
+          price = uniform(99600, 100400);
+          break;
+        default:
+          if (uniform(0, 15) == 0) price = uniform(99600, 100400);
+          break;
+      }
+      tagLocalTrendData& p = points[static_cast<size_t>(i)];
+      p.now = price;
+      p.average = 100000 + uniform(-100, 100);
+      p.volume = uniform(1, 500);
+      p.hlz = static_cast<int16_t>(uniform(-4, 4));
+    }
+    uint8_t head[13] = {4};
+    std::memcpy(head + 1, "IF2612", 6);
+    head[11] = static_cast<uint8_t>(count & 0xff);
+    head[12] = static_cast<uint8_t>(count >> 8);
+    view->SetTrendLineArray(head, points.data());
+    const auto [low, high] = std::minmax_element(
+        points.begin(), points.begin() + count,
+        [](const tagLocalTrendData& a, const tagLocalTrendData& b) { return a.now < b.now; });
+    const int32_t lowest = low->now, highest = high->now;
+    gfx::ImageContext surface(view->bounds().size, scale);
+    int64_t volume = 1000;
+    for (int f = 0; f < 14; ++f) {
+      const int what = uniform(0, 9);
+      if (what == 0 && count < minutes) count = std::min(minutes, count + uniform(1, 3));
+      // Swings to the day's extremes make the sharpest joins at the minute before.
+      if (what == 1)
+        price = uniform(0, 1) ? 100900 : 99100;
+      else if (what < 6)
+        price = uniform(0, 1) ? lowest : highest;
+      else
+        price = uniform(lowest, highest);
+      tagLocalStockData push = Quote("IF2612", clockOf(count) / 60, clockOf(count) % 60, price);
+      std::memcpy(push.tradetime, q.tradetime, sizeof q.tradetime);
+      push.volume = volume += uniform(0, 40);
+      view->SetDataInfo(push, 2);
+      // Two frames after the first, so that the later ones are drawn over a kept frame.
+      for (int i = 0; i < (f == 0 ? 3 : 1); ++i) {
+        surface.context().clearRect(view->bounds());
+        view->drawRect(surface.context(), view->bounds());
+      }
+      gfx::ImageContext oneStroke(view->bounds().size, scale);
+      view->drawInOneStroke(oneStroke.context());
+      ASSERT_EQ(Differences(surface.image(), oneStroke.image()), 0)
+          << "push " << f << " of " << price << " at minute " << count << ", differing in "
+          << DifferenceBox(surface.image(), oneStroke.image()) << ", newest minute's x "
+          << view->getXWithPos(count - 1);
     }
   }
 }
