@@ -307,7 +307,7 @@ if [ -n "$tsan_pid" ]; then
   single_threaded+=':SessionClock.*:SeededDates.*:FiguresAgree.*:ChartAnswers.*:QuoteFigures.*:F10Pages.*'
   single_threaded+=':MarketTruth.*:ReceivedAlerts.*:AssetRows.*:HkPriceSteps.*:SortOrder.*:GuestDevices.*'
   single_threaded+=':LoginChain.*:FuzzSeeds.*:EveryChannel/HostileRequests.*'
-  single_threaded+=':Robustness.UnknownNamesAndUnfinishedMailsAreBounded'
+  single_threaded+=':Robustness.UnknownNamesAndUnfinishedMailsAreBounded:GlobalIndices.*:ShownSteps.*'
   # shellcheck disable=SC2086
   GTEST_FILTER="-$single_threaded" TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 allocator_release_to_os_interval_ms=-1" \
     run_shuffled build-tsan $tsan_targets

@@ -24,8 +24,8 @@ std::shared_ptr<MarqueeViewRole> CreateMarqueeView(const gfx::Rect& frame) {
   // The bar keeps its place above the tab bar on every screen it shows on, from their first
   // frame on.
   ui::addScreenInvariant(*view, "index ticker", [weak = std::weak_ptr<ui::View>(view), frame] {
-    auto bar = weak.lock();
-    return bar ? TickerPlaceFailure(frame, bar->frame()) : std::string();
+    auto shown = weak.lock();
+    return shown ? TickerPlaceFailure(frame, shown->frame()) : std::string();
   });
   return bar;
 }

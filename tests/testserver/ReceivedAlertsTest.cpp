@@ -274,7 +274,9 @@ TEST_F(ReceivedAlerts, AChangedSettingWatchesFromItsUpload) {
   server_->setMinute(15 * 60);
   for (const Alert& a : alerts(user)) {
     const bool old = std::find(before.begin(), before.end(), a) != before.end();
-    if (!old) EXPECT_GE(a.when, ClockText(20261208, 10 * 60 + 30)) << a.when << " " << a.text;
+    if (!old) {
+      EXPECT_GE(a.when, ClockText(20261208, 10 * 60 + 30)) << a.when << " " << a.text;
+    }
   }
 }
 
