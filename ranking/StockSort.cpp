@@ -531,7 +531,11 @@ void StockSort::openDetail(const char* code, int market, int stockType, int row)
   }
   detail->SetStockInfo(code, static_cast<uint8_t>(market), static_cast<uint8_t>(stockType));
   if (opensMainForcePage()) detail->setInitShowIndexType(1);
-  if (auto* navigation = navigationController()) navigation->pushViewController(screen, true);
+  auto* navigation = navigationController();
+  // A second tap while the first one's pager is still coming in (two fingers, a quick double
+  // tap) opens nothing more: one pager a stack.
+  if (navigation && navigation->topViewController() != this) return;
+  if (navigation) navigation->pushViewController(screen, true);
   if (row < 0) return;
   // The detail screen steps through this list's rows.
   detail->setDelegate(std::static_pointer_cast<TrendlineRecordDelegate>(weakSelf().lock()));

@@ -1099,7 +1099,10 @@ std::shared_ptr<ui::ViewController> SelfStockController::openDetail(const char* 
   if (!detail || !role) return nullptr;
   role->SetStockInfo(code, market, stockType);
   role->setInitShowIndexType(showZL_ ? 1 : 0);
-  if (auto* nav = navigationController()) nav->pushViewController(detail, true);
+  auto* nav = navigationController();
+  // A second tap while the first one's pager is still coming in opens nothing more.
+  if (nav && nav->topViewController() != this) return nullptr;
+  if (nav) nav->pushViewController(detail, true);
   return detail;
 }
 
