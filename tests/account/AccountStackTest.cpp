@@ -35,25 +35,23 @@ TEST_F(AccountStackTest, OpeningTheAccountScreenAgainShowsTheOneOpen) {
   ui::ViewController* first = Navigation()->topViewController();
   const size_t depth = Navigation()->viewControllers().size();
 
-  // 更多 → 登录 over the account screen itself.
-  app->showAccountManagerOnSelController();
-  pump([] { return false; }, 0.5);
-  EXPECT_EQ(AccountScreens(), 1);
-  EXPECT_EQ(Navigation()->viewControllers().size(), depth);
-  EXPECT_EQ(Navigation()->topViewController(), first);
-  EXPECT_EQ(StackFailure(), "");
-
-  // Over a screen opened from it: that screen goes, the account screen shows again.
+  // 更多 → 登录 over the account screen itself, then over a screen opened from it: that screen
+  // goes, the account screen shows again.
   auto settings = Extend::produceObject<ui::ViewController>("SystemSetting");
   ASSERT_TRUE(settings);
-  Navigation()->pushViewController(settings, false);
-  ASSERT_EQ(Navigation()->viewControllers().size(), depth + 1);
-  app->showAccountManagerOnSelController();
-  pump([] { return false; }, 0.5);
-  EXPECT_EQ(AccountScreens(), 1);
-  EXPECT_EQ(Navigation()->viewControllers().size(), depth);
-  EXPECT_EQ(Navigation()->topViewController(), first);
-  EXPECT_EQ(StackFailure(), "");
+  for (const bool over : {false, true}) {
+    SCOPED_TRACE(over ? "over the settings screen" : "over itself");
+    if (over) {
+      Navigation()->pushViewController(settings, false);
+      ASSERT_EQ(Navigation()->viewControllers().size(), depth + 1);
+    }
+    app->showAccountManagerOnSelController();
+    pump([] { return false; }, 0.5);
+    EXPECT_EQ(AccountScreens(), 1);
+    EXPECT_EQ(Navigation()->viewControllers().size(), depth);
+    EXPECT_EQ(Navigation()->topViewController(), first);
+    EXPECT_EQ(StackFailure(), "");
+  }
   // Its back button leads to the tab's own screen, not to a copy of itself.
   ASSERT_GE(depth, 2u);
   EXPECT_FALSE(dynamic_cast<AccountManager*>(Navigation()->viewControllers()[depth - 2].get()));

@@ -1,16 +1,8 @@
 // The transfer screen after a transfer was taken (the figures renewed in the background, a stall
 // there told as such and never as a failed transfer) and the password a refusal asks for.
-#include <gtest/gtest.h>
-
 #include <string>
 
-#include "account/AccountUi.h"
-#include "account/TradeLoginViewController.h"
-#include "account/TradeSession.h"
-#include "account/UIHKTransferViewController.h"
-#include "core/CDataCenter.h"
-#include "shell/WaitingBox.h"
-#include "tests/account/AccountScreenSupport.h"
+#include "tests/account/TransferScreenSupport.h"
 
 namespace {
 
@@ -18,42 +10,7 @@ using testserver::Fault;
 using testserver::RequestKind;
 using testserver::Role;
 
-class TransferFiguresTest : public accounttest::AccountScreenTest {
- protected:
-  void TearDown() override {
-    ForgetTradeLogin();
-    GetDataCenter().Reset();
-    GetDataCenter().SetAssetPassword("");
-    AccountScreenTest::TearDown();
-  }
-  std::shared_ptr<UIHKTransferViewController> Open(int type) {
-    server->setMinute(10 * 60);
-    if (!IsTradeLoggedIn()) {
-      SetLoginInfo("zhang3", "123456");
-      auto trade = std::make_shared<TradeLoginViewController>();
-      Navigation()->pushViewController(trade, false);
-      trade->tradeAccountField()->setText("880001");
-      trade->tradePasswordField()->setText("112233");
-      trade->tradeLogin();
-      EXPECT_TRUE(pump([] { return IsTradeLoggedIn(); }));
-      Navigation()->popViewControllerAnimated(false);
-    }
-    auto screen = MakeTransferScreen(type);
-    Navigation()->pushViewController(screen, false);
-    EXPECT_TRUE(pump([&] { return !screen->transferableLabel()->text().empty(); }));
-    Settle();
-    return screen;
-  }
-  static void Choose(UIDropDownList& list, int index, UIHKTransferViewController& screen) {
-    list.setCurrentSelIndex(index);
-    screen.listSelValueChanged(index, list);
-  }
-  static bool TimeOutShown() {
-    for (const auto& a : ui::AlertView::visibleAlerts())
-      if (a->message() == kTimeoutText) return true;
-    return false;
-  }
-};
+class TransferFiguresTest : public accounttest::TransferScreenTest {};
 
 // The asset page asked after the transfer stalls: the receipt stays the last word, no time-out
 // is laid over it, the table says its figures are not renewed yet, and they are renewed (table
@@ -68,14 +25,8 @@ TEST_F(TransferFiguresTest, AStalledRefreshAfterATransferLeavesTheReceiptAndRene
 
   // Every asset page asked from now on stalls until the fault is cleared.
   server->setFault(Role::Trade, RequestKind{146, 46}, Fault::Stall);
-  screen->bankPasswordField()->setText("111");
-  screen->assetPasswordField()->setText("222");
-  screen->amountField()->setText("100");
-  screen->transferButton();
-  auto confirm = AlertWithTag(kTransferConfirmTag);
-  ASSERT_TRUE(confirm);
-  confirm->pressButtonAtIndex(1);
-  auto receipt = WaitForAlert([](ui::AlertView& a) { return a.title() == "提示"; });
+  Fill(*screen, "111", "222", "100");
+  auto receipt = Confirm();
   ASSERT_TRUE(receipt);
   EXPECT_NE(receipt->message().find("您的请求已送出, 流水号："), std::string::npos);
   EXPECT_TRUE(screen->figuresRenewing());

@@ -4,12 +4,7 @@
 #include <functional>
 
 #include "account/AccountManager.h"
-#include "account/AccountUi.h"
 #include "account/BankAnswers.h"
-#include "account/TradeLoginViewController.h"
-#include "account/TradeSession.h"
-#include "account/UIHKTransferViewController.h"
-#include "core/CDataCenter.h"
 #include "core/CSocket.h"
 #include "core/MDBF.h"
 #include "core/NetworkThreads.h"
@@ -18,7 +13,7 @@
 #include "platform/ui/Runner.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TableViewCell.h"
-#include "tests/account/AccountScreenSupport.h"
+#include "tests/account/TransferScreenSupport.h"
 
 namespace {
 
@@ -34,60 +29,7 @@ std::vector<int> FieldIds(const testserver::ReceivedRequest& request) {
   return ids;
 }
 
-class TransferTest : public accounttest::AccountScreenTest {
- protected:
-  void TearDown() override {
-    ForgetTradeLogin();
-    GetDataCenter().Reset();
-    // The trade login's password outlives a reset of the trade state: cases that set it put it
-    // back.
-    GetDataCenter().SetAssetPassword("");
-    AccountScreenTest::TearDown();
-  }
-  // A transfer screen of the type, pushed, with its chain done (the transferable amount shown).
-  // The broker serves transfers from 9:00 to 16:00: the market stands at 10:00.
-  std::shared_ptr<UIHKTransferViewController> Open(int type) {
-    server->setMinute(10 * 60);
-    if (!IsTradeLoggedIn()) TradeLogIn();
-    auto screen = MakeTransferScreen(type);
-    Navigation()->pushViewController(screen, false);
-    EXPECT_TRUE(pump([&] { return !screen->transferableLabel()->text().empty(); }));
-    Settle();
-    return screen;
-  }
-  // Logs in to the trade server on the trade screen, as a user does before any transfer: types
-  // the account and password, taps 登录 and waits for the answer. Gives the screen (popped).
-  std::shared_ptr<TradeLoginViewController> TradeLogIn(const std::string& account = "880001",
-                                                       const std::string& password = "112233") {
-    if (GetLoginUserName().empty()) SetLoginInfo("zhang3", "123456");
-    auto trade = std::make_shared<TradeLoginViewController>();
-    Navigation()->pushViewController(trade, false);
-    trade->tradeAccountField()->setText(account);
-    trade->tradePasswordField()->setText(password);
-    trade->tradeLogin();
-    EXPECT_TRUE(pump([] { return IsTradeLoggedIn(); }));
-    Navigation()->popViewControllerAnimated(false);
-    return trade;
-  }
-  static void Choose(UIDropDownList& list, int index, UIHKTransferViewController& screen) {
-    list.setCurrentSelIndex(index);
-    screen.listSelValueChanged(index, list);
-  }
-  static bool Shown(ui::View& v) { return !v.isHidden(); }
-  // Confirms the transfer the form asks about and waits for the broker's receipt; gives the
-  // transfer requests that left (none when the confirmation or the receipt did not come).
-  std::vector<testserver::ReceivedRequest> ConfirmAndSend() {
-    auto confirm = AlertWithTag(kTransferConfirmTag);
-    EXPECT_TRUE(confirm);
-    if (!confirm) return {};
-    confirm->pressButtonAtIndex(1);
-    auto done = WaitForAlert([](ui::AlertView& a) { return a.title() == "提示"; });
-    EXPECT_TRUE(done);
-    if (!done) return {};
-    EXPECT_NE(done->message().find("您的请求已送出"), std::string::npos);
-    return Requests(Role::Trade, 146, 41);
-  }
-};
+class TransferTest : public accounttest::TransferScreenTest {};
 
 TEST_F(TransferTest, TheChainFillsListsRowsAndTheTransferableAmount) {
   LaunchAndLogIn();
@@ -146,27 +88,21 @@ TEST_F(TransferTest, TheTransferableAmountFollowsTheChosenCurrency) {
 TEST_F(TransferTest, ATapBesideTheFieldsPutsThePadAway) {
   LaunchAndLogIn();
   auto in = Open(0);
-  auto tapAt = [&](ui::View& v, gfx::Point p) {
-    const gfx::Point at = v.convertPointToView(p, nullptr);
-    ui::Application::shared().sendTouch(ui::TouchPhase::Began, 0, at);
-    ui::Application::shared().sendTouch(ui::TouchPhase::Ended, 0, at);
-    pump([] { return false; }, 0.5);
-  };
-  tapAt(*in->amountField(), in->amountField()->bounds().center());
+  Tap(*in->amountField());
   ASSERT_TRUE(in->amountField()->isFirstResponder());
   ASSERT_TRUE(ui::Keyboard::shared().isVisible());
-  tapAt(*in->bankPasswordField(), in->bankPasswordField()->bounds().center());
+  Tap(*in->bankPasswordField());
   EXPECT_TRUE(ui::Keyboard::shared().isVisible());
   // The amount's caption, then the white form beside the transferable amount.
   in->amountField()->becomeFirstResponder();
   pump([] { return false; }, 0.3);
-  tapAt(*in->amountCaption(), in->amountCaption()->bounds().center());
+  Tap(*in->amountCaption());
   EXPECT_FALSE(ui::Keyboard::shared().isVisible());
   EXPECT_FALSE(in->amountField()->isFirstResponder());
   in->bankPasswordField()->becomeFirstResponder();
   pump([] { return false; }, 0.3);
   ASSERT_TRUE(ui::Keyboard::shared().isVisible());
-  tapAt(*in->view(), gfx::Point(in->view()->bounds().width() - 8, 60));
+  Tap(*in->view(), gfx::Point(in->view()->bounds().width() - 8, 60));
   EXPECT_FALSE(ui::Keyboard::shared().isVisible());
   EXPECT_FALSE(in->bankPasswordField()->isFirstResponder());
 }
@@ -177,12 +113,6 @@ TEST_F(TransferTest, ATapBesideTheFieldsPutsThePadAway) {
 TEST_F(TransferTest, ThePadMakesRoomForTheFieldAndGivesWayToTheLists) {
   LaunchAndLogIn();
   auto out = Open(1);
-  auto touch = [&](ui::View& v) {
-    const gfx::Point at = v.convertPointToView(v.bounds().center(), nullptr);
-    ui::Application::shared().sendTouch(ui::TouchPhase::Began, 0, at);
-    ui::Application::shared().sendTouch(ui::TouchPhase::Ended, 0, at);
-    pump([] { return false; }, 0.5);
-  };
   auto wholeAbovePad = [&](ui::View& v) {
     const gfx::Rect inWindow = v.convertRectToView(v.bounds(), nullptr);
     const gfx::Rect pad = ui::Keyboard::shared().frame();
@@ -194,7 +124,7 @@ TEST_F(TransferTest, ThePadMakesRoomForTheFieldAndGivesWayToTheLists) {
        {out->amountField(), out->bankPasswordField(), out->assetPasswordField()}) {
     SCOPED_TRACE(out->assetPasswordField() == field ? "fund password" : "amount or bank password");
     ASSERT_TRUE(Shown(*field));
-    touch(*field);
+    Tap(*field);
     ASSERT_TRUE(field->isFirstResponder());
     ASSERT_TRUE(ui::Keyboard::shared().isVisible());
     EXPECT_TRUE(wholeAbovePad(*field));
@@ -205,7 +135,7 @@ TEST_F(TransferTest, ThePadMakesRoomForTheFieldAndGivesWayToTheLists) {
     out->amountField()->becomeFirstResponder();
     pump([] { return false; }, 0.3);
     ASSERT_TRUE(ui::Keyboard::shared().isVisible());
-    touch(*list->button());
+    Tap(*list->button());
     EXPECT_FALSE(ui::Keyboard::shared().isVisible());
     EXPECT_FALSE(out->amountField()->isFirstResponder());
     auto sheet = list->openSheet();
@@ -374,9 +304,7 @@ TEST_F(TransferTest, PasswordRowsFollowTheChosenCurrency) {
   EXPECT_EQ(in->bankPasswordCaption()->text(), "银行资金密码：");
   EXPECT_EQ(in->assetPasswordCaption()->text(), "交易密码：");
   EXPECT_TRUE(Shown(*in->assetPasswordField()));
-  in->bankPasswordField()->setText("1");
-  in->amountField()->setText("100");
-  in->transferButton();
+  Fill(*in, "1", "", "100");
   EXPECT_TRUE(AlertWithMessage("请输入交易密码"));
   ui::AlertView::dismissAll();
 
@@ -395,9 +323,7 @@ TEST_F(TransferTest, PasswordRowsFollowTheChosenCurrency) {
   EXPECT_TRUE(Shown(*out->bankPasswordField()));
   EXPECT_FALSE(Shown(*out->assetPasswordField()));
   EXPECT_DOUBLE_EQ(out->actionButton()->frame().y(), out->bankPasswordCaption()->frame().y() + 40);
-  out->bankPasswordField()->setText("1");
-  out->amountField()->setText("100");
-  out->transferButton();
+  Fill(*out, "1", "", "100");
   auto confirm = AlertWithTag(kTransferConfirmTag);
   ASSERT_TRUE(confirm);
   EXPECT_NE(confirm->message().find("交易类别：转出"), std::string::npos);
@@ -420,14 +346,11 @@ TEST_F(TransferTest, AnOutTransferNeedingTheTradingPasswordAsksForItWithoutALogi
   ASSERT_TRUE(Shown(*out->assetPasswordField()));
   EXPECT_EQ(out->assetPasswordCaption()->text(), "交易密码：");
   EXPECT_DOUBLE_EQ(out->actionButton()->frame().y(), out->bankPasswordCaption()->frame().y() + 80);
-  out->bankPasswordField()->setText("123456");
-  out->amountField()->setText("100");
-  out->transferButton();
+  Fill(*out, "123456", "", "100");
   EXPECT_TRUE(AlertWithMessage("请输入交易密码"));
   ui::AlertView::dismissAll();
-  out->assetPasswordField()->setText("654321");
   server->clearReceivedRequests();
-  out->transferButton();
+  Fill(*out, "123456", "654321", "100");
   auto sent = ConfirmAndSend();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(RequestField(sent[0], 13), "654321");
@@ -455,10 +378,7 @@ TEST_F(TransferTest, ValidationConfirmationAndTheTransfer) {
                         {"111", "222", "12.345", "请输入正确的金额"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.amount + "/" + c.message);
-    screen->bankPasswordField()->setText(c.bank);
-    screen->assetPasswordField()->setText(c.fund);
-    screen->amountField()->setText(c.amount);
-    screen->transferButton();
+    Fill(*screen, c.bank, c.fund, c.amount);
     EXPECT_TRUE(AlertWithMessage(c.message));
     ui::AlertView::dismissAll();
   }
@@ -470,10 +390,7 @@ TEST_F(TransferTest, ValidationConfirmationAndTheTransfer) {
   }
 
   // More than the bank account holds: the broker refuses it.
-  screen->bankPasswordField()->setText("111");
-  screen->assetPasswordField()->setText("222");
-  screen->amountField()->setText("52360.89");
-  screen->transferButton();
+  Fill(*screen, "111", "222", "52360.89");
   auto beyond = AlertWithTag(kTransferConfirmTag);
   ASSERT_TRUE(beyond);
   beyond->pressButtonAtIndex(1);
@@ -481,10 +398,7 @@ TEST_F(TransferTest, ValidationConfirmationAndTheTransfer) {
   ui::AlertView::dismissAll();
 
   server->clearReceivedRequests();
-  screen->bankPasswordField()->setText("111");
-  screen->assetPasswordField()->setText("222");
-  screen->amountField()->setText("1234.89");
-  screen->transferButton();
+  Fill(*screen, "111", "222", "1234.89");
   auto confirm = AlertWithTag(kTransferConfirmTag);
   ASSERT_TRUE(confirm);
   EXPECT_EQ(confirm->title(), "转账确认");
@@ -522,10 +436,7 @@ TEST_F(TransferTest, TheBrokerRefusesOutOfHoursWithoutThePasswordAndBeyondTheFun
   auto out = Open(1);  // securities to bank: at most the transferable amount
   EXPECT_EQ(out->transferableLabel()->text(), "8000.00");
   auto send = [&](const std::string& amount) {
-    out->bankPasswordField()->setText("111");
-    out->assetPasswordField()->setText("222");
-    out->amountField()->setText(amount);
-    out->transferButton();
+    Fill(*out, "111", "222", amount);
     auto confirm = AlertWithTag(kTransferConfirmTag);
     if (confirm) confirm->pressButtonAtIndex(1);
   };
@@ -635,10 +546,7 @@ TEST_F(TransferTest, ATransferWhoseTimeOutWasShownIsNotReportedSentByItsLateAnsw
   auto screen = Open(0);
   server->clearReceivedRequests();
   server->setFault(Role::Trade, Fault::Stall);
-  screen->bankPasswordField()->setText("111");
-  screen->assetPasswordField()->setText("222");
-  screen->amountField()->setText("1234.89");
-  screen->transferButton();
+  Fill(*screen, "111", "222", "1234.89");
   auto confirm = AlertWithTag(kTransferConfirmTag);
   ASSERT_TRUE(confirm);
   confirm->pressButtonAtIndex(1);

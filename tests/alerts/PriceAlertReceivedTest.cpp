@@ -10,6 +10,7 @@
 #include "platform/ui/Invariants.h"
 #include "shell/ScreenRoles.h"
 #include "tests/alerts/ClientTestSupport.h"
+#include "tests/alerts/RadarTestSupport.h"
 #include "testserver/Market.h"
 #include "testserver/Table.h"
 #include "testserver/TestServer.h"
@@ -27,6 +28,16 @@ ReceivedAlert At(const std::string& when, int64_t id, std::string text = "股价
   return a;
 }
 
+// The alert, of a security of the market: its alert type, code and type of security.
+ReceivedAlert Of(ReceivedAlert a, std::string type, std::string code, int32_t market,
+                 int32_t zqlb = 1) {
+  a.type = std::move(type);
+  a.code = std::move(code);
+  a.market = market;
+  a.zqlb = zqlb;
+  return a;
+}
+
 class PriceAlertReceived : public PriceAlertClientTest {
  protected:
   std::shared_ptr<PriceNotificationList> OpenList() { return OpenPage<PriceNotificationList>(); }
@@ -37,6 +48,16 @@ class PriceAlertReceived : public PriceAlertClientTest {
       for (const auto& row : day.list) out.push_back(row.id);
     }
     return out;
+  }
+  // Taps the list's row and gives the detail it opened (null: none).
+  TrendlineController* Tap(PriceNotificationList& list, int row) {
+    list.tableViewDidSelectRowAtIndexPath(*list.tableView(), ui::IndexPath::forRow(row, 0));
+    advance(0.5);
+    return dynamic_cast<TrendlineController*>(Top());
+  }
+  void Back() {
+    Navigation()->popViewControllerAnimated(false);
+    advance(0.5);
   }
   // Posts a list reply of the given code as the price-alert connection would.
   static void PostListReply(uint16_t code, const std::vector<ReceivedAlert>& alerts) {
@@ -50,19 +71,7 @@ class PriceAlertReceived : public PriceAlertClientTest {
       w.text(8, a.code);
       w.utf16(9, a.name);
     }
-    const std::vector<uint8_t> body = w.build();
-    std::vector<uint8_t> record(kReceiveRecordSize);
-    const int32_t status = kReceiveStatusPacket;
-    std::memcpy(record.data(), &status, 4);
-    PacketHeader h;
-    h.MainType = 150;
-    h.ChildType = 6;
-    h.PageID = 51;
-    h.RequestCode = code;
-    h.DataFlag = 1;
-    h.bodyLen = static_cast<uint16_t>(body.size());
-    h.Write(record.data() + kReceiveRecordHeaderOffset);
-    std::memcpy(record.data() + kReceiveRecordBodyOffset, body.data(), body.size());
+    const foundation::Data record = radartest::Record(6, code, w.build(), 51, false, 0, 1, 150);
     PostReceiveRecord("PriceNotification", record.data());
   }
 };
@@ -139,36 +148,28 @@ TEST_F(PriceAlertReceived, ListInThreePacketsShowsEveryAlert) {
 
 TEST_F(PriceAlertReceived, TappedAlertOpensItsStock) {
   LoggedIn();
-  ReceivedAlert rise = At("2015-12-17 10:00:00", 1);
-  rise.type = "1";
-  rise.code = "600000ABCDEF";
-  rise.market = 1;
-  rise.zqlb = 1;
-  ReceivedAlert change = At("2015-12-17 10:01:00", 2);
-  change.type = "2";
-  change.code = "000001";
-  change.market = 2;
-  server->setReceivedAlerts("", {rise, change});
+  server->setReceivedAlerts("", {Of(At("2015-12-17 10:00:00", 1), "1", "600000ABCDEF", 1),
+                                 Of(At("2015-12-17 10:01:00", 2), "2", "000001", 2)});
   auto list = OpenList();
   ASSERT_EQ(list->days().size(), 1u);
-  list->tableViewDidSelectRowAtIndexPath(*list->tableView(), ui::IndexPath::forRow(0, 0));
-  advance(0.5);
-  auto* pager = dynamic_cast<TrendlineController*>(Top());
-  ASSERT_NE(pager, nullptr);
-  EXPECT_EQ(pager->code(), "600000ABC");
-  EXPECT_EQ(pager->marketType(), 1);
-  EXPECT_EQ(pager->stockType(), 1);
-  EXPECT_EQ(pager->selectedPage(), 1);  // the K-line page
-  Navigation()->popViewControllerAnimated(false);
-  advance(0.5);
-  ASSERT_TRUE(WaitFor([&] { return Idle(*list); }));
-  list->tableViewDidSelectRowAtIndexPath(*list->tableView(), ui::IndexPath::forRow(1, 0));
-  advance(0.5);
-  pager = dynamic_cast<TrendlineController*>(Top());
-  ASSERT_NE(pager, nullptr);
-  EXPECT_EQ(pager->code(), "000001");
-  EXPECT_EQ(pager->marketType(), 2);
-  EXPECT_EQ(pager->selectedPage(), 0);
+  struct Case {
+    const char* code;  // as the detail takes it
+    int market, stockType, page;
+  };
+  // A rise alert opens the K-line page, a change alert the trend page.
+  const Case cases[] = {{"600000ABC", 1, 1, 1}, {"000001", 2, 1, 0}};
+  for (int row = 0; row < 2; ++row) {
+    const Case& c = cases[row];
+    SCOPED_TRACE(c.code);
+    ASSERT_TRUE(WaitFor([&] { return Idle(*list); }));
+    auto* pager = Tap(*list, row);
+    ASSERT_NE(pager, nullptr);
+    EXPECT_EQ(pager->code(), c.code);
+    EXPECT_EQ(pager->marketType(), c.market);
+    EXPECT_EQ(pager->stockType(), c.stockType);
+    EXPECT_EQ(pager->selectedPage(), c.page);
+    Back();
+  }
   // Rows that do not exist open nothing.
   list->tableViewDidSelectRowAtIndexPath(*list->tableView(), ui::IndexPath::forRow(5, 3));
 }
@@ -313,22 +314,14 @@ TEST_F(PriceAlertReceived, AGlobalIndexsAlertOpensAnIndexsDetail) {
   LoggedIn();
   for (const Case& c : {Case{dow->q.zqlb, false}, Case{32, true}}) {
     SCOPED_TRACE(c.zqlb);
-    ReceivedAlert a = At("2015-12-17 10:00:00", 1);
-    a.type = "2";
-    a.code = "DJI";
-    a.market = testserver::kMarketGlobalIndex;
-    a.zqlb = c.zqlb;
-    server->setReceivedAlerts("", {a});
+    server->setReceivedAlerts(
+        "", {Of(At("2015-12-17 10:00:00", 1), "2", "DJI", testserver::kMarketGlobalIndex, c.zqlb)});
     auto list = OpenList();
-    list->tableViewDidSelectRowAtIndexPath(*list->tableView(), ui::IndexPath::forRow(0, 0));
-    advance(0.5);
-    auto* pager = dynamic_cast<TrendlineController*>(Top());
+    auto* pager = Tap(*list, 0);
     ASSERT_NE(pager, nullptr);
     EXPECT_EQ(pager->hasPage(kPageMainForce), c.mainForce);
-    Navigation()->popViewControllerAnimated(false);
-    advance(0.5);
-    Navigation()->popViewControllerAnimated(false);
-    advance(0.5);
+    Back();
+    Back();
   }
 }
 

@@ -69,10 +69,23 @@ class FigureChecks : public paneltest::PanelTest {
     return std::any_of(failures.begin(), failures.end(),
                        [&](const std::string& f) { return f.find(words) != std::string::npos; });
   }
-  // The trend page with a day of `count` minutes handed to its chart.
+  // The declared failures name `words`; with `only`, theirs is the one failure.
+  void ExpectFails(const std::string& words, bool only = false) {
+    const std::vector<std::string> failures = Failures();
+    if (only) {
+      ASSERT_EQ(failures.size(), 1u) << words;
+    } else {
+      ASSERT_FALSE(failures.empty()) << words;
+    }
+    EXPECT_TRUE(Says(failures, words)) << failures.front();
+  }
+  // The trend page with a day of `count` minutes handed to its chart, in the place of the one
+  // made before.
   std::shared_ptr<TrendFrameView> TrendPage(const tagLocalStockData& q, int count,
                                             std::vector<tagLocalTrendData> points) {
+    if (trendPage_) trendPage_->removeFromSuperview();
     auto page = PublicView::create<TrendFrameView>(gfx::Rect(0, 0, 320, 300));
+    trendPage_ = page;
     window->addSubview(page);
     page->SetDataInfo(q, kQuoteFlagReply);
     uint8_t head[13] = {};
@@ -81,6 +94,7 @@ class FigureChecks : public paneltest::PanelTest {
     page->chartView()->SetTrendLineArray(head, points.data());
     return page;
   }
+  std::shared_ptr<TrendFrameView> trendPage_;
 };
 
 TEST_F(FigureChecks, TheMinuteInProgressEndsAtTheWholeQuoteOfThatMinute) {
@@ -101,10 +115,9 @@ TEST_F(FigureChecks, TheMinuteInProgressEndsAtTheWholeQuoteOfThatMinute) {
   EXPECT_EQ(Failures(), std::vector<std::string>{});
   // A quote of another minute than the chart's last is no price of it: the day is a minute
   // short and the check says so.
-  page->removeFromSuperview();
   page = TrendPage(q, 240, Day(241, ClosedQuote()));
   EXPECT_EQ(page->chartView()->trendData(0)[239].now, Day(241, ClosedQuote())[239].now);
-  EXPECT_TRUE(Says(Failures(), "the trend ends at 14:59"));
+  ExpectFails("the trend ends at 14:59");
 }
 
 TEST_F(FigureChecks, TheTrendEndsAtThePanelsPriceAndLastVolume) {
@@ -114,32 +127,25 @@ TEST_F(FigureChecks, TheTrendEndsAtThePanelsPriceAndLastVolume) {
   EXPECT_EQ(Failures(), std::vector<std::string>{});
 
   // The day one minute short: the chart ends at 14:59, at another price than the panel's.
-  page->removeFromSuperview();
   std::vector<tagLocalTrendData> short240 = Day(241, q);
   short240[239].now = 228500;
   short240[239].volume = 4300;
   page = TrendPage(q, 240, short240);
-  std::vector<std::string> failures = Failures();
-  EXPECT_TRUE(Says(failures, "the trend ends at 14:59 with 22.85")) << failures.front();
-  EXPECT_TRUE(Says(failures, "最新 is 22.79"));
+  ExpectFails("the trend ends at 14:59 with 22.85");
+  ExpectFails("最新 is 22.79");
 
   // The right price and another volume.
-  page->removeFromSuperview();
   std::vector<tagLocalTrendData> volume = Day(241, q);
   volume[240].volume = 4300;
   page = TrendPage(q, 241, volume);
-  failures = Failures();
-  EXPECT_TRUE(Says(failures, "with a volume of 43 but the price panel's 现量 is 40"))
-      << (failures.empty() ? "" : failures.front());
+  ExpectFails("with a volume of 43 but the price panel's 现量 is 40");
   // A quote without its last volume ("----" on the panel) has no 现量 to hold the trend to.
-  page->removeFromSuperview();
   tagLocalStockData noLast = q;
   noLast.realvol = 0;
   page = TrendPage(noLast, 241, volume);
   EXPECT_EQ(Failures(), std::vector<std::string>{});
 
   // A push not yet shown by the panel is not judged; once the turn refreshes it, it agrees.
-  page->removeFromSuperview();
   page = TrendPage(q, 241, Day(241, q));
   tagLocalStockData pushed = q;
   pushed.datetime.Hour = 15;
@@ -150,7 +156,6 @@ TEST_F(FigureChecks, TheTrendEndsAtThePanelsPriceAndLastVolume) {
   EXPECT_EQ(Failures(), std::vector<std::string>{});
 
   // Another security's day on the chart (a step still waiting for its minutes) is not judged.
-  page->removeFromSuperview();
   page = TrendPage(q, 240, short240);
   tagLocalStockData other = q;
   std::memcpy(other.code, "600036", 7);
@@ -164,12 +169,11 @@ TEST_F(FigureChecks, TheTrendEndsAtThePanelsPriceAndLastVolume) {
   EXPECT_EQ(Failures(), std::vector<std::string>{});
   // Nor the figures the cache held while the page waits for the security's own quote (its answer
   // late or failed); the quote that comes is judged again.
-  page->removeFromSuperview();
   page = TrendPage(q, 240, short240);
   page->awaitQuote();
   EXPECT_EQ(Failures(), std::vector<std::string>{});
   page->SetDataInfo(q, kQuoteFlagReply);
-  EXPECT_TRUE(Says(Failures(), "the trend ends at 14:59"));
+  ExpectFails("the trend ends at 14:59");
 }
 
 // A quote of a later minute than the day's last (the day's answer made before it) is a base that
@@ -193,7 +197,6 @@ TEST_F(FigureChecks, APushOverABaseLaterThanTheDayAsksForTheDayAgain) {
   ASSERT_EQ(chart.m_trendnum, 100);
   EXPECT_TRUE(chart.pushSkipsMinutes(minuteAt(101, 436000)));
 
-  page->removeFromSuperview();
   const tagLocalStockData last = minuteAt(100, 430000);
   page = TrendPage(last, 100, Day(100, last));
   TrendlineView& kept = *page->chartView();
@@ -220,17 +223,12 @@ TEST_F(FigureChecks, QuoteRowsAddUpToTheVolumeAndTheFiveLevels) {
 
   q.in -= 100;
   rows->SetDataValue(&q, kQuoteFlagReply);
-  std::vector<std::string> failures = Failures();
-  ASSERT_EQ(failures.size(), 1u);
-  EXPECT_TRUE(Says(failures, "quote rows: 外盘 2500 + 内盘 2159 is not 总量 4660"))
-      << failures.front();
+  ExpectFails("quote rows: 外盘 2500 + 内盘 2159 is not 总量 4660", true);
 
   q = ClosedQuote();
   q.index_wb = -2000;  // the sides swapped
   rows->SetDataValue(&q, kQuoteFlagReply);
-  failures = Failures();
-  ASSERT_EQ(failures.size(), 1u);
-  EXPECT_TRUE(Says(failures, "委比 -20.00% but the five levels make 20.00%")) << failures.front();
+  ExpectFails("委比 -20.00% but the five levels make 20.00%", true);
 
   // A quote asked without 外盘 and 内盘 (the rows show them empty) is not judged by them.
   q = ClosedQuote();
@@ -259,15 +257,10 @@ TEST_F(FigureChecks, TheFiveLevelsAreNotCrossedInContinuousTrading) {
   q.buysell10.buy[0].price = 228200;  // a later minute's best bid
   q.index_wb = vmath::kEmpty32;
   rows->SetDataValue(&q, kQuoteFlagReply);
-  std::vector<std::string> failures = Failures();
-  ASSERT_FALSE(failures.empty());
-  EXPECT_TRUE(Says(failures, "five levels: the best ask 22.80 is not above the best bid 22.82"))
-      << failures.front();
+  ExpectFails("five levels: the best ask 22.80 is not above the best bid 22.82");
   q.buysell10.sell[0].price = 228300;
   rows->SetDataValue(&q, kQuoteFlagReply);
-  failures = Failures();
-  ASSERT_FALSE(failures.empty());
-  EXPECT_TRUE(Says(failures, "five levels: ask 2 22.81 is not above ask 1 22.83")) << failures.front();
+  ExpectFails("five levels: ask 2 22.81 is not above ask 1 22.83");
 
   // What the cache leaves of such a merge: the other levels not known, nothing crossed.
   for (int i = 1; i < 5; ++i) {
@@ -312,10 +305,7 @@ TEST_F(FigureChecks, TheTicksListShowsItsNewestTradeUnlessTheUserScrolled) {
   // Put back to the top without the user (the fault of a list that opened on its oldest).
   ui::TableView& view = *table->tableView();
   view.setContentOffset({0, 0}, false);
-  std::vector<std::string> failures = Failures();
-  ASSERT_EQ(failures.size(), 1u);
-  EXPECT_TRUE(Says(failures, "ticks list: the ticks list does not show its newest trade"))
-      << failures.front();
+  ExpectFails("ticks list: the ticks list does not show its newest trade", true);
 
   // The user's own drag up is the user's choice; brought back down, the list follows again.
   table->scrollViewWillBeginDragging(view);

@@ -78,6 +78,48 @@ class QuoteReconnect : public DetailClientTest {
         [&] { return trend_->log.quoteFlags.back() == 2 && trend_->log.quote.now == pushed; }));
   }
 
+  // A server's options that take the quote port again. Only that one: the other ports, once let
+  // go, may be picked by any program on the machine meanwhile (tests run side by side), and these
+  // tests need none of them.
+  testserver::ServerOptions OnTheSameQuotePort() const {
+    testserver::ServerOptions options = testserver::ServerOptions::Ephemeral();
+    options.ports[static_cast<size_t>(Role::Quote)] = server->port(Role::Quote);
+    return options;
+  }
+  bool StartAgain(const testserver::ServerOptions& options) {
+    server = std::make_unique<testserver::TestServer>(options);
+    server->setRights("", "30,31,49");
+    return server->start();
+  }
+
+  // Every quote login refused until the faults are cleared, and the connection dropped.
+  void RefuseLoginsAndDrop() {
+    server->setFault(Role::Quote, {kMainTypeLogin, LoginChild::kLoginHQ}, Fault::ErrorReply, -1,
+                     "登录失败");
+    server->dropConnections(Role::Quote);
+  }
+  // The connection is made again at the next send, a heartbeat at the latest; on a loaded machine
+  // a drop may be seen only after the first heartbeat went, so the clock moves on a second at a
+  // time until `done` holds.
+  bool TickUntil(const std::function<bool()>& done) {
+    for (double t = 0; t < 3 * kHeartbeatInterval; t += 1.0) {
+      advance(1.0);
+      if (pump(done, 0.3)) return true;
+    }
+    return false;
+  }
+  bool MainForceTab() const {
+    return pager_->menuBar()->viewWithTag(kStockMenuBase + kPageMainForce) != nullptr;
+  }
+  // The screens hear of a change of login a moment after the core tells the application.
+  bool MainForceTabComesTo(bool shown) {
+    for (int i = 0; i < 50 && MainForceTab() != shown; ++i) {
+      pump([] { return false; }, 0.02);
+      advance(0.1);
+    }
+    return MainForceTab() == shown;
+  }
+
   TrendlineController* pager_ = nullptr;
   RecordingTrendPage* trend_ = nullptr;
 };
@@ -105,10 +147,7 @@ TEST_F(QuoteReconnect, DroppedConnectionIsReopenedAndTheOpenTrendPageAsksAgain) 
 TEST_F(QuoteReconnect, ServerRestartedOnTheSamePortsIsFoundByTheHeartbeatTick) {
   OpenTrend();
   const int trendCalls = trend_->chart.trendCalls;
-  testserver::ServerOptions options = testserver::ServerOptions::Ephemeral();
-  // Only the quote port is taken again: the other ports, once let go, may be picked by any
-  // program on the machine meanwhile (tests run side by side), and this test needs none of them.
-  options.ports[static_cast<size_t>(Role::Quote)] = server->port(Role::Quote);
+  const testserver::ServerOptions options = OnTheSameQuotePort();
 
   // The first try finds nobody: the connection failure is posted as ever.
   int failures = 0;
@@ -124,9 +163,7 @@ TEST_F(QuoteReconnect, ServerRestartedOnTheSamePortsIsFoundByTheHeartbeatTick) {
   foundation::NotificationCenter::defaultCenter().removeObserversOf(&token);
   EXPECT_TRUE(IsQuoteConnectionDropped());
 
-  server = std::make_unique<testserver::TestServer>(options);
-  server->setRights("", "30,31,49");
-  ASSERT_TRUE(server->start());
+  ASSERT_TRUE(StartAgain(options));
   const int32_t price = NewPrice(3100);
   advance(kHeartbeatInterval);
   ExpectAskedAgainAndShows(price, trendCalls);
@@ -136,8 +173,7 @@ TEST_F(QuoteReconnect, APageThatHeldItsAnswerKeepsAskingWhileConnectsFailAndCome
   OpenTrend();
   ASSERT_TRUE(WaitFor([&] { return pager_->holdsCurrentAnswer(); }));
   const int trendCalls = trend_->chart.trendCalls;
-  testserver::ServerOptions options = testserver::ServerOptions::Ephemeral();
-  options.ports[static_cast<size_t>(Role::Quote)] = server->port(Role::Quote);
+  const testserver::ServerOptions options = OnTheSameQuotePort();
   server->stop();
   // The failed connect tells the page its pushes' subscription went: it no longer holds a current
   // answer and asks again after its back-off, each asking trying the connection.
@@ -146,9 +182,7 @@ TEST_F(QuoteReconnect, APageThatHeldItsAnswerKeepsAskingWhileConnectsFailAndCome
   advance(1.0);
   EXPECT_GT(pager_->pageRequest().renewals(), renewals);
 
-  server = std::make_unique<testserver::TestServer>(options);
-  server->setRights("", "30,31,49");
-  ASSERT_TRUE(server->start());
+  ASSERT_TRUE(StartAgain(options));
   const int32_t price = NewPrice(2300);
   // Within a few back-offs (each failure comes back from the network thread before the next).
   bool asked = false;
@@ -163,37 +197,17 @@ TEST_F(QuoteReconnect, APageThatHeldItsAnswerKeepsAskingWhileConnectsFailAndCome
 
 TEST_F(QuoteReconnect, ARefusedReloginTakesTheMainForceTabAndTheNextLoginBringsItBack) {
   OpenTrend();
-  auto mainForceTab = [&] {
-    return pager_->menuBar()->viewWithTag(kStockMenuBase + kPageMainForce) != nullptr;
-  };
-  // The screens hear of a change of login a moment after the core tells the application.
-  auto tabComesTo = [&](bool shown) {
-    for (int i = 0; i < 50 && mainForceTab() != shown; ++i) {
-      pump([] { return false; }, 0.02);
-      advance(0.1);
-    }
-    return mainForceTab() == shown;
-  };
-  ASSERT_TRUE(mainForceTab());
+  ASSERT_TRUE(MainForceTab());
   // The quote connection is made again and its login refused (every login, until cleared): the
   // session's rights go and so does the tab.
-  server->setFault(Role::Quote, {kMainTypeLogin, LoginChild::kLoginHQ}, Fault::ErrorReply, -1,
-                   "登录失败");
-  server->dropConnections(Role::Quote);
+  RefuseLoginsAndDrop();
   ASSERT_TRUE(WaitFor([] { return LacksRight30() != 0; }));
-  EXPECT_TRUE(tabComesTo(false));
+  EXPECT_TRUE(MainForceTabComesTo(false));
   // The next login is taken: the rights and the tab come back on the page still shown.
   server->clearFaults();
   server->dropConnections(Role::Quote);
-  // A heartbeat makes the connection again; on a loaded machine the drop may be seen only after
-  // the first one went, so the clock moves on until a login is taken.
-  bool back = false;
-  for (double t = 0; t < 3 * kHeartbeatInterval && !back; t += 1.0) {
-    advance(1.0);
-    back = pump([] { return LacksRight30() == 0; }, 0.3);
-  }
-  ASSERT_TRUE(back);
-  EXPECT_TRUE(tabComesTo(true));
+  ASSERT_TRUE(TickUntil([] { return LacksRight30() == 0; }));
+  EXPECT_TRUE(MainForceTabComesTo(true));
   EXPECT_EQ(pager_->menuTitleOf(kPageMainForce), "主力");
   EXPECT_EQ(pager_->markedPageFailure(), "");
   EXPECT_EQ(app->getTabBarNavigationController(SelectedTab())->topViewController(), pager_);
@@ -208,40 +222,20 @@ TEST_F(QuoteReconnect, TheMainForcePageTakenByARefusedReloginComesBackWithTheNex
   ASSERT_EQ(pager_->selectedPage(), kPageMainForce);
   const double pageWidth = pager_->scrollView()->bounds().width();
   auto loginRefusedThenTaken = [&](const std::function<void()>& meanwhile) {
-    server->setFault(Role::Quote, {kMainTypeLogin, LoginChild::kLoginHQ}, Fault::ErrorReply, -1,
-                     "登录失败");
-    server->dropConnections(Role::Quote);
-    // The connection is made again at the next send, a heartbeat at the latest.
-    bool refused = false;
-    for (double t = 0; t < 3 * kHeartbeatInterval && !refused; t += 1.0) {
-      advance(1.0);
-      refused = pump([] { return LacksRight30() != 0; }, 0.3);
-    }
-    if (!refused) {
+    RefuseLoginsAndDrop();
+    if (!TickUntil([] { return LacksRight30() != 0; })) {
       ADD_FAILURE() << "the relogin was not refused";
       return false;
     }
-    for (int i = 0; i < 50 && pager_->menuBar()->viewWithTag(kStockMenuBase + kPageMainForce);
-         ++i) {
-      pump([] { return false; }, 0.02);
-      advance(0.1);
-    }
+    MainForceTabComesTo(false);
     EXPECT_EQ(pager_->selectedPage(), kPageTrend);
     meanwhile();
     server->clearFaults();
     server->clearReceivedRequests();
     server->dropConnections(Role::Quote);
-    bool back = false;
-    for (double t = 0; t < 3 * kHeartbeatInterval && !back; t += 1.0) {
-      advance(1.0);
-      back = pump([] { return LacksRight30() == 0; }, 0.3);
-    }
+    const bool back = TickUntil([] { return LacksRight30() == 0; });
     if (!back) ADD_FAILURE() << "no login taken";
-    for (int i = 0; i < 50 && !pager_->menuBar()->viewWithTag(kStockMenuBase + kPageMainForce);
-         ++i) {
-      pump([] { return false; }, 0.02);
-      advance(0.1);
-    }
+    MainForceTabComesTo(true);
     return back;
   };
   ASSERT_TRUE(loginRefusedThenTaken([] {}));

@@ -169,9 +169,12 @@ class WaitingChart : public klinetest::ChartTest {
     q.unit = 100;
     chart->SetDataInfo(q, 1);
   }
-  // Bars as the server sends them: its head names the period after the key.
-  void Give(const std::vector<tagLocalKData>& bars, uint16_t isPush, uint8_t period) {
+  // Bars as the server sends them: its head names the period after the key (and the security,
+  // the chart's own unless `code` is given).
+  void Give(const std::vector<tagLocalKData>& bars, uint16_t isPush, uint8_t period,
+            const char* code = nullptr) {
     std::vector<uint8_t> head = klinetest::Head(static_cast<int>(bars.size()));
+    if (code) std::memcpy(head.data() + 1, code, 6);
     head[9] = period;
     chart->SetKlineArray(bars.data(), head.data(), isPush);
   }
@@ -183,6 +186,8 @@ class WaitingChart : public klinetest::ChartTest {
       texts.push_back(l->text());
     return texts;
   }
+  // Dates, volume and averages: nothing of a period's bars.
+  const std::vector<std::string> nothing{"", "", "", "MA5"};
 };
 
 TEST_F(WaitingChart, ShowsNothingOfThePeriodBeforeAndTakesNoPushForItsHistory) {
@@ -193,13 +198,13 @@ TEST_F(WaitingChart, ShowsNothingOfThePeriodBeforeAndTakesNoPushForItsHistory) {
   // 5 minutes chosen: the day's dates, volume and averages go with its bars.
   chart->SetTimeCircle(4);
   chart->awaitBars();
-  EXPECT_EQ(Shown(), (std::vector<std::string>{"", "", "", "MA5"}));
+  EXPECT_EQ(Shown(), nothing);
   // A push before the answer, of the new period or of the day's subscription still running.
   for (uint8_t period : {4, 1}) {
     const std::vector<tagLocalKData> one = {klinetest::Bar(0x7EA64A5A, 1000, 1100, 900, 1050)};
     Give(one, 2, period);
     EXPECT_TRUE(chart->KSourceDataArray.empty()) << "period " << int{period};
-    EXPECT_EQ(Shown(), (std::vector<std::string>{"", "", "", "MA5"}));
+    EXPECT_EQ(Shown(), nothing);
   }
   // The answer lays the history down; a late push of the day after it is no bar of it.
   std::vector<tagLocalKData> minutes = Series(60);
@@ -224,13 +229,9 @@ TEST_F(WaitingChart, ShowsNothingOfThePeriodBeforeAndTakesNoPushForItsHistory) {
 // Another security chosen: its pushed bar before its answer is not the history either.
 TEST_F(WaitingChart, APushOfAnotherSecurityBeforeItsAnswerIsNoHistory) {
   Give(Series(50), 1, 1);
-  std::vector<uint8_t> head = klinetest::Head(1);
-  std::memcpy(head.data() + 1, "600036", 6);
-  head[9] = 1;
-  const tagLocalKData bar = klinetest::Bar(klinetest::Day(60), 1000, 1100, 900, 1050);
-  chart->SetKlineArray(&bar, head.data(), 2);
+  Give({klinetest::Bar(klinetest::Day(60), 1000, 1100, 900, 1050)}, 2, 1, "600036");
   EXPECT_TRUE(chart->KSourceDataArray.empty());
-  EXPECT_EQ(Shown(), (std::vector<std::string>{"", "", "", "MA5"}));
+  EXPECT_EQ(Shown(), nothing);
 }
 
 }  // namespace

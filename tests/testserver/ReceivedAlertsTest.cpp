@@ -73,13 +73,18 @@ class ReceivedAlerts : public ::testing::Test {
     return out;
   }
 
+  // A request whose answer tells nothing more than that it was taken.
+  void tell(const std::string& user, const std::function<void()>& build) {
+    MDBF t;
+    ask(user, build, t);
+  }
+
   void upload(const std::string& user, uint8_t market, const char* code, int32_t upper,
               int32_t lower, int32_t change) {
-    MDBF t;
-    ask(user, [&] {
+    tell(user, [&] {
       MakeRequest_PriceNotificationUploadSetting(GlobalDataRequest(), 0, 4, market, code, "", 1, 3,
                                                  upper, lower, change, 52);
-    }, t);
+    });
   }
 
   std::unique_ptr<testserver::TestServer> server_;
@@ -90,6 +95,13 @@ std::vector<Alert> OfDay(const std::vector<Alert>& all, const std::string& day) 
   std::vector<Alert> out;
   for (const Alert& a : all)
     if (a.when.rfind(day, 0) == 0) out.push_back(a);
+  return out;
+}
+
+std::vector<Alert> OfCode(const std::vector<Alert>& all, const std::string& code) {
+  std::vector<Alert> out;
+  for (const Alert& a : all)
+    if (a.code == code) out.push_back(a);
   return out;
 }
 
@@ -164,22 +176,16 @@ TEST_F(ReceivedAlerts, ASettingRaisesAlertsFromItsMinuteWhereTheTradesMeetIt) {
   std::snprintf(price, sizeof price, "%.2f", rise / 10000.0);
 
   // Not before its minute, at it once, and the same when seen the next day.
-  auto of600000 = [](const std::vector<Alert>& all) {
-    std::vector<Alert> out;
-    for (const Alert& a : all)
-      if (a.code == "600000") out.push_back(a);
-    return out;
-  };
-  const std::vector<Alert> early = of600000(alerts(user));
+  const std::vector<Alert> early = OfCode(alerts(user), "600000");
   EXPECT_TRUE(early.empty() || day[first].time <= 10 * 60 + 30);
   server_->setMinute(15 * 60);
-  const std::vector<Alert> close = of600000(alerts(user));
+  const std::vector<Alert> close = OfCode(alerts(user), "600000");
   ASSERT_EQ(close.size(), 1u);
   EXPECT_EQ(close[0].when, std::string("2026-12-09 ") + minute);
   EXPECT_EQ(close[0].text, std::string("股价已涨到") + price);
   EXPECT_EQ(close[0].type, 0);
   server_->setMinute(22 * 60);
-  EXPECT_EQ(of600000(alerts(user)), close);
+  EXPECT_EQ(OfCode(alerts(user), "600000"), close);
 }
 
 bool OnWeekend(const Alert& a) {
@@ -224,19 +230,13 @@ TEST_F(ReceivedAlerts, ChangingOrDeletingASettingKeepsTheAlertsReceived) {
       {"added", [this](const std::string& u) { upload(u, 1, "600004", 0, 0, 0); }},
       {"deleted",
        [this](const std::string& u) {
-         const auto build = [] {
+         tell(u, [] {
            MakeRequest_PriceNotificationDeleteSetting(GlobalDataRequest(), 0, 3, "000001", 52);
-         };
-         MDBF r;
-         ask(u, build, r);
+         });
        }},
       {"all cleared",
        [this](const std::string& u) {
-         const auto build = [] {
-           MakeRequest_PriceNotificationClearSetting(GlobalDataRequest(), 0, 5, 52);
-         };
-         MDBF r;
-         ask(u, build, r);
+         tell(u, [] { MakeRequest_PriceNotificationClearSetting(GlobalDataRequest(), 0, 5, 52); });
        }},
   };
   const std::string user = "88kept";
@@ -259,8 +259,7 @@ TEST_F(ReceivedAlerts, ChangingOrDeletingASettingKeepsTheAlertsReceived) {
       for (size_t j = i + 1; j < later.size(); ++j) EXPECT_NE(later[i].id, later[j].id);
   }
   // The settings are gone, the alerts stay until the list is emptied.
-  MDBF r;
-  ask(user, [] { MakeRequest_PriceNotificationDeleteList(GlobalDataRequest(), 0, 7, 51); }, r);
+  tell(user, [] { MakeRequest_PriceNotificationDeleteList(GlobalDataRequest(), 0, 7, 51); });
   EXPECT_TRUE(alerts(user).empty());
 }
 
@@ -286,12 +285,7 @@ TEST_F(ReceivedAlerts, AForeignSecuritysAlertComesWhenItTradedByBeijingsClock) {
   const std::string user = "88dow";
   at(20261208, 22 * 60);
   upload(user, 10, "DJI", 0, 0, 0);
-  auto dow = [&] {
-    std::vector<Alert> out;
-    for (const Alert& a : alerts(user))
-      if (a.code == "DJI") out.push_back(a);
-    return out;
-  };
+  auto dow = [&] { return OfCode(alerts(user), "DJI"); };
   EXPECT_TRUE(dow().empty());
   server_->setMinute(22 * 60 + 29);
   EXPECT_TRUE(dow().empty());
