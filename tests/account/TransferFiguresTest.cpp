@@ -83,7 +83,7 @@ TEST_F(TransferFiguresTest, ARefusalNamesThePasswordItsRowIsCaptionedWith) {
     screen->doTransfer();
     std::string caption = c.caption;
     const std::string wanted = "请输入" + caption.substr(0, caption.size() - std::string("：").size());
-    EXPECT_TRUE(WaitForAlert([&](ui::AlertView& a) { return a.message() == wanted; }));
+    EXPECT_TRUE(WaitForMessage(wanted));
     ui::AlertView::dismissAll();
     Navigation()->popViewControllerAnimated(false);
     Settle();

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "account/AccountUi.h"
@@ -70,6 +71,25 @@ class TransferScreenTest : public AccountScreenTest {
     screen.assetPasswordField()->setText(fund);
     screen.amountField()->setText(amount);
     screen.transferButton();
+  }
+  // Fills the form and confirms the transfer it asks about, whatever the broker answers.
+  void Send(UIHKTransferViewController& screen, const std::string& bank, const std::string& fund,
+            const std::string& amount) {
+    Fill(screen, bank, fund, amount);
+    auto confirm = AlertWithTag(kTransferConfirmTag);
+    EXPECT_TRUE(confirm) << amount;
+    if (confirm) confirm->pressButtonAtIndex(1);
+  }
+  // Waits for an alert whose message is `text` (with `whole` false: holds it).
+  std::shared_ptr<ui::AlertView> WaitForMessage(const std::string& text, bool whole = true) {
+    return WaitForAlert([&](ui::AlertView& a) {
+      return whole ? a.message() == text : a.message().find(text) != std::string::npos;
+    });
+  }
+  // The request's record fields, each the text given.
+  static void ExpectFields(const testserver::ReceivedRequest& request,
+                           const std::vector<std::pair<int, std::string>>& fields) {
+    for (const auto& [id, text] : fields) EXPECT_EQ(RequestField(request, id), text) << id;
   }
   // Confirms the transfer the form asks about and waits for the broker's receipt; gives it (null
   // when the confirmation or the receipt did not come).

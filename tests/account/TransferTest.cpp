@@ -165,8 +165,7 @@ TEST_F(TransferTest, TheAccountFollowsTheChosenCurrency) {
   out->doTransfer();
   ASSERT_TRUE(pump([&] { return !Requests(Role::Trade, 146, 41).empty(); }, 3));
   auto sent = Requests(Role::Trade, 146, 41);
-  EXPECT_EQ(RequestField(sent[0], 22), "6222020200119988");
-  EXPECT_EQ(RequestField(sent[0], 6), "1");
+  ExpectFields(sent[0], {{22, "6222020200119988"}, {6, "1"}});
   WaitForAlert([](ui::AlertView& a) { return a.title() == "提示"; });
   ui::AlertView::dismissAll();
   Choose(*out->currencyList(), 0, *out);
@@ -181,11 +180,9 @@ TEST_F(TransferTest, TheTransferableAmountAsksWithTheTradeLoginPassword) {
   auto asked = Requests(Role::Trade, 146, 45);
   ASSERT_GE(asked.size(), 1u);
   EXPECT_EQ(FieldIds(asked[0]), (std::vector<int>{1, 13, 6}));
-  EXPECT_EQ(RequestField(asked[0], 1), "880001");
-  EXPECT_EQ(RequestField(asked[0], 13), "112233");
+  ExpectFields(asked[0], {{1, "880001"}, {13, "112233"}});
   // The other trade requests carry the same slot as field 16.
-  EXPECT_EQ(RequestField(Requests(Role::Trade, 146, 40)[0], 16), "112233");
-  EXPECT_EQ(RequestField(Requests(Role::Trade, 146, 40)[0], 2), "second-text");
+  ExpectFields(Requests(Role::Trade, 146, 40)[0], {{16, "112233"}, {2, "second-text"}});
 }
 
 // What a real trade server refuses: any request of a trade account from a connection with no
@@ -198,8 +195,7 @@ TEST_F(TransferTest, TheTradeServerServesOnlyItsLoggedInAccount) {
   // No trade login: the transfer screen (opened whatever way) gets the refusal, no bank, no asset.
   auto screen = MakeTransferScreen(0);
   Navigation()->pushViewController(screen, false);
-  EXPECT_TRUE(
-      WaitForAlert([](ui::AlertView& a) { return a.message() == "尚未登录交易账号，请先登录"; }));
+  EXPECT_TRUE(WaitForMessage("尚未登录交易账号，请先登录"));
   Settle();
   EXPECT_TRUE(screen->bankList()->listArray().empty());
   EXPECT_EQ(screen->pageText().find("一共4页"), std::string::npos);
@@ -223,8 +219,7 @@ TEST_F(TransferTest, TheTradeServerServesOnlyItsLoggedInAccount) {
   trade->tradeAccountField()->setText("880001");
   trade->tradePasswordField()->setText("000000");
   trade->tradeLogin();
-  EXPECT_TRUE(
-      WaitForAlert([](ui::AlertView& a) { return a.message() == "资金账号或交易密码错误"; }));
+  EXPECT_TRUE(WaitForMessage("资金账号或交易密码错误"));
   EXPECT_FALSE(IsTradeLoggedIn());
   EXPECT_TRUE(trade->tradeLoginButton()->isEnabled());
   ui::AlertView::dismissAll();
@@ -247,8 +242,7 @@ TEST_F(TransferTest, TheTradeServerServesOnlyItsLoggedInAccount) {
   GetDataCenter().SetAccount("880002");
   GetDataCenter().SetAssetPassword("445566");
   in->DataRefresh();
-  EXPECT_TRUE(WaitForAlert(
-      [](ui::AlertView& a) { return a.message() == "资金账号或交易密码不符，请重新登录"; }));
+  EXPECT_TRUE(WaitForMessage("资金账号或交易密码不符，请重新登录"));
   GetDataCenter().SetAccount("880001");
   GetDataCenter().SetAssetPassword("112233");
   ui::AlertView::dismissAll();
@@ -330,8 +324,7 @@ TEST_F(TransferTest, PasswordRowsFollowTheChosenCurrency) {
   server->clearReceivedRequests();
   auto sent = ConfirmAndSend();
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(RequestField(sent[0], 13), "112233");
-  EXPECT_EQ(RequestField(sent[0], 6), "1");
+  ExpectFields(sent[0], {{13, "112233"}, {6, "1"}});
 }
 
 // With no trading password in the session a transfer out that needs one asks for it on the form:
@@ -353,8 +346,7 @@ TEST_F(TransferTest, AnOutTransferNeedingTheTradingPasswordAsksForItWithoutALogi
   Fill(*out, "123456", "654321", "100");
   auto sent = ConfirmAndSend();
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(RequestField(sent[0], 13), "654321");
-  EXPECT_EQ(RequestField(sent[0], 14), "123456");
+  ExpectFields(sent[0], {{13, "654321"}, {14, "123456"}});
 }
 
 TEST_F(TransferTest, ValidationConfirmationAndTheTransfer) {
@@ -390,11 +382,8 @@ TEST_F(TransferTest, ValidationConfirmationAndTheTransfer) {
   }
 
   // More than the bank account holds: the broker refuses it.
-  Fill(*screen, "111", "222", "52360.89");
-  auto beyond = AlertWithTag(kTransferConfirmTag);
-  ASSERT_TRUE(beyond);
-  beyond->pressButtonAtIndex(1);
-  EXPECT_TRUE(WaitForAlert([](ui::AlertView& a) { return a.message() == "银行账户余额不足"; }));
+  Send(*screen, "111", "222", "52360.89");
+  EXPECT_TRUE(WaitForMessage("银行账户余额不足"));
   ui::AlertView::dismissAll();
 
   server->clearReceivedRequests();
@@ -412,12 +401,8 @@ TEST_F(TransferTest, ValidationConfirmationAndTheTransfer) {
   auto sent = Requests(Role::Trade, 146, 41);
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(FieldIds(sent[0]), (std::vector<int>{1, 2, 13, 20, 22, 14, 6, 33, 34}));
-  EXPECT_EQ(RequestField(sent[0], 1), "8800011000");
-  EXPECT_EQ(RequestField(sent[0], 20), "01");
-  EXPECT_EQ(RequestField(sent[0], 13), "222");
-  EXPECT_EQ(RequestField(sent[0], 14), "111");
-  EXPECT_EQ(RequestField(sent[0], 33), "1234.89");
-  EXPECT_EQ(RequestField(sent[0], 34), "1");
+  ExpectFields(sent[0], {{1, "8800011000"}, {20, "01"}, {13, "222"}, {14, "111"}, {33, "1234.89"},
+                         {34, "1"}});
   EXPECT_EQ(screen->amountField()->text(), "");
   EXPECT_EQ(screen->bankPasswordField()->text(), "");
   // The chain runs again, and the money has moved: into the fund account, out of the bank.
@@ -435,29 +420,25 @@ TEST_F(TransferTest, TheBrokerRefusesOutOfHoursWithoutThePasswordAndBeyondTheFun
   LaunchAndLogIn();
   auto out = Open(1);  // securities to bank: at most the transferable amount
   EXPECT_EQ(out->transferableLabel()->text(), "8000.00");
-  auto send = [&](const std::string& amount) {
-    Fill(*out, "111", "222", amount);
-    auto confirm = AlertWithTag(kTransferConfirmTag);
-    if (confirm) confirm->pressButtonAtIndex(1);
+  struct Case {
+    int minute;
+    const char* amount;
+    const char* refusal;
   };
-  send("8000.01");
-  EXPECT_TRUE(WaitForAlert([](ui::AlertView& a) {
-    return a.message().find("可转资金不足") != std::string::npos;
-  }));
-  ui::AlertView::dismissAll();
-  // After the close the broker serves no transfer, whatever the amount.
-  server->setMinute(16 * 60 + 30);
-  send("1");
-  EXPECT_TRUE(WaitForAlert([](ui::AlertView& a) {
-    return a.message().find("9:00 至 16:00") != std::string::npos;
-  }));
-  ui::AlertView::dismissAll();
+  // Beyond the transferable amount; after the close, whatever the amount.
+  for (const Case& c :
+       {Case{10 * 60, "8000.01", "可转资金不足"}, Case{16 * 60 + 30, "1", "9:00 至 16:00"}}) {
+    server->setMinute(c.minute);
+    Send(*out, "111", "222", c.amount);
+    EXPECT_TRUE(WaitForMessage(c.refusal, false)) << c.refusal;
+    ui::AlertView::dismissAll();
+  }
   server->setMinute(10 * 60);
   // A balance query with the bank password left empty is refused by the broker.
   auto query = Open(2);
   query->bankPasswordField()->setText("");
   query->transferButton();
-  EXPECT_TRUE(WaitForAlert([](ui::AlertView& a) { return a.message() == "请输入银行查询密码"; }));
+  EXPECT_TRUE(WaitForMessage("请输入银行查询密码"));
 }
 
 TEST_F(TransferTest, BalanceQueryAndItsRefusal) {
@@ -512,7 +493,7 @@ TEST_F(TransferTest, ErrorsOldAnswersAndTheTimeOut) {
 
   server->setFault(Role::Trade, Fault::ErrorReply, 1, "交易系统繁忙", false);
   screen->DataRefresh();
-  ASSERT_TRUE(WaitForAlert([](ui::AlertView& a) { return a.message() == "交易系统繁忙"; }));
+  ASSERT_TRUE(WaitForMessage("交易系统繁忙"));
   Settle();
   EXPECT_EQ(screen->banks().size(), banks);
   ui::AlertView::dismissAll();
@@ -533,7 +514,7 @@ TEST_F(TransferTest, ErrorsOldAnswersAndTheTimeOut) {
   advance(30.5);
   pump([&] { return !posted.empty(); }, 2);
   EXPECT_EQ(posted, kTimeoutText);
-  EXPECT_TRUE(WaitForAlert([](ui::AlertView& a) { return a.message() == kTimeoutText; }));
+  EXPECT_TRUE(WaitForMessage(kTimeoutText));
   EXPECT_TRUE(screen->waitingBox()->isHidden());
   EXPECT_EQ(GetCoreSocket(CoreConnection::Trade).NeedsConnect(), 1);
   foundation::NotificationCenter::defaultCenter().removeObserversOf(this);
@@ -553,7 +534,7 @@ TEST_F(TransferTest, ATransferWhoseTimeOutWasShownIsNotReportedSentByItsLateAnsw
   ASSERT_TRUE(WaitForRequests(Role::Trade, 146, 41, 1));
   const uint16_t code = Requests(Role::Trade, 146, 41)[0].header.RequestCode;
   advance(30.5);
-  ASSERT_TRUE(WaitForAlert([](ui::AlertView& a) { return a.message() == kTimeoutText; }));
+  ASSERT_TRUE(WaitForMessage(kTimeoutText));
   ui::AlertView::dismissAll();
   PostAnswer("money", 146, 41, 0, false, kReceiveStatusPacket, code);
   pump([] { return false; }, 0.3);
@@ -727,7 +708,7 @@ TEST_F(TransferTest, TradeScreenRowsAndTheGuestNotice) {
   Navigation()->popViewControllerAnimated(false);
   pump([] { return false; }, 0.05);
   VerdanAppDelegate::PostTradeErrorMsgMessage("交易连接已断开");
-  EXPECT_TRUE(WaitForAlert([](ui::AlertView& a) { return a.message() == "交易连接已断开"; }));
+  EXPECT_TRUE(WaitForMessage("交易连接已断开"));
 }
 
 TEST(BankAnswers, FlagsEntriesAndAmounts) {
