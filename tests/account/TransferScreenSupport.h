@@ -100,7 +100,8 @@ class TransferScreenTest : public AccountScreenTest {
     confirm->pressButtonAtIndex(1);
     auto done = WaitForAlert([](ui::AlertView& a) { return a.title() == "提示"; });
     EXPECT_TRUE(done);
-    if (done) EXPECT_NE(done->message().find("您的请求已送出"), std::string::npos);
+    if (!done) return nullptr;
+    EXPECT_NE(done->message().find("您的请求已送出"), std::string::npos);
     return done;
   }
   // Confirms as above; gives the transfer requests that left (none without a receipt).

@@ -138,14 +138,9 @@ TEST_P(MarketWalk, DISABLED_TrendAndKLineOfEveryListsFirstRows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Clocks, MarketWalk,
-                         ::testing::Values(Clock{20261208, 10 * 60 + 30, "weekday-1030"},
-                                           Clock{20261208, 22 * 60 + 15, "night-2215"},
-                                           Clock{20261212, 11 * 60, "saturday-1100"}),
-                         [](const auto& param) {
-                           std::string name = param.param.name;
-                           for (char& c : name)
-                             if (c == '-') c = '_';
-                           return name;
-                         });
+                         ::testing::Values(Clock{20261208, 10 * 60 + 30, "weekday_1030"},
+                                           Clock{20261208, 22 * 60 + 15, "night_2215"},
+                                           Clock{20261212, 11 * 60, "saturday_1100"}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace
