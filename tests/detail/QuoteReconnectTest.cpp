@@ -100,10 +100,11 @@ class QuoteReconnect : public DetailClientTest {
   }
   // The connection is made again at the next send, a heartbeat at the latest; on a loaded machine
   // a drop may be seen only after the first heartbeat went, so the clock moves on a second at a
-  // time until `done` holds.
-  bool TickUntil(const std::function<bool()>& done) {
-    for (double t = 0; t < 3 * kHeartbeatInterval; t += 1.0) {
-      advance(1.0);
+  // time (a `step`) until `done` holds.
+  bool TickUntil(const std::function<bool()>& done, double seconds = 3 * kHeartbeatInterval,
+                 double step = 1.0) {
+    for (double t = 0; t < seconds; t += step) {
+      advance(step);
       if (pump(done, 0.3)) return true;
     }
     return false;
@@ -185,12 +186,8 @@ TEST_F(QuoteReconnect, APageThatHeldItsAnswerKeepsAskingWhileConnectsFailAndCome
   ASSERT_TRUE(StartAgain(options));
   const int32_t price = NewPrice(2300);
   // Within a few back-offs (each failure comes back from the network thread before the next).
-  bool asked = false;
-  for (double t = 0; t < kHeartbeatInterval / 2 && !asked; t += 0.5) {
-    advance(0.5);
-    asked = pump([&] { return !Received(kMainTypeQuote, QuoteChild::kStockData).empty(); }, 0.3);
-  }
-  EXPECT_TRUE(asked);
+  EXPECT_TRUE(TickUntil([&] { return !Received(kMainTypeQuote, QuoteChild::kStockData).empty(); },
+                        kHeartbeatInterval / 2, 0.5));
   ExpectAskedAgainAndShows(price, trendCalls);
   EXPECT_TRUE(pager_->holdsCurrentAnswer());
 }
