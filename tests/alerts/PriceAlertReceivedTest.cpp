@@ -49,16 +49,6 @@ class PriceAlertReceived : public PriceAlertClientTest {
     }
     return out;
   }
-  // Taps the list's row and gives the detail it opened (null: none).
-  TrendlineController* Tap(PriceNotificationList& list, int row) {
-    list.tableViewDidSelectRowAtIndexPath(*list.tableView(), ui::IndexPath::forRow(row, 0));
-    advance(0.5);
-    return dynamic_cast<TrendlineController*>(Top());
-  }
-  void Back() {
-    Navigation()->popViewControllerAnimated(false);
-    advance(0.5);
-  }
   // Posts a list reply of the given code as the price-alert connection would.
   static void PostListReply(uint16_t code, const std::vector<ReceivedAlert>& alerts) {
     testserver::TableWriter w;
@@ -146,29 +136,49 @@ TEST_F(PriceAlertReceived, ListInThreePacketsShowsEveryAlert) {
   EXPECT_EQ(Sent(6).size(), 1u);
 }
 
+// A tapped alert opens its security's detail: a rise alert on the K-line page, a change alert on
+// the trend page. The Dow's alert carries the type of the Dow's record: an index's detail, without
+// the main-force page (nor a book); under the stock type the record once had, a share's.
 TEST_F(PriceAlertReceived, TappedAlertOpensItsStock) {
-  LoggedIn();
-  server->setReceivedAlerts("", {Of(At("2015-12-17 10:00:00", 1), "1", "600000ABCDEF", 1),
-                                 Of(At("2015-12-17 10:01:00", 2), "2", "000001", 2)});
-  auto list = OpenList();
-  ASSERT_EQ(list->days().size(), 1u);
+  const testserver::Market market(testserver::ServerOptions::Ephemeral().seed, 20151217, 600);
+  const testserver::Security* dow = market.find(testserver::kMarketGlobalIndex, "DJI");
+  ASSERT_NE(dow, nullptr);
+  const int32_t g = testserver::kMarketGlobalIndex, index = dow->q.zqlb;
   struct Case {
+    ReceivedAlert alert;
     const char* code;  // as the detail takes it
     int market, stockType, page;
+    int mainForce;  // 1: the main-force page is there, 0: not, -1: not judged
   };
-  // A rise alert opens the K-line page, a change alert the trend page.
-  const Case cases[] = {{"600000ABC", 1, 1, 1}, {"000001", 2, 1, 0}};
-  for (int row = 0; row < 2; ++row) {
+  const Case cases[] = {
+      {Of(At("2015-12-17 10:00:00", 1), "1", "600000ABCDEF", 1), "600000ABC", 1, 1, 1, -1},
+      {Of(At("2015-12-17 10:01:00", 2), "2", "000001", 2), "000001", 2, 1, 0, -1},
+      {Of(At("2015-12-17 10:02:00", 3), "2", "DJI", g, index), "DJI", g, index, 0, 0},
+      {Of(At("2015-12-17 10:03:00", 4), "2", "DJI", g, 32), "DJI", g, 32, 0, 1},
+  };
+  LoggedIn();
+  std::vector<ReceivedAlert> alerts;
+  for (const Case& c : cases) alerts.push_back(c.alert);
+  server->setReceivedAlerts("", alerts);
+  auto list = OpenList();
+  ASSERT_EQ(list->days().size(), 1u);
+  for (int row = 0; row < 4; ++row) {
     const Case& c = cases[row];
-    SCOPED_TRACE(c.code);
+    SCOPED_TRACE(testing::Message() << c.code << " " << c.stockType);
     ASSERT_TRUE(WaitFor([&] { return Idle(*list); }));
-    auto* pager = Tap(*list, row);
+    list->tableViewDidSelectRowAtIndexPath(*list->tableView(), ui::IndexPath::forRow(row, 0));
+    advance(0.5);
+    auto* pager = dynamic_cast<TrendlineController*>(Top());
     ASSERT_NE(pager, nullptr);
     EXPECT_EQ(pager->code(), c.code);
     EXPECT_EQ(pager->marketType(), c.market);
     EXPECT_EQ(pager->stockType(), c.stockType);
     EXPECT_EQ(pager->selectedPage(), c.page);
-    Back();
+    if (c.mainForce >= 0) {
+      EXPECT_EQ(pager->hasPage(kPageMainForce), c.mainForce == 1);
+    }
+    Navigation()->popViewControllerAnimated(false);
+    advance(0.5);
   }
   // Rows that do not exist open nothing.
   list->tableViewDidSelectRowAtIndexPath(*list->tableView(), ui::IndexPath::forRow(5, 3));
@@ -298,30 +308,6 @@ TEST_F(PriceAlertReceived, TheListDeclaresNoAlertOnADayWithoutTrading) {
     }
     Navigation()->popViewControllerAnimated(false);
     advance(0.4);
-  }
-}
-
-TEST_F(PriceAlertReceived, AGlobalIndexsAlertOpensAnIndexsDetail) {
-  // The Dow's alert carries the type of the Dow's record: an index's detail, without the main
-  // force page (nor a book). Under the stock type the record once had it opened as a share's.
-  const testserver::Market market(testserver::ServerOptions::Ephemeral().seed, 20151217, 600);
-  const testserver::Security* dow = market.find(testserver::kMarketGlobalIndex, "DJI");
-  ASSERT_NE(dow, nullptr);
-  struct Case {
-    int zqlb;
-    bool mainForce;
-  };
-  LoggedIn();
-  for (const Case& c : {Case{dow->q.zqlb, false}, Case{32, true}}) {
-    SCOPED_TRACE(c.zqlb);
-    server->setReceivedAlerts(
-        "", {Of(At("2015-12-17 10:00:00", 1), "2", "DJI", testserver::kMarketGlobalIndex, c.zqlb)});
-    auto list = OpenList();
-    auto* pager = Tap(*list, 0);
-    ASSERT_NE(pager, nullptr);
-    EXPECT_EQ(pager->hasPage(kPageMainForce), c.mainForce);
-    Back();
-    Back();
   }
 }
 
