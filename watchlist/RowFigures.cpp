@@ -93,8 +93,10 @@ tagLocalStockData CoherentRow(const tagLocalStockData& rec) {
   if (close <= 0 || vmath::IsMark(close)) return row;
   const double exact =
       vmath::Ratio(static_cast<double>(rec.zd) * 10000.0, static_cast<double>(close));
-  // The server rounds as it likes: within a hundredth of a percent its own stands.
-  if (vmath::IsMark(rec.zf) || std::fabs(static_cast<double>(rec.zf) - exact) > 1.0)
+  // The server's own stands where it is the rounding of the row's change over its close, either
+  // way at a half; a hundredth of a percent more reads as another change beside a large price
+  // (涨跌 52.2 of 最新 29515.4 is 0.18%, never 0.17%).
+  if (vmath::IsMark(rec.zf) || std::fabs(static_cast<double>(rec.zf) - exact) > 0.5 + 1e-9)
     row.zf = vmath::ClampToInt32(std::round(exact));
   return row;
 }

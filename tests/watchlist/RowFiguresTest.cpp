@@ -52,7 +52,10 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{"Agrees", Quote(232700, 232300, -400, -17), -17},
         // Today's change beside yesterday's percentage (the repro's "23.23 ▼ -0.04 2.11%").
         RowCase{"StalePercentage", Quote(232700, 232300, -400, 211), -17},
-        RowCase{"ServerRoundingStands", Quote(300000, 300100, 100, 4), 4},
+        RowCase{"ServerRoundingStands", Quote(300000, 300100, 100, 3), 3},
+        RowCase{"ServerRoundingAtHalfStands", Quote(400000, 400100, 100, 3), 3},
+        // A hundredth of a percent off beside a large price is another change than the row's.
+        RowCase{"OffByAHundredthOfALargePrice", Quote(294632000, 295154000, 522000, 17), 18},
         RowCase{"MarkedPercentage", Quote(100000, 101000, 1000, vmath::kEmpty32), 100},
         // Without a close, the close its price and change give.
         RowCase{"NoClose", Quote(0, 101000, 1000, 211), 100},
