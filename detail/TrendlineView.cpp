@@ -176,7 +176,9 @@ void TrendlineView::hidePanel() {
 
 void TrendlineView::clear() {
   m_trendnum = 0;
+  // The cumulative base is the day's that goes: nothing of it may stand under the next one.
   cumulativeAt_ = -1;
+  oldVolume = oldAmount = oldKC = oldPC = 0;
   m_TradeMinutes = 0;
   std::memset(m_trenddata[0], 0, sizeof m_trenddata[0]);
   std::memset(m_trendcolordata[0], 0, sizeof m_trendcolordata[0]);
@@ -274,13 +276,17 @@ void TrendlineView::keepCumulative(const tagLocalStockData& quote) {
 }
 
 bool TrendlineView::pushSkipsMinutes(const tagLocalStockData& quote) const {
-  if (awaitingPoints_ || m_trendnum < 1 || quote.tradetimenum == 0) return false;
+  if (awaitingPoints_ || quote.tradetimenum == 0) return false;
   const int at = TradeMinuteToIndex(quote, QuoteMinute(quote));
   // A base of a later minute than the day's last (a quote answer made after the day's) already
   // holds that minute's trades: a new minute made of the change since would miss them. A day's
   // volume below the base's is of an earlier moment (or of a session begun anew): no minute's
   // change, and a minute made of it would trade less than nothing.
   const bool fell = !vmath::IsMark(quote.volume) && quote.volume < oldVolume;
+  // A chart without minutes (a day that has none yet, or whose answer held none) makes its first
+  // one of a push only over a base of this security's day: a change from no base, or from one of
+  // a later moment, is no minute's volume.
+  if (m_trendnum < 1) return cumulativeAt_ < 0 || fell;
   return at > m_trendnum + 1 || cumulativeAt_ < at - 1 || cumulativeAt_ > m_trendnum || fell;
 }
 
@@ -1128,8 +1134,8 @@ void TrendlineView::ShowRefreshPriceDetailPanel(int index, int period, int phase
 double TrendlineView::cursorTagLeft() const {
   // The tag stays under the plot even at its edges, clear of the panels beside the chart.
   const double plotLeft = StartXCoor;
-  const double lastLeft = std::max(plotLeft, static_cast<double>(StartXCoor + tViewWidth) -
-                                                 kCursorTagWidth);
+  const double lastLeft =
+      std::max(plotLeft, static_cast<double>(StartXCoor + tViewWidth) - kCursorTagWidth);
   return std::clamp(static_cast<double>(iRulerIndex) - kCursorTagWidth / 2, plotLeft, lastLeft);
 }
 

@@ -210,6 +210,47 @@ TEST_F(FigureChecks, APushOverABaseLaterThanTheDayAsksForTheDayAgain) {
   EXPECT_EQ(kept.trendData(0)[100].volume, 4300);
 }
 
+// A chart without minutes makes its first of a push only over a base of the security's day: a
+// page whose day came empty, holding the base of a list row without trading periods or of a
+// later moment, asked the day again rather than make a minute of -4266K beside a 现量 of 272K.
+TEST_F(FigureChecks, AnEmptyChartMakesNoMinuteOfAChangeFromNoBaseOrALaterOne) {
+  const tagLocalStockData at = ClosedQuote();
+  auto minuteAt = [&](int index, int64_t volume, uint16_t periods) {
+    tagLocalStockData q = at;
+    const int minute = IndexToTradeMinute(q, index - 1);
+    q.datetime.Hour = static_cast<uint32_t>(minute / 60);
+    q.datetime.Minute = static_cast<uint32_t>(minute % 60);
+    q.volume = volume;
+    q.realvol = 4300;
+    q.tradetimenum = periods;
+    return q;
+  };
+  struct Case {
+    const char* what;
+    int64_t baseVolume;
+    uint16_t basePeriods;  // 0: a list row's quote, no trading periods
+    int64_t pushVolume;
+    bool skips;
+  };
+  const Case cases[] = {
+      {"a base of the day before the push", 100000, at.tradetimenum, 104300, false},
+      {"a list row's base, no periods", 4500000, 0, 104300, true},
+      {"a base of a later moment", 4500000, at.tradetimenum, 104300, true},
+  };
+  for (const Case& c : cases) {
+    auto page = TrendPage(minuteAt(1, c.baseVolume, c.basePeriods), 0,
+                          std::vector<tagLocalTrendData>(kTrendCapacity));
+    TrendlineView& chart = *page->chartView();
+    ASSERT_EQ(chart.m_trendnum, 0) << c.what;
+    const tagLocalStockData push = minuteAt(1, c.pushVolume, at.tradetimenum);
+    EXPECT_EQ(chart.pushSkipsMinutes(push), c.skips) << c.what;
+    if (c.skips) continue;
+    page->SetDataInfo(push, kQuoteFlagPush);
+    ASSERT_EQ(chart.m_trendnum, 1) << c.what;
+    EXPECT_EQ(chart.trendData(0)[0].volume, 4300) << c.what;
+  }
+}
+
 TEST_F(FigureChecks, QuoteRowsAddUpToTheVolumeAndTheFiveLevels) {
   tagLocalStockData q = ClosedQuote();
   auto rows = MiniDetailView::create(gfx::Rect(220, 0, 99, 300));
@@ -390,16 +431,16 @@ tagLocalStockData TenLevelQuote() {
 // its best prices; and the same checks on the states that break them.
 TEST(FigureCheck, TheTenLevelsAreWholeAsShown) {
   using Record = std::function<void(tagLocalStockData&)>;
-  using Rows = std::function<void(std::string (&)[20])>;
+  using Rows = std::function<void(std::string(&)[20])>;
   struct Case {
     const char* what;
-    Record record;  // the record the page holds
-    Rows rows;      // the rows, written from the record, as the table then shows them
+    Record record;        // the record the page holds
+    Rows rows;            // the rows, written from the record, as the table then shows them
     const char* failure;  // "" holds
   };
   const tagPriceVol unknown{vmath::kEmpty32, vmath::kEmpty64};
   const Record asItIs = [](tagLocalStockData&) {};
-  const Rows asWritten = [](std::string (&)[20]) {};
+  const Rows asWritten = [](std::string(&)[20]) {};
   const Case cases[] = {
       {"a whole book", asItIs, asWritten, ""},
       {"a thin book: the bids end at the sixth",
@@ -413,7 +454,7 @@ TEST(FigureCheck, TheTenLevelsAreWholeAsShown) {
        },
        asWritten, ""},
       {"the rows not laid out", asItIs,
-       [](std::string (&s)[20]) {
+       [](std::string(&s)[20]) {
          for (std::string& text : s) text.clear();
        },
        ""},
@@ -421,12 +462,15 @@ TEST(FigureCheck, TheTenLevelsAreWholeAsShown) {
        [&](tagLocalStockData& q) {
          for (int l = 1; l < 10; ++l) q.buysell10.buy[l] = q.buysell10.sell[l] = unknown;
        },
-       asWritten, "the best prices stand without the nine levels beyond them (a book of two answers)"},
+       asWritten,
+       "the best prices stand without the nine levels beyond them (a book of two answers)"},
       {"a level missing between shown ones",
-       [](tagLocalStockData& q) { q.buysell10.sell[3] = {0, 0}; }, asWritten,
-       "卖五 10.800 shows beyond 卖四 \"----\""},
+       [](tagLocalStockData& q) {
+         q.buysell10.sell[3] = {0, 0};
+       },
+       asWritten, "卖五 10.800 shows beyond 卖四 \"----\""},
       {"a row left \"----\" over a level held (the table not reloaded)", asItIs,
-       [](std::string (&s)[20]) { s[12] = "----"; },
+       [](std::string(&s)[20]) { s[12] = "----"; },
        "买三 shows \"----\" while the quote holds 9.400"},
   };
   for (const Case& c : cases) {
