@@ -388,11 +388,18 @@ void RunSendTurn(CoreConnection which, int childType) {
   // packets are taken, and only while the connection is up: a Close from another thread
   // (logout, background, a test) between two takes leaves the rest queued for the next turn,
   // which connects again.
+  // The requests of a session that ended while they waited (another user logged in since) are
+  // dropped here: every request goes out under the login in force when it is sent.
+  const bool ownedByLogin = which == CoreConnection::Quote || which == CoreConnection::Message ||
+                            which == CoreConnection::PriceAlert;
+  const std::string loginNow = ownedByLogin ? GetLoginUserName() : std::string();
   for (;;) {
     size_t front = turn.size();  // the login put in front, if any
     net::SocketPtr socket;
     std::vector<int> lengths;
-    connection.TakeSendData(turn, CSocket::kSendPiece, socket, lengths);
+    std::vector<CSocket::Login> logins;
+    connection.TakeSendData(turn, CSocket::kSendPiece, socket, lengths,
+                            ownedByLogin ? &loginNow : nullptr, &logins);
     if (!socket || turn.empty()) break;
     // A quote login going out (put in front, or queued by the login chain) is watched: one the
     // server takes and never answers is given up (DropStalledQuoteLogin).
@@ -411,7 +418,7 @@ void RunSendTurn(CoreConnection which, int childType) {
     if (connection.GetCFSocket() != socket) {
       // Closed under this send by someone else: the packets were in flight, not refused by the
       // server; they go back to the front of the queue for the next connection.
-      connection.ReturnSendData(turn.data() + front, lengths);
+      connection.ReturnSendData(turn.data() + front, lengths, &logins);
     } else {
       foundation::logError("%s: send failed (%d), %d bytes of this turn dropped", connection.Name(),
                            result, static_cast<int>(turn.size() - front));

@@ -59,6 +59,12 @@ namespace {
 
 std::atomic<uint16_t> gUploadAwaited{0};
 
+// The user whose list the awaited upload carried (main thread).
+std::string& UploadOwner() {
+  static std::string owner;
+  return owner;
+}
+
 // The renewal of a failed upload (main thread).
 struct UploadRenewal {
   SelfStockUploadTiming timing;
@@ -156,6 +162,17 @@ void SetSelfStockUploadAwaited(uint16_t code) {
 
 bool UploadSelfStock() {
   if (!SelfStock_IsDirty()) return false;
+  // The list is the user's the last quote login handed it to. Until the login in force now has
+  // been answered (a change of user under way) it is not that user's: it stays changed, and is
+  // kept for its owner when the new user's login arrives.
+  const std::string user = GetLoginUserName();
+  const std::string owner = SelfStock_GetLoginUser();
+  if (user.compare(0, kSelfStockNameSize, owner) != 0) {
+    foundation::logInfo("uploadSelfStock: the list is %s's, the login %s's: not uploaded",
+                        owner.empty() ? "the guest" : owner.c_str(),
+                        user.empty() ? "the guest" : user.c_str());
+    return false;
+  }
   SelfStock_SetDirty(0);
   SelfStock_SetUploadState(0);
   TListBuffer list;
@@ -164,7 +181,6 @@ bool UploadSelfStock() {
   if (count > 0) list.CopyOut(0, keys.data(), count);
   std::string text = MakeSelfStockUploadText(keys.data(), count);
   int64_t listTime = SelfStock_GetListTime();
-  std::string user = GetLoginUserName();
   uint16_t code = NextRequestCode(GlobalDataRequest());
   std::vector<uint8_t> buffer(9000, 0);
   const uint8_t kind = SelfStock_IsOffered() ? kSelfStockUploadOffer : kSelfStockUploadOwn;
@@ -178,6 +194,7 @@ bool UploadSelfStock() {
   // is not taken): the newer list replaces it in the queue.
   if (const uint16_t earlier = SelfStockUploadAwaited()) WithdrawQueuedRequest(earlier);
   SetSelfStockUploadAwaited(code);
+  UploadOwner() = owner;
   ArmUploadTimeOut(code);
   PushCenterSendQueue(buffer.data(), n);
   return true;
@@ -242,6 +259,15 @@ void SelfStockUploadAnswer::dropLocked(const char* why, int partNo, int partCoun
 }
 
 void ApplySelfStockUploadAnswer(const std::string& joined) {
+  // The answer belongs to the list of the user who uploaded it: once another user's login has
+  // taken the list over, it would put that user's server list in the new user's place.
+  if (UploadOwner() != SelfStock_GetLoginUser()) {
+    foundation::logInfo("uploadSelfStock: the answer for %s's list dropped, the list is %s's now",
+                        UploadOwner().empty() ? "the guest" : UploadOwner().c_str(),
+                        SelfStock_GetLoginUser().empty() ? "the guest"
+                                                         : SelfStock_GetLoginUser().c_str());
+    return;
+  }
   UploadAnswered();
   // The server has settled whose list this is: its own list came back, or it took this one.
   SelfStock_SetOffered(0);
