@@ -271,8 +271,7 @@ int CSocket::Connect(CDataIP& list, Callback callback) {
                     std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                         std::chrono::duration<double>(RaceSeconds()));
     race->cv.wait_until(lock, deadline, [&] {
-      return race->winner || race->over ||
-             (race->attempts > 0 && race->failed >= race->attempts);
+      return race->winner || race->over || (race->attempts > 0 && race->failed >= race->attempts);
     });
     // A Close during the race has set `over` and taken the candidates.
     if (race->over) {
@@ -391,8 +390,9 @@ int CSocket::PutSendData(const void* packet, int length, Login login) {
 
 namespace {
 uint16_t RequestSerial(const uint8_t* packet, size_t length) {
-  return length >= kPacketHeaderSize ? static_cast<uint16_t>((packet[14] | (packet[15] << 8)) & 0x3FFF)
-                                     : 0;
+  return length >= kPacketHeaderSize
+             ? static_cast<uint16_t>((packet[14] | (packet[15] << 8)) & 0x3FFF)
+             : 0;
 }
 }  // namespace
 
@@ -438,9 +438,10 @@ void CSocket::EraseAwaitedLocked(uint16_t code) {
 int CSocket::AwaitedAnswers(double withinSeconds) const {
   const auto now = std::chrono::steady_clock::now();
   std::lock_guard<std::mutex> guard(m_lock);
-  return static_cast<int>(std::count_if(m_awaited.begin(), m_awaited.end(), [&](const auto& awaited) {
-    return std::chrono::duration<double>(now - awaited.second).count() < withinSeconds;
-  }));
+  return static_cast<int>(
+      std::count_if(m_awaited.begin(), m_awaited.end(), [&](const auto& awaited) {
+        return std::chrono::duration<double>(now - awaited.second).count() < withinSeconds;
+      }));
 }
 
 int CSocket::TakeLocked(std::vector<uint8_t>& out, int maximum, std::vector<int>* lengths,

@@ -70,8 +70,7 @@ std::atomic<double> g_lastQuoteAnswer{-1e9};
 std::atomic<double> g_quoteLoginSentAt{0};
 
 double RealSeconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 CSocket* Sockets() {
@@ -403,8 +402,7 @@ void RunSendTurn(CoreConnection which, int childType) {
     if (!socket || turn.empty()) break;
     // A quote login going out (put in front, or queued by the login chain) is watched: one the
     // server takes and never answers is given up (DropStalledQuoteLogin).
-    if (which == CoreConnection::Quote &&
-        (front > 0 || TurnHoldsQuoteLogin(turn, front, lengths)))
+    if (which == CoreConnection::Quote && (front > 0 || TurnHoldsQuoteLogin(turn, front, lengths)))
       g_quoteLoginSentAt.store(std::max(foundation::Clock::now(), 1e-9));
     int result = 0;
     for (size_t offset = 0; offset < turn.size() && result == 0; offset += CSocket::kSendPiece) {

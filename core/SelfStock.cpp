@@ -285,7 +285,8 @@ void KeepForOwner(SelfStockList& list) {
 // newer where another device changed it, takes its place.
 void TakeKept(SelfStockList& list, KeptList kept) {
   list.items.Clear();
-  if (!kept.items.empty()) list.items.Append(kept.items.data(), static_cast<int>(kept.items.size()));
+  if (!kept.items.empty())
+    list.items.Append(kept.items.data(), static_cast<int>(kept.items.size()));
   list.listTime = kept.listTime;
   list.offered = kept.offered || !kept.unconfirmed;
   if (kept.unconfirmed) list.dirty = 1;
@@ -310,7 +311,8 @@ void SelfStock_SetLoginUser(const char* text) {
   KeepForOwner(list);
   if (kept != list.kept.end()) {
     foundation::logInfo("SelfStock: the list kept for %s is back (%d stocks%s)",
-                        guest ? "the guest" : list.loginUser, static_cast<int>(kept->second.items.size()),
+                        guest ? "the guest" : list.loginUser,
+                        static_cast<int>(kept->second.items.size()),
                         kept->second.unconfirmed ? ", edits to upload" : "");
     KeptList back = std::move(kept->second);
     list.kept.erase(kept);

@@ -262,10 +262,10 @@ void ApplySelfStockUploadAnswer(const std::string& joined) {
   // The answer belongs to the list of the user who uploaded it: once another user's login has
   // taken the list over, it would put that user's server list in the new user's place.
   if (UploadOwner() != SelfStock_GetLoginUser()) {
-    foundation::logInfo("uploadSelfStock: the answer for %s's list dropped, the list is %s's now",
-                        UploadOwner().empty() ? "the guest" : UploadOwner().c_str(),
-                        SelfStock_GetLoginUser().empty() ? "the guest"
-                                                         : SelfStock_GetLoginUser().c_str());
+    foundation::logInfo(
+        "uploadSelfStock: the answer for %s's list dropped, the list is %s's now",
+        UploadOwner().empty() ? "the guest" : UploadOwner().c_str(),
+        SelfStock_GetLoginUser().empty() ? "the guest" : SelfStock_GetLoginUser().c_str());
     return;
   }
   UploadAnswered();

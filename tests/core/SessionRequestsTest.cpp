@@ -112,7 +112,8 @@ TEST_F(SessionRequestsTest, ARequestOfAnEndedSessionNeverGoesOutUnderTheNextLogi
     ASSERT_TRUE(WaitUntil([&] {
       users.clear();
       for (const ReceivedRequest& r : server->receivedRequests(c.role))
-        if (r.header.MainType == c.main && r.header.ChildType == c.child) users.push_back(c.user(r));
+        if (r.header.MainType == c.main && r.header.ChildType == c.child)
+          users.push_back(c.user(r));
       return !users.empty();
     }));
     // What was sent in the same turn has arrived with it: only li4's request.
