@@ -1,5 +1,6 @@
 #include "core/SelfStock.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -39,6 +40,9 @@ struct SelfStockList {
   double serverOffset = 0;
   std::function<double()> clock;
   std::map<std::string, KeptList> kept;  // by owner ("" the device's guest)
+  // What the server holds as the login user's list, once an answer said so.
+  std::vector<tagCodeItem> confirmed;
+  bool confirmedKnown = false;
 };
 
 SelfStockList& List() {
@@ -127,6 +131,7 @@ int SelfStock_Load() {
   list.offered = 0;
   // The device's state as stored: no list of this process's earlier logins is kept.
   list.kept.clear();
+  list.confirmedKnown = false;
 
   char stamp[101];
   ini.GetString("info", "serverdate", "", stamp, sizeof stamp);
@@ -270,14 +275,31 @@ bool SelfStock_IsOwner(const char* name) {
 
 namespace {
 
+bool SameStocks(const std::vector<tagCodeItem>& a, const std::vector<tagCodeItem>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i].market != b[i].market || std::strncmp(a[i].code, b[i].code, sizeof a[i].code) != 0)
+      return false;
+  }
+  return true;
+}
+
 // The list held now, put aside for its owner.
 void KeepForOwner(SelfStockList& list) {
   KeptList& kept = list.kept[list.owner];
   kept.items.resize(static_cast<size_t>(list.items.GetCount()));
   if (!kept.items.empty()) list.items.CopyOut(0, kept.items.data(), list.items.GetCount());
   kept.listTime = list.listTime;
-  kept.unconfirmed = list.dirty != 0 || list.uploadState == 0;
+  const bool unseen = !list.confirmedKnown || !SameStocks(kept.items, list.confirmed);
+  kept.unconfirmed = list.dirty != 0 || list.uploadState == 0 || unseen;
   kept.offered = list.offered != 0;
+  // An edit that was stored but not yet marked for upload is as new as now: the server keeps the
+  // newer of its list and an upload.
+  if (unseen && list.dirty == 0 && list.uploadState != 0) {
+    kept.listTime = SelfStock_StampNow();
+    list.listTime = kept.listTime;
+  }
+  list.confirmedKnown = false;
 }
 
 // The list kept for the login user comes back. Unconfirmed edits go to the server as the user's
@@ -329,6 +351,13 @@ void SelfStock_SetLoginUser(const char* text) {
   std::memcpy(list.owner, list.loginUser, sizeof list.owner);
   list.listTime = 0;
   list.offered = 1;
+  list.confirmedKnown = false;
+}
+
+void SelfStock_NoteConfirmed(const tagCodeItem* items, int count) {
+  SelfStockList& list = List();
+  list.confirmed.assign(items, items + std::max(count, 0));
+  list.confirmedKnown = true;
 }
 
 std::string SelfStock_GetLoginUser() {

@@ -54,6 +54,10 @@ bool SelfStock_IsOwner(const char* name);
 // only while no list of the guest is kept (a logout hands the user's list to the device). The
 // new user owns the list from then on. SelfStock_Load forgets the kept lists.
 void SelfStock_SetLoginUser(const char* text);
+// The list the server holds now as the login user's (an upload answer: the list it took, or its
+// own that replaced the local one). A list kept at a change of user that differs from it holds
+// edits the server has not seen (made without an upload yet, such as the editor's before "完成").
+void SelfStock_NoteConfirmed(const tagCodeItem* items, int count);
 // The login user the list now belongs to (SelfStock_SetLoginUser, or the saved owner as loaded).
 std::string SelfStock_GetLoginUser();
 // Whether a list is kept for `user` (see SelfStock_SetLoginUser).

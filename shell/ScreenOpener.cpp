@@ -1,5 +1,6 @@
 #include "shell/ScreenOpener.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <utility>
@@ -38,15 +39,18 @@ struct UserData {
   std::vector<std::pair<std::string, std::function<std::string()>>> snapshots;
   // The data each user held when last seen settled, by user name ("" the device's guest).
   std::map<std::string, std::vector<std::string>> held;
-  bool switching = false;      // a switch waits to be judged
-  std::string switchedTo;      // its user
-  double switchedAt = 0;       // its clock
-  bool settled = false;        // the user logged in now is known and judged
-  std::string user;            // that user
-  bool declared = false;       // the window's invariant is declared
+  bool switching = false;  // a switch waits to be judged
+  std::string switchedTo;  // its user
+  double switchedAt = 0;   // its clock
+  bool settled = false;    // the user logged in now is known and judged
+  std::string user;        // that user
+  bool declared = false;   // the window's invariant is declared
 };
 
 std::string WatchListText() {
+  // Emptied and offered at a change of user: the user's list is the server's answer, not known
+  // until it came.
+  if (SelfStock_IsOffered()) return {};
   std::string text;
   for (int i = 0; i < SelfStock_GetCount(); ++i) {
     const tagCodeItem* item = SelfStock_GetItem(i);
@@ -71,6 +75,14 @@ std::vector<std::string> Snapshot() {
   std::vector<std::string> out;
   for (const auto& [name, take] : userData().snapshots) out.push_back(take());
   return out;
+}
+
+// What the user holds now, over what was known of them: a piece not known now (empty) keeps its
+// earlier value.
+void Remember(std::vector<std::string>& held, const std::vector<std::string>& now) {
+  held.resize(std::max(held.size(), now.size()));
+  for (size_t i = 0; i < now.size(); ++i)
+    if (!now[i].empty()) held[i] = now[i];
 }
 
 std::string Shown(const std::string& user) {
@@ -175,8 +187,8 @@ bool open(const std::string& className, const Args& args) {
     }
     return SwitchUser(*app, args);
   }
-  const bool known = state().entries.count(className) != 0 ||
-                     ui::ClassRegistry::shared().contains(className);
+  const bool known =
+      state().entries.count(className) != 0 || ui::ClassRegistry::shared().contains(className);
   if (!known) {
     foundation::logError("open %s: no class of that name", className.c_str());
     return false;
@@ -214,7 +226,7 @@ void noteUserSwitch(const std::string& user) {
   UserData& d = userData();
   // What the user leaving held, as the walk saw it last.
   if (d.settled && !d.switching && d.user == GetLoginUserName() && IsLoggedIn())
-    d.held[d.user] = Snapshot();
+    Remember(d.held[d.user], Snapshot());
   d.switching = true;
   d.switchedTo = user;
   d.switchedAt = foundation::Clock::now();
@@ -250,21 +262,23 @@ std::string userDataFailure() {
     std::string failure;
     if (before != d.held.end()) {
       for (size_t i = 0; i < shown.size() && i < before->second.size(); ++i) {
-        if (shown[i] == before->second[i]) continue;
+        // Not known on one side (an offer the server has not answered yet): not judged.
+        if (shown[i].empty() || before->second[i].empty() || shown[i] == before->second[i])
+          continue;
         failure = Shown(now) + "'s " + d.snapshots[i].first + " was " + before->second[i] +
                   " when the walk left " + Shown(now) + ", it is " + shown[i] +
                   " once logged in again";
         break;
       }
     }
-    d.held[now] = shown;
+    Remember(d.held[now], shown);
     return failure;
   }
   // The user's own edits between switches are theirs; a session that became someone else
   // without a switch (a login on the account screen) is not followed.
   if (d.settled) {
     if (now == d.user && in)
-      d.held[now] = Snapshot();
+      Remember(d.held[now], Snapshot());
     else
       d.settled = false;
   }

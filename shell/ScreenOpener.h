@@ -26,7 +26,6 @@ struct Entry {
   bool overWindow = false;
 };
 
-
 // Replaces an earlier entry of the same name.
 void registerScreen(const std::string& className, Entry entry);
 // Forgets every entry and waiting request (tests).
@@ -52,7 +51,9 @@ inline constexpr char kSwitchUserStep[] = "SwitchUser";
 // watch list's download).
 inline constexpr double kSwitchSettleSeconds = 3;
 // A piece of a user's data as text, compared as a whole (the watch list: its codes in order).
-// Registered by the folders that hold the data; the watch list is registered from the start.
+// Registered by the folders that hold the data; the watch list is registered from the start. An
+// empty text says the piece is not known now (the watch list offered at a change of user, until
+// the server answers): it is not judged, and what was known of it before is kept.
 void addUserDataSnapshot(const std::string& name, std::function<std::string()> snapshot);
 // A switch to `user` begins now ("" the guest): what the user leaving holds is kept for them.
 void noteUserSwitch(const std::string& user);

@@ -59,10 +59,14 @@ namespace {
 
 std::atomic<uint16_t> gUploadAwaited{0};
 
-// The user whose list the awaited upload carried (main thread).
+// The user whose list the awaited upload carried, and the list (main thread).
 std::string& UploadOwner() {
   static std::string owner;
   return owner;
+}
+std::vector<tagCodeItem>& UploadedKeys() {
+  static std::vector<tagCodeItem> keys;
+  return keys;
 }
 
 // The renewal of a failed upload (main thread).
@@ -195,6 +199,7 @@ bool UploadSelfStock() {
   if (const uint16_t earlier = SelfStockUploadAwaited()) WithdrawQueuedRequest(earlier);
   SetSelfStockUploadAwaited(code);
   UploadOwner() = owner;
+  UploadedKeys() = keys;
   ArmUploadTimeOut(code);
   PushCenterSendQueue(buffer.data(), n);
   return true;
@@ -289,8 +294,14 @@ void ApplySelfStockUploadAnswer(const std::string& joined) {
     std::vector<tagCodeItem> keys(kSelfStockUploadMaxItems);
     int count = ParseSelfStockListText(listText.data(), keys.data(), kSelfStockUploadMaxItems);
     SelfStock_ReplaceAll(keys.data(), count);
+    TListBuffer now;
+    const int held = SelfStock_CopyList(now);
+    std::vector<tagCodeItem> taken(static_cast<size_t>(std::max(held, 0)));
+    if (held > 0) now.CopyOut(0, taken.data(), held);
+    SelfStock_NoteConfirmed(taken.data(), held);
   } else {
     foundation::logInfo("自选股上传成功，updateflag = %d", updateFlag);
+    SelfStock_NoteConfirmed(UploadedKeys().data(), static_cast<int>(UploadedKeys().size()));
   }
   SelfStock_Save();
 }

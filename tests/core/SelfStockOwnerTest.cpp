@@ -91,12 +91,18 @@ TEST_F(SelfStockOwnerFixture, GoingBackToTheGuestChangesNothingByItself) {
 // The list a login replaces is kept for its owner and comes back at the owner's next login:
 // edits the server has not confirmed as the owner's own list, changed, with the edit's time (the
 // upload takes them to the server); a confirmed list as an offer (the server's copy wins).
+enum class Edit {
+  Marked,     // stored and marked for its upload, not yet sent
+  Confirmed,  // the server answered its upload
+  Unmarked,   // stored only (the editor's, before "完成"): the server holds the list before it
+};
+
 struct KeptCase {
   const char* name;
   const char* first;  // who edits first
-  bool confirmed;     // the server answered the upload of the edit
-  const char* then;   // the login in between
-  int offered;        // on the first user's return
+  Edit edit;
+  const char* then;  // the login in between
+  int offered;       // on the first user's return
   int dirty;
   bool timeKept;
 };
@@ -112,9 +118,11 @@ TEST_P(SelfStockKeptTest, AUsersListComesBackAtTheirNextLogin) {
   ASSERT_TRUE(SelfStock_Add(2, "000001", 2));
   SelfStock_SetListTime(93000, 20261210);
   SelfStock_SetDirty(1);
-  if (c.confirmed) {
+  if (c.edit != Edit::Marked) {
     SelfStock_SetDirty(0);
     SelfStock_SetUploadState(1);
+    tagCodeItem items[2] = {*SelfStock_GetItem(0), *SelfStock_GetItem(1)};
+    SelfStock_NoteConfirmed(items, c.edit == Edit::Confirmed ? 2 : 1);
   }
   SelfStock_SetLoginUser(c.then);
   // Never shown as the next user's (the guest's list, offered, is the only one a user is shown).
@@ -129,7 +137,10 @@ TEST_P(SelfStockKeptTest, AUsersListComesBackAtTheirNextLogin) {
   EXPECT_STREQ(SelfStock_GetItem(1)->code, "000001");
   EXPECT_EQ(SelfStock_IsOffered(), c.offered);
   EXPECT_EQ(SelfStock_IsDirty(), c.dirty);
-  EXPECT_EQ(SelfStock_GetListTime(), c.timeKept ? (int64_t{20261210} << 32) + 93000 : 0);
+  if (c.timeKept)
+    EXPECT_EQ(SelfStock_GetListTime(), (int64_t{20261210} << 32) + 93000);
+  else  // stamped when it was kept: newer than the list the server holds
+    EXPECT_GT(SelfStock_GetListTime(), (int64_t{20261210} << 32) + 93000);
   EXPECT_TRUE(SelfStock_IsOwner(c.first));
   // And the next user's list is kept for them in turn.
   EXPECT_TRUE(SelfStock_HasKept(c.then));
@@ -137,9 +148,10 @@ TEST_P(SelfStockKeptTest, AUsersListComesBackAtTheirNextLogin) {
 
 INSTANTIATE_TEST_SUITE_P(
     Users, SelfStockKeptTest,
-    ::testing::Values(KeptCase{"EditsNotUploaded", "zhang3", false, "li4", 0, 1, true},
-                      KeptCase{"EditsUploaded", "zhang3", true, "li4", 1, 0, true},
-                      KeptCase{"TheGuestsEdits", "", false, "zhang3", 0, 1, true}),
+    ::testing::Values(KeptCase{"EditsNotUploaded", "zhang3", Edit::Marked, "li4", 0, 1, true},
+                      KeptCase{"EditsUploaded", "zhang3", Edit::Confirmed, "li4", 1, 0, true},
+                      KeptCase{"EditsNotMarked", "zhang3", Edit::Unmarked, "li4", 0, 1, false},
+                      KeptCase{"TheGuestsEdits", "", Edit::Marked, "zhang3", 0, 1, true}),
     [](const ::testing::TestParamInfo<KeptCase>& info) { return info.param.name; });
 
 }  // namespace
