@@ -6,10 +6,12 @@
 
 #include "account/AccountClasses.h"
 #include "alerts/AlertClasses.h"
-#include "detail/TrendlineController.h"
+#include "alerts/PriceNotificationModifySetting.h"
 #include "core/NetworkThreads.h"
+#include "detail/TrendlineController.h"
 #include "kline/KLineClasses.h"
 #include "messaging/MessagingClasses.h"
+#include "messaging/UserDataSnapshot.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/net/Http.h"
@@ -70,7 +72,8 @@ void printHelp() {
       "                         overlap, a seen text is cut by the screen's edge, its clip or a\n"
       "                         view over it, a text's contrast with what lies around it is\n"
       "                         below 1.5:1, or a screen's own invariant fails (the tab bar marks\n"
-      "                         the tab shown...). Beside F.png, F.json lists what the shot shows:\n"
+      "                         the tab shown...). Beside F.png, F.json lists what the shot "
+      "shows:\n"
       "                         each seen text with its lines' rects, clip and colour, each seen\n"
       "                         bundle image with its rect (device pixels)\n"
       "  --open \"CLASS [ARGS]\" open a screen by class name at start (after the login)\n"
@@ -231,6 +234,9 @@ int main(int argc, char** argv) {
   RegisterAccountClasses();
   RegisterMessagingClasses();
   RegisterAlertClasses();
+  // What the switch-users walk judges of each user's data beside the watch list.
+  RegisterMessagesUserData();
+  RegisterPriceAlertUserData();
   ui::registerControllersDemoClasses();
   ui::registerInputDemoClasses();
   std::string delegateClass = "VerdanAppDelegate";

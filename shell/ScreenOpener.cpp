@@ -35,8 +35,15 @@ State& state() {
 }
 
 // What the switch-users walk knows of each user's data.
+struct Snapshotted {
+  std::string name;
+  std::function<std::string()> take;
+  UserDataHolds holds;  // empty: equal texts
+};
+
 struct UserData {
-  std::vector<std::pair<std::string, std::function<std::string()>>> snapshots;
+  std::vector<Snapshotted> snapshots;
+  std::vector<std::pair<std::string, std::function<std::string()>>> checks;
   // The data each user held when last seen settled, by user name ("" the device's guest).
   std::map<std::string, std::vector<std::string>> held;
   bool switching = false;  // a switch waits to be judged
@@ -65,7 +72,7 @@ std::string WatchListText() {
 UserData& userData() {
   static UserData d = [] {
     UserData fresh;
-    fresh.snapshots.emplace_back("watch list", WatchListText);
+    fresh.snapshots.push_back({"watch list", WatchListText, {}});
     return fresh;
   }();
   return d;
@@ -73,8 +80,19 @@ UserData& userData() {
 
 std::vector<std::string> Snapshot() {
   std::vector<std::string> out;
-  for (const auto& [name, take] : userData().snapshots) out.push_back(take());
+  for (const auto& piece : userData().snapshots) out.push_back(piece.take());
   return out;
+}
+
+std::string Shown(const std::string& user);
+
+// The first check that finds another user's data shown as `user`'s.
+std::string CheckFailure(const std::string& user) {
+  for (const auto& [name, check] : userData().checks) {
+    const std::string found = check();
+    if (!found.empty()) return Shown(user) + "'s " + name + ": " + found;
+  }
+  return {};
 }
 
 // What the user holds now, over what was known of them: a piece not known now (empty) keeps its
@@ -219,7 +237,16 @@ size_t pendingCount() {
 }
 
 void addUserDataSnapshot(const std::string& name, std::function<std::string()> snapshot) {
-  userData().snapshots.emplace_back(name, std::move(snapshot));
+  userData().snapshots.push_back({name, std::move(snapshot), {}});
+}
+
+void addUserDataSnapshot(const std::string& name, std::function<std::string()> snapshot,
+                         UserDataHolds holds) {
+  userData().snapshots.push_back({name, std::move(snapshot), std::move(holds)});
+}
+
+void addUserDataCheck(const std::string& name, std::function<std::string()> check) {
+  userData().checks.emplace_back(name, std::move(check));
 }
 
 void noteUserSwitch(const std::string& user) {
@@ -236,6 +263,7 @@ void noteUserSwitch(const std::string& user) {
 void resetUserData() {
   UserData& d = userData();
   d.snapshots.resize(1);
+  d.checks.clear();
   d.held.clear();
   d.switching = d.settled = false;
   d.user.clear();
@@ -263,24 +291,27 @@ std::string userDataFailure() {
     if (before != d.held.end()) {
       for (size_t i = 0; i < shown.size() && i < before->second.size(); ++i) {
         // Not known on one side (an offer the server has not answered yet): not judged.
-        if (shown[i].empty() || before->second[i].empty() || shown[i] == before->second[i])
-          continue;
-        failure = Shown(now) + "'s " + d.snapshots[i].first + " was " + before->second[i] +
+        if (shown[i].empty() || before->second[i].empty()) continue;
+        const UserDataHolds& holds = d.snapshots[i].holds;
+        if (holds ? holds(before->second[i], shown[i]) : shown[i] == before->second[i]) continue;
+        failure = Shown(now) + "'s " + d.snapshots[i].name + " was " + before->second[i] +
                   " when the walk left " + Shown(now) + ", it is " + shown[i] +
                   " once logged in again";
         break;
       }
     }
     Remember(d.held[now], shown);
+    if (failure.empty()) failure = CheckFailure(now);
     return failure;
   }
   // The user's own edits between switches are theirs; a session that became someone else
   // without a switch (a login on the account screen) is not followed.
   if (d.settled) {
-    if (now == d.user && in)
+    if (now == d.user && in) {
       Remember(d.held[now], Snapshot());
-    else
-      d.settled = false;
+      return CheckFailure(now);
+    }
+    d.settled = false;
   }
   return {};
 }

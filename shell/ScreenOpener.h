@@ -55,12 +55,21 @@ inline constexpr double kSwitchSettleSeconds = 3;
 // empty text says the piece is not known now (the watch list offered at a change of user, until
 // the server answers): it is not judged, and what was known of it before is kept.
 void addUserDataSnapshot(const std::string& name, std::function<std::string()> snapshot);
+// The same, judged by `holds(held, now)` instead of equality: data that may grow while the user is
+// away (mail that keeps arriving) holds when what was held is still there.
+using UserDataHolds = std::function<bool(const std::string& held, const std::string& now)>;
+void addUserDataSnapshot(const std::string& name, std::function<std::string()> snapshot,
+                         UserDataHolds holds);
+// A check of what the client shows now as the login user's, asked with every judgement once the
+// user's login has settled: its text names another user's data shown in its place (empty while it
+// holds), whatever was held before.
+void addUserDataCheck(const std::string& name, std::function<std::string()> check);
 // A switch to `user` begins now ("" the guest): what the user leaving holds is kept for them.
 void noteUserSwitch(const std::string& user);
 // The judgement of the invariant, for the user logged in now (tests drive it); empty while it
 // holds.
 std::string userDataFailure();
-// Forgets the users' data and the snapshots but the watch list's (tests).
+// Forgets the users' data, the checks and the snapshots but the watch list's (tests).
 void resetUserData();
 
 }  // namespace ScreenOpener

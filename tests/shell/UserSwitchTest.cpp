@@ -92,4 +92,33 @@ TEST_F(UserSwitchTest, ALoginThatDoesNotArriveIsNotJudged) {
   EXPECT_NE(Judge().find("li4's watch list was [1:000002]"), std::string::npos);
 }
 
+// A user whose list is emptied and offered at the login (the server's answer not yet in) holds no
+// known list: not judged against what they held, nor remembered in its place.
+TEST_F(UserSwitchTest, AListNotYetKnownIsNotJudged) {
+  LoggedInAs("zhang3", {"000001"});
+  ScreenOpener::noteUserSwitch("zhang3");
+  Settle();
+  EXPECT_EQ(Judge(), "");
+  ScreenOpener::noteUserSwitch("li4");
+  LoggedInAs("li4", {"000002"});
+  Settle();
+  EXPECT_EQ(Judge(), "");
+
+  ScreenOpener::noteUserSwitch("zhang3");
+  LoggedInAs("zhang3", {});
+  SelfStock_SetOffered(1);
+  Settle();
+  EXPECT_EQ(Judge(), "");
+  // Left again before the answer came: what was known of zhang3 stays.
+  ScreenOpener::noteUserSwitch("li4");
+  LoggedInAs("li4", {"000002"});
+  SelfStock_SetOffered(0);
+  Settle();
+  EXPECT_EQ(Judge(), "");
+  ScreenOpener::noteUserSwitch("zhang3");
+  LoggedInAs("zhang3", {"600000"});
+  Settle();
+  EXPECT_NE(Judge().find("zhang3's watch list was [1:000001]"), std::string::npos);
+}
+
 }  // namespace
