@@ -252,7 +252,8 @@ void addUserDataCheck(const std::string& name, std::function<std::string()> chec
 void noteUserSwitch(const std::string& user) {
   UserData& d = userData();
   // What the user leaving held, as the walk saw it last.
-  if (d.settled && !d.switching && d.user == GetLoginUserName() && IsLoggedIn())
+  if (d.settled && !d.switching && d.user == GetLoginUserName() && IsLoggedIn() &&
+      d.user.compare(0, kSelfStockNameSize, SelfStock_GetLoginUser()) == 0)
     Remember(d.held[d.user], Snapshot());
   d.switching = true;
   d.switchedTo = user;
@@ -273,7 +274,10 @@ void resetUserData() {
 std::string userDataFailure() {
   UserData& d = userData();
   const std::string now = GetLoginUserName();
-  const bool in = IsLoggedIn() != 0;
+  // The session is the user's once their login was answered: until then the session in force is
+  // still the user's before (the login in progress only names the next), and so is the list.
+  const bool in =
+      IsLoggedIn() != 0 && now.compare(0, kSelfStockNameSize, SelfStock_GetLoginUser()) == 0;
   if (d.switching) {
     if (foundation::Clock::now() - d.switchedAt < kSwitchSettleSeconds) return {};
     if (now != d.switchedTo || !in) {

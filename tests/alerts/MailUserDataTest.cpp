@@ -39,6 +39,11 @@ class MailUserDataTest : public ::testing::Test {
     MessagingSession::shared().reset();
     SetLoginInfo("", "");
     SetLoggedIn(0);
+    SelfStock_Clear();
+    SelfStock_ForgetKept();
+    SelfStock_SetLoginUser("");
+    SelfStock_SetUserName("");
+    SelfStock_SetOffered(0);
     foundation::Clock::setReal();
   }
   static SharedMessages& Shared() { return MessagingSession::shared().messages(); }
@@ -52,6 +57,8 @@ class MailUserDataTest : public ::testing::Test {
   static void LoggedInAs(const std::string& user) {
     SetLoginInfo(user.c_str(), "pw");
     SetLoggedIn(1);
+    SelfStock_SetLoginUser(user.c_str());
+    SelfStock_SetOffered(0);
   }
   // A switch to `user`, after whose login the centres hold `mail` (owner, received ids); then
   // the judgement once it settled.

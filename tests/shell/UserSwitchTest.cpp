@@ -20,10 +20,15 @@ class UserSwitchTest : public ::testing::Test {
     foundation::Clock::setManual();
     ScreenOpener::resetUserData();
     SelfStock_Clear();
+    SelfStock_ForgetKept();
   }
   void TearDown() override {
     ScreenOpener::resetUserData();
     SelfStock_Clear();
+    SelfStock_ForgetKept();
+    SelfStock_SetLoginUser("");
+    SelfStock_SetUserName("");
+    SelfStock_SetOffered(0);
     SetLoginInfo("", "");
     SetLoggedIn(0);
     foundation::Clock::setReal();
@@ -32,6 +37,7 @@ class UserSwitchTest : public ::testing::Test {
   static void LoggedInAs(const std::string& user, const std::vector<std::string>& codes) {
     SetLoginInfo(user.c_str(), user.empty() ? "" : "pw");
     SetLoggedIn(1);
+    SelfStock_SetLoginUser(user.c_str());  // the quote login's answer hands the list over
     std::vector<tagCodeItem> items(codes.size());
     for (size_t i = 0; i < codes.size(); ++i) {
       std::memset(&items[i], 0, sizeof items[i]);
@@ -39,6 +45,7 @@ class UserSwitchTest : public ::testing::Test {
       items[i].market = 1;
     }
     SelfStock_ReplaceAll(items.data(), static_cast<int>(items.size()));
+    SelfStock_SetOffered(0);
   }
   static std::string Judge() { return ScreenOpener::userDataFailure(); }
   static void Settle() { foundation::Clock::advance(ScreenOpener::kSwitchSettleSeconds + 0.1); }
@@ -66,7 +73,7 @@ TEST_F(UserSwitchTest, EachUserHoldsTheirOwnListAgain) {
 
   // zhang3 again, but the guest's list stays on screen: zhang3's is not theirs.
   ScreenOpener::noteUserSwitch("zhang3");
-  SetLoginInfo("zhang3", "pw");
+  LoggedInAs("zhang3", {"600000", "600036"});
   Settle();
   EXPECT_EQ(Judge(),
             "zhang3's watch list was [1:000001] when the walk left zhang3, it is [1:600000 "
