@@ -470,35 +470,35 @@ int CSocket::GetSendData(std::vector<uint8_t>& out, int maximum) {
 }
 
 int CSocket::TakeSendData(std::vector<uint8_t>& out, int maximum, net::SocketPtr& socket,
-                          std::vector<int>& lengths, const std::string* loginNow,
+                          std::vector<int>& lengths, const LoginsInForce* inForce,
                           std::vector<Login>* logins) {
   std::lock_guard<std::mutex> guard(m_lock);
   socket = m_socket;
   if (!socket) return 0;
-  if (loginNow) DropOtherLoginsLocked(*loginNow);
+  if (inForce) DropOtherLoginsLocked(*inForce);
   return TakeLocked(out, maximum, &lengths, logins);
 }
 
-int CSocket::DropOtherLogins(const std::string& loginNow) {
+int CSocket::DropOtherLogins(const LoginsInForce& inForce) {
   std::lock_guard<std::mutex> guard(m_lock);
-  return DropOtherLoginsLocked(loginNow);
+  return DropOtherLoginsLocked(inForce);
 }
 
-int CSocket::DropOtherLoginsLocked(const std::string& loginNow) {
+int CSocket::DropOtherLoginsLocked(const LoginsInForce& inForce) {
   int dropped = 0;
   size_t offset = 0;
   for (size_t i = 0; i < m_sendPackets.size();) {
     const size_t length = static_cast<size_t>(m_sendPackets[i]);
     const Login& login = m_sendLogins[i];
-    if (!login || *login == loginNow) {
+    if (!login || inForce.allow(*login)) {
       offset += length;
       ++i;
       continue;
     }
     const uint16_t code = RequestSerial(m_sendBuf.data() + offset, length);
-    foundation::logInfo("%s: request %u of %s's session dropped, the login is %s's now",
+    foundation::logInfo("%s: request %u of %s's session dropped, the session is %s's now",
                         m_name.c_str(), code, login->empty() ? "the guest" : login->c_str(),
-                        loginNow.empty() ? "the guest" : loginNow.c_str());
+                        inForce.session.empty() ? "the guest" : inForce.session.c_str());
     m_sendBuf.erase(m_sendBuf.begin() + static_cast<long>(offset),
                     m_sendBuf.begin() + static_cast<long>(offset + length));
     m_sendPackets.erase(m_sendPackets.begin() + static_cast<long>(i));

@@ -64,8 +64,15 @@ class CSocket {
   // The login a queued packet was built for: its user name, or none for a packet that any
   // login may send (a search, the trade and verification channels).
   using Login = std::optional<std::string>;
+  // Whose requests may go out now: the session in force (the login last accepted) and the login
+  // under way, which takes over once accepted.
+  struct LoginsInForce {
+    std::string session;
+    std::string login;
+    bool allow(const std::string& user) const { return user == session || user == login; }
+  };
   // Queues one whole packet built for `login`: TakeSendData given the login in force sends it
-  // only while that is still `login`, and drops it otherwise (its session ended while it waited
+  // only while `login` is in force, and drops it otherwise (its session ended while it waited
   // for a connection; what it names, the user and the QSID, is another user's).
   int PutSendData(const void* packet, int length, Login login);
   // Appends whole packets from the front of the queue to `out` while `out` stays within
@@ -76,18 +83,18 @@ class CSocket {
   // (null, and nothing taken, when there is none) and `lengths` the taken packets' lengths.
   // Taking and checking are one step, so a turn never takes packets for a connection that
   // was closed under it.
-  // Given `loginNow`, the packets queued for another login are dropped first (logged, no longer
-  // awaited); `logins` then receives the taken packets' logins.
+  // Given `inForce`, the packets queued for a login no longer in force are dropped first
+  // (logged, no longer awaited); `logins` then receives the taken packets' logins.
   int TakeSendData(std::vector<uint8_t>& out, int maximum, net::SocketPtr& socket,
-                   std::vector<int>& lengths, const std::string* loginNow = nullptr,
+                   std::vector<int>& lengths, const LoginsInForce* inForce = nullptr,
                    std::vector<Login>* logins = nullptr);
   // Puts packets taken by TakeSendData back at the front of the queue, in their order (their
   // send did not happen), with the logins they were taken with (none: any login). Always
   // accepted, even beyond the queue's capacity.
   void ReturnSendData(const uint8_t* data, const std::vector<int>& lengths,
                       const std::vector<Login>* logins = nullptr);
-  // Drops the queued packets built for another login than `loginNow`; returns how many.
-  int DropOtherLogins(const std::string& loginNow);
+  // Drops the queued packets built for a login not in force; returns how many.
+  int DropOtherLogins(const LoginsInForce& inForce);
   // Takes every queued packet whose request code (its 14-bit serial) is `code` out of the queue:
   // a request its screen gave up on never goes out later. Returns the packets taken.
   int WithdrawQueued(uint16_t code);
@@ -179,7 +186,7 @@ class CSocket {
   void ReapAttempts(bool all);
   int TakeLocked(std::vector<uint8_t>& out, int maximum, std::vector<int>* lengths,
                  std::vector<Login>* logins = nullptr);
-  int DropOtherLoginsLocked(const std::string& loginNow);
+  int DropOtherLoginsLocked(const LoginsInForce& inForce);
   void AwaitLocked(const uint8_t* packet, int length);
   void EraseAwaitedLocked(uint16_t code);
   void AwaitQueuedLocked();

@@ -387,18 +387,20 @@ void RunSendTurn(CoreConnection which, int childType) {
   // packets are taken, and only while the connection is up: a Close from another thread
   // (logout, background, a test) between two takes leaves the rest queued for the next turn,
   // which connects again.
-  // The requests of a session that ended while they waited (another user logged in since) are
-  // dropped here: every request goes out under the login in force when it is sent.
+  // The requests of a session that ended while they waited (another user's login was accepted
+  // since) are dropped here: every request goes out under a login in force when it is sent, the
+  // session's or the login under way that is to replace it.
   const bool ownedByLogin = which == CoreConnection::Quote || which == CoreConnection::Message ||
                             which == CoreConnection::PriceAlert;
-  const std::string loginNow = ownedByLogin ? GetLoginUserName() : std::string();
+  CSocket::LoginsInForce inForce;
+  if (ownedByLogin) inForce = {GetSessionUserName(), GetLoginUserName()};
   for (;;) {
     size_t front = turn.size();  // the login put in front, if any
     net::SocketPtr socket;
     std::vector<int> lengths;
     std::vector<CSocket::Login> logins;
     connection.TakeSendData(turn, CSocket::kSendPiece, socket, lengths,
-                            ownedByLogin ? &loginNow : nullptr, &logins);
+                            ownedByLogin ? &inForce : nullptr, &logins);
     if (!socket || turn.empty()) break;
     // A quote login going out (put in front, or queued by the login chain) is watched: one the
     // server takes and never answers is given up (DropStalledQuoteLogin).

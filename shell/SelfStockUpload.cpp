@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/AppHooks.h"
@@ -59,9 +61,10 @@ namespace {
 
 std::atomic<uint16_t> gUploadAwaited{0};
 
-// The user whose list the awaited upload carried, and the list (main thread).
-std::string& UploadOwner() {
-  static std::string owner;
+// The user whose list the awaited upload carried (none once answered), and the list (main
+// thread).
+std::optional<std::string>& UploadOwner() {
+  static std::optional<std::string> owner;
   return owner;
 }
 std::vector<tagCodeItem>& UploadedKeys() {
@@ -266,10 +269,11 @@ void SelfStockUploadAnswer::dropLocked(const char* why, int partNo, int partCoun
 void ApplySelfStockUploadAnswer(const std::string& joined) {
   // The answer belongs to the list of the user who uploaded it: once another user's login has
   // taken the list over, it would put that user's server list in the new user's place.
-  if (UploadOwner() != SelfStock_GetLoginUser()) {
+  const std::optional<std::string> owner = std::exchange(UploadOwner(), std::nullopt);
+  if (owner && *owner != SelfStock_GetLoginUser()) {
     foundation::logInfo(
         "uploadSelfStock: the answer for %s's list dropped, the list is %s's now",
-        UploadOwner().empty() ? "the guest" : UploadOwner().c_str(),
+        owner->empty() ? "the guest" : owner->c_str(),
         SelfStock_GetLoginUser().empty() ? "the guest" : SelfStock_GetLoginUser().c_str());
     return;
   }

@@ -1,7 +1,8 @@
 // A request that waited for its connection while another user logged in never goes out under
 // that user's login: it names the user (and the QSID) of the session that ended, and the server
 // would answer it from that user's data on the new user's screens (or refuse the new user's
-// connection its upload). Only the requests of the login in force reach the test server.
+// connection its upload). Once that user's login is accepted, only their requests reach the test
+// server; while it is under way the session in force is still the earlier user's.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -93,34 +94,40 @@ TEST_F(SessionRequestsTest, ARequestOfAnEndedSessionNeverGoesOutUnderTheNextLogi
       {"watch-list upload", kServerListQuote, Role::Quote, CoreConnection::Quote, kMainTypeQuote,
        QuoteChild::kSelfStockUpload, UploadList, PushCenterSendQueue, UploadUser},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    server->clearReceivedRequests();
-    GetServerList(c.list)->Clear();
-    GetServerList(c.list)->AddIP(Address(server->port(c.role)).c_str());
-    SetLoginInfo("zhang3", "123456");
-    SetLoggedIn(1);
-    // No network thread runs: the request waits in its queue, as for a connection that is down.
-    c.ask();
-    // Another user's login takes over before the connection is back; that user asks too.
-    SetLoginInfo("li4", "654321");
-    c.ask();
-    ASSERT_TRUE(StartNetworkThreads());
-    c.turn(nullptr, 0);
-    ASSERT_TRUE(WaitUntil([&] { return GetCoreSocket(c.which).GetSendLen() == 0; }));
-    std::vector<std::string> users;
-    ASSERT_TRUE(WaitUntil([&] {
-      users.clear();
-      for (const ReceivedRequest& r : server->receivedRequests(c.role))
-        if (r.header.MainType == c.main && r.header.ChildType == c.child)
-          users.push_back(c.user(r));
-      return !users.empty();
-    }));
-    // What was sent in the same turn has arrived with it: only li4's request.
-    EXPECT_EQ(users, std::vector<std::string>{"li4"});
-    StopNetworkThreads();
-    ClearAllConnections();
-  }
+  for (const Case& c : cases)
+    for (bool accepted : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) +
+                   (accepted ? ", li4's login accepted" : ", li4's login under way"));
+      server->clearReceivedRequests();
+      GetServerList(c.list)->Clear();
+      GetServerList(c.list)->AddIP(Address(server->port(c.role)).c_str());
+      SetLoginInfo("zhang3", "123456");
+      SetLoggedIn(1);
+      // No network thread runs: the request waits in its queue, as for a connection that is down.
+      c.ask();
+      // Another user's login begins before the connection is back; that user asks too.
+      SetLoginInfo("li4", "654321");
+      c.ask();
+      if (accepted) SetLoggedIn(1);
+      ASSERT_TRUE(StartNetworkThreads());
+      c.turn(nullptr, 0);
+      ASSERT_TRUE(WaitUntil([&] { return GetCoreSocket(c.which).GetSendLen() == 0; }));
+      std::vector<std::string> users;
+      ASSERT_TRUE(WaitUntil([&] {
+        users.clear();
+        for (const ReceivedRequest& r : server->receivedRequests(c.role))
+          if (r.header.MainType == c.main && r.header.ChildType == c.child)
+            users.push_back(c.user(r));
+        return users.size() >= (accepted ? 1u : 2u);
+      }));
+      // What was sent in the same turn has arrived with it (li4's request was queued last): only
+      // li4's once li4's login was accepted; while it is under way zhang3's session is in force.
+      const std::vector<std::string> expected =
+          accepted ? std::vector<std::string>{"li4"} : std::vector<std::string>{"zhang3", "li4"};
+      EXPECT_EQ(users, expected);
+      StopNetworkThreads();
+      ClearAllConnections();
+    }
 }
 
 }  // namespace

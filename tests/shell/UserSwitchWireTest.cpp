@@ -23,6 +23,14 @@ class UserSwitchWireTest : public StartupTest {
   void TearDown() override {
     ScreenOpener::resetUserData();
     StartupTest::TearDown();
+    // The list's user and the kept lists are the process's: the next test starts with none.
+    SelfStock_Clear();
+    SelfStock_ForgetKept();
+    SelfStock_SetLoginUser("");
+    SelfStock_SetUserName("");
+    SelfStock_SetOffered(0);
+    SetLoginInfo("", "");
+    SetLoggedIn(0);
   }
   // "[m:code ...]" of the list the client holds.
   static std::string Held() {
