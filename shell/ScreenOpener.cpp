@@ -253,6 +253,7 @@ void noteUserSwitch(const std::string& user) {
   UserData& d = userData();
   // What the user leaving held, as the walk saw it last.
   if (d.settled && !d.switching && d.user == GetLoginUserName() && IsLoggedIn() &&
+      GetSessionUserName() == d.user &&
       d.user.compare(0, kSelfStockNameSize, SelfStock_GetLoginUser()) == 0)
     Remember(d.held[d.user], Snapshot());
   d.switching = true;
@@ -276,8 +277,8 @@ std::string userDataFailure() {
   const std::string now = GetLoginUserName();
   // The session is the user's once their login was answered: until then the session in force is
   // still the user's before (the login in progress only names the next), and so is the list.
-  const bool in =
-      IsLoggedIn() != 0 && now.compare(0, kSelfStockNameSize, SelfStock_GetLoginUser()) == 0;
+  const bool in = IsLoggedIn() != 0 && GetSessionUserName() == now &&
+                  now.compare(0, kSelfStockNameSize, SelfStock_GetLoginUser()) == 0;
   if (d.switching) {
     if (foundation::Clock::now() - d.switchedAt < kSwitchSettleSeconds) return {};
     if (now != d.switchedTo || !in) {

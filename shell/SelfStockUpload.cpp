@@ -173,7 +173,17 @@ bool UploadSelfStock() {
   // been answered (a change of user under way) it is not that user's: it stays changed, and is
   // kept for its owner when the new user's login arrives.
   const std::string user = GetLoginUserName();
-  const std::string owner = SelfStock_GetLoginUser();
+  std::string owner = SelfStock_GetLoginUser();
+  if (user.compare(0, kSelfStockNameSize, owner) != 0 && IsLoggedIn() &&
+      GetSessionUserName() == user) {
+    // The user's login was accepted, but by an answer that did not hand the list over (a relogin
+    // on a new connection that took the place of the chain's lost login): handed over now.
+    foundation::logInfo("uploadSelfStock: the session is %s's, the list handed over",
+                        user.empty() ? "the guest" : user.c_str());
+    SelfStock_SetLoginUser(user.c_str());
+    SelfStock_SetDirty(1);
+    owner = SelfStock_GetLoginUser();
+  }
   if (user.compare(0, kSelfStockNameSize, owner) != 0) {
     foundation::logInfo("uploadSelfStock: the list is %s's, the login %s's: not uploaded",
                         owner.empty() ? "the guest" : owner.c_str(),

@@ -6,10 +6,12 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/CoreState.h"
 #include "core/MessageTypes.h"
 #include "core/SelfStock.h"
+#include "core/SendQueues.h"
 #include "shell/ScreenOpener.h"
 #include "shell/SelfStockUpload.h"
 #include "tests/shell/StartupTestSupport.h"
@@ -95,8 +97,6 @@ TEST_F(UserSwitchWireTest, EachUserFindsTheirOwnListAndAnEditBeforeASwitchIsKept
   EXPECT_EQ(server->watchListText("zhang3"), "01600036,01600000");
 }
 
-}  // namespace
-
 // The edit's upload comes due while the next user's login is under way (its quote login held
 // back by the server): the list, still zhang3's, is not uploaded under li4's name, where the
 // server would store it as li4's. It reaches the server as zhang3's when zhang3 is back.
@@ -134,3 +134,37 @@ TEST_F(UserSwitchWireTest, AnUploadDueDuringASwitchIsNotSentUnderTheNextLogin) {
   EXPECT_EQ(Held(), "[1:600036 1:600000]");
   EXPECT_EQ(server->watchListText("zhang3"), "01600036,01600000");
 }
+
+// A login accepted by an answer that did not hand the list over (the relogin a new connection
+// sent in place of the chain's lost login): the first upload hands it over, so the new user's
+// list is asked of the server, never the earlier user's uploaded under the new name.
+TEST(UserSwitchUpload, AnAcceptedLoginWhoseListWasNotHandedOverGetsItsOwn) {
+  SelfStock_Clear();
+  SelfStock_ForgetKept();
+  SelfStock_SetUserName("li4");
+  SelfStock_SetLoginUser("li4");
+  ASSERT_TRUE(SelfStock_Add(2, "000002", 1));
+  SetLoginInfo("zhang3", "123456");
+  SetLoggedIn(1);  // zhang3's session is in force
+  std::vector<std::string> sent;
+  SetSendQueueSink([&](SendQueueKind, const uint8_t* packet, int length) {
+    sent.emplace_back(reinterpret_cast<const char*>(packet), static_cast<size_t>(length));
+  });
+  SelfStock_SetDirty(1);
+  EXPECT_TRUE(UploadSelfStock());
+  SetSendQueueSink({});
+  EXPECT_EQ(SelfStock_GetLoginUser(), "zhang3");
+  EXPECT_EQ(SelfStock_GetCount(), 0);  // li4's list is not zhang3's
+  EXPECT_TRUE(SelfStock_IsOffered());
+  EXPECT_TRUE(SelfStock_HasKept("li4"));
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].find("02000002"), std::string::npos);
+  SelfStock_ForgetKept();
+  SelfStock_SetLoginUser("");
+  SelfStock_SetUserName("");
+  SelfStock_SetOffered(0);
+  SetLoginInfo("", "");
+  SetLoggedIn(0);
+}
+
+}  // namespace
