@@ -17,7 +17,9 @@ std::string Named(const std::string& user) {
 bool Parse(const std::string& text, std::set<long long>& received, long long& sent) {
   std::istringstream in(text);
   std::string word;
-  if (!(in >> word) || word != "received") return false;
+  if (!(in >> word)) return false;
+  if (word.back() == ';') word.pop_back();  // no message received
+  if (word != "received") return false;
   while (in >> word && word != "sent") {
     if (word.back() == ';') word.pop_back();
     if (!word.empty()) received.insert(std::stoll(word));

@@ -277,7 +277,11 @@ std::string userDataFailure() {
   const std::string now = GetLoginUserName();
   // The session is the user's once their login was answered: until then the session in force is
   // still the user's before (the login in progress only names the next), and so is the list.
-  const bool in = IsLoggedIn() != 0 && GetSessionUserName() == now &&
+  // The login overlay still up: the login has not ended for the screens (they reload the new
+  // user's data when it ends, "relogin").
+  auto* app = VerdanAppDelegate::sharedAppDelegate();
+  const bool overlay = app && app->loginShowView() && app->loginShowView()->window();
+  const bool in = IsLoggedIn() != 0 && GetSessionUserName() == now && !overlay &&
                   now.compare(0, kSelfStockNameSize, SelfStock_GetLoginUser()) == 0;
   if (d.switching) {
     if (foundation::Clock::now() - d.switchedAt < kSwitchSettleSeconds) return {};

@@ -86,6 +86,7 @@ TEST_F(MailUserDataTest, TheMailIsTextedJudgedAndCheckedAsTheLoginUsers) {
   };
   const Case cases[] = {
       {"the same", "received 1003 1001; sent 2", "received 1003 1001; sent 2", true},
+      {"the first mail came", "received; sent 0", "received 1000; sent 0", true},
       {"mail came meanwhile", "received 1003 1001; sent 2", "received 1004 1003 1001; sent 2",
        true},
       {"a message lost", "received 1003 1001; sent 2", "received 1003; sent 2", false},
