@@ -44,8 +44,9 @@ size_t pendingCount();
 // (the login overlay over the running tab bar), as a forced re-login does. From the first switch
 // on, the window declares the screen invariant "user data": each user's data the client held
 // when the walk left that user (the snapshots below) is what it holds once it is that user again
-// and the login has settled; another user's list shown instead, or an edit of the user's lost,
-// fails it.
+// and the login has settled (the user's quote login accepted, the watch list handed to them, the
+// login overlay gone); another user's list shown instead, or an edit of the user's lost, fails
+// it, and so does a check (below) that finds another user's data shown.
 inline constexpr char kSwitchUserStep[] = "SwitchUser";
 // Seconds of the clock after a switch before its user's data is judged (the login chain, the
 // watch list's download).

@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // Compared within the 30 characters kept.
                       OwnerCase{"LongNameIsTheSameUser", "abcdefghijabcdefghijabcdefghij",
                                 "abcdefghijabcdefghijabcdefghijXYZ", 2, 0, true}),
-    [](const ::testing::TestParamInfo<OwnerCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<OwnerCase>& made) { return made.param.name; });
 
 // A named user's list as the device goes back to the guest (a logout) when the device holds no
 // list of the guest's own (it started with the user's stored list): what the logout keeps is the
@@ -152,6 +152,6 @@ INSTANTIATE_TEST_SUITE_P(
                       KeptCase{"EditsUploaded", "zhang3", Edit::Confirmed, "li4", 1, 0, true},
                       KeptCase{"EditsNotMarked", "zhang3", Edit::Unmarked, "li4", 0, 1, false},
                       KeptCase{"TheGuestsEdits", "", Edit::Marked, "zhang3", 0, 1, true}),
-    [](const ::testing::TestParamInfo<KeptCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<KeptCase>& made) { return made.param.name; });
 
 }  // namespace
