@@ -1,8 +1,10 @@
 #include "alerts/PriceNotificationModifySetting.h"
 
 #include <cstring>
+#include <vector>
 
 #include "alerts/PriceNotificationSetting.h"
+#include "core/CoreState.h"
 #include "core/DataRequest.h"
 #include "core/NetworkThreads.h"
 #include "core/PriceAlertReplies.h"
@@ -15,6 +17,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
 #include "shell/Extend.h"
+#include "shell/ScreenOpener.h"
 #include "shell/ShellAlerts.h"
 #include "widgets/ScreenParts.h"
 #include "widgets/TableCell.h"
@@ -22,6 +25,12 @@
 namespace {
 
 constexpr char kModifyCellId[] = "priceNotificationModifySettingCell";
+
+// The settings lists alive, for the walk's check.
+std::vector<std::weak_ptr<PriceNotificationModifySetting>>& LiveLists() {
+  static std::vector<std::weak_ptr<PriceNotificationModifySetting>> lists;
+  return lists;
+}
 
 std::shared_ptr<ui::Label> CellLabel(const gfx::Rect& frame, const gfx::Color& colour) {
   return MakeClearLabel(frame, gfx::Font::boldSystemFont(16), colour);
@@ -55,6 +64,9 @@ void PriceNotificationModifySetting::viewDidLoad() {
   _EditEnabled = false;
 
   addTableAndWaitingBox();
+  auto& lists = LiveLists();
+  std::erase_if(lists, [](const auto& list) { return list.expired(); });
+  lists.push_back(weakAs<PriceNotificationModifySetting>());
 }
 
 // --- Requests ---------------------------------------------------------------------------------
@@ -62,6 +74,7 @@ void PriceNotificationModifySetting::viewDidLoad() {
 void PriceNotificationModifySetting::requestList() {
   if (!beginRequest()) return;
   const uint16_t code = sendFor(kSlotList);
+  askedUser_ = GetLoginUserName();
   MakeRequest_PriceNotificationSettingList(GlobalDataRequest(), 0, code, kPageId);
 }
 
@@ -118,6 +131,7 @@ void PriceNotificationModifySetting::recvmsg(const foundation::Notification& not
   switch (reply.header.ChildType) {
     case PriceAlertChild::kSettingList:
       if (!matches(kSlotList)) return;
+      listUser_ = askedUser_;
       // A list in several packets: the code stays awaited until the last one.
       if (GatherPriceAlertTable(_messageInfo, reply.header, reply.body, reply.bodyLen,
                                 "PriceNotificationModifySetting"))
@@ -191,4 +205,20 @@ void PriceNotificationModifySetting::tableViewCommitEditingStyle(
   // The row goes at once, whatever the server answers.
   _messageInfo.DeleteRecord(path.row);
   table.deleteRowsAtIndexPaths({path}, ui::TableViewRowAnimation::Right);
+}
+
+std::string PriceAlertSettingsOfAnotherUser(const std::string& login) {
+  for (const auto& weak : LiveLists()) {
+    auto list = weak.lock();
+    if (!list || list->settings().GetRecordNum() == 0 || list->listUser() == login) continue;
+    return "设置更改 shows " +
+           (list->listUser().empty() ? std::string("the guest") : list->listUser()) +
+           "'s price-alert settings (" + std::to_string(list->settings().GetRecordNum()) + ")";
+  }
+  return {};
+}
+
+void RegisterPriceAlertUserData() {
+  ScreenOpener::addUserDataCheck(
+      "price-alert settings", [] { return PriceAlertSettingsOfAnotherUser(GetLoginUserName()); });
 }

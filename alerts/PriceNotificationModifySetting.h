@@ -38,6 +38,8 @@ class PriceNotificationModifySetting : public PriceAlertPage {
   void recvmsg(const foundation::Notification& notification) override;
 
   const MDBF& settings() const { return _messageInfo; }
+  // The user whose settings the list shows: the login its request went under ("" before any).
+  const std::string& listUser() const { return listUser_; }
   int32_t requestCode(Slot slot) const { return awaitedCode(slot); }
   bool isEditMode() const { return _EditEnabled; }
   ui::BarButtonItem* returnItem() const { return _btnReturn.get(); }
@@ -60,4 +62,12 @@ class PriceNotificationModifySetting : public PriceAlertPage {
   std::shared_ptr<ui::BarButtonItem> _btnEdit;
   bool _EditEnabled = false;
   MDBF _messageInfo;
+  std::string askedUser_;  // the login of the list request awaited
+  std::string listUser_;
 };
+
+// The switch-users walk's check (ScreenOpener's invariant "user data"): every settings list alive
+// shows the settings of the login in force, none another user's. Empty while it holds.
+std::string PriceAlertSettingsOfAnotherUser(const std::string& login);
+// Registers it with ScreenOpener.
+void RegisterPriceAlertUserData();

@@ -6,10 +6,12 @@
 
 #include "account/AccountClasses.h"
 #include "alerts/AlertClasses.h"
-#include "detail/TrendlineController.h"
+#include "alerts/PriceNotificationModifySetting.h"
 #include "core/NetworkThreads.h"
+#include "detail/TrendlineController.h"
 #include "kline/KLineClasses.h"
 #include "messaging/MessagingClasses.h"
+#include "messaging/UserDataSnapshot.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/net/Http.h"
@@ -231,6 +233,9 @@ int main(int argc, char** argv) {
   RegisterAccountClasses();
   RegisterMessagingClasses();
   RegisterAlertClasses();
+  // What the switch-users walk judges of each user's data beside the watch list.
+  RegisterMessagesUserData();
+  RegisterPriceAlertUserData();
   ui::registerControllersDemoClasses();
   ui::registerInputDemoClasses();
   std::string delegateClass = "VerdanAppDelegate";

@@ -271,8 +271,7 @@ int CSocket::Connect(CDataIP& list, Callback callback) {
                     std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                         std::chrono::duration<double>(RaceSeconds()));
     race->cv.wait_until(lock, deadline, [&] {
-      return race->winner || race->over ||
-             (race->attempts > 0 && race->failed >= race->attempts);
+      return race->winner || race->over || (race->attempts > 0 && race->failed >= race->attempts);
     });
     // A Close during the race has set `over` and taken the candidates.
     if (race->over) {
@@ -365,6 +364,10 @@ int CSocket::Close() {
 }
 
 int CSocket::PutSendData(const void* packet, int length) {
+  return PutSendData(packet, length, std::nullopt);
+}
+
+int CSocket::PutSendData(const void* packet, int length, Login login) {
   if (!packet || length < 1) return 0;
   if (length > kMaxPacketSize) {
     foundation::logError("%s: packet of %d bytes refused, larger than a frame", m_name.c_str(),
@@ -380,14 +383,16 @@ int CSocket::PutSendData(const void* packet, int length) {
   const auto* bytes = static_cast<const uint8_t*>(packet);
   m_sendBuf.insert(m_sendBuf.end(), bytes, bytes + length);
   m_sendPackets.push_back(length);
+  m_sendLogins.push_back(std::move(login));
   AwaitLocked(bytes, length);
   return 1;
 }
 
 namespace {
 uint16_t RequestSerial(const uint8_t* packet, size_t length) {
-  return length >= kPacketHeaderSize ? static_cast<uint16_t>((packet[14] | (packet[15] << 8)) & 0x3FFF)
-                                     : 0;
+  return length >= kPacketHeaderSize
+             ? static_cast<uint16_t>((packet[14] | (packet[15] << 8)) & 0x3FFF)
+             : 0;
 }
 }  // namespace
 
@@ -433,12 +438,14 @@ void CSocket::EraseAwaitedLocked(uint16_t code) {
 int CSocket::AwaitedAnswers(double withinSeconds) const {
   const auto now = std::chrono::steady_clock::now();
   std::lock_guard<std::mutex> guard(m_lock);
-  return static_cast<int>(std::count_if(m_awaited.begin(), m_awaited.end(), [&](const auto& awaited) {
-    return std::chrono::duration<double>(now - awaited.second).count() < withinSeconds;
-  }));
+  return static_cast<int>(
+      std::count_if(m_awaited.begin(), m_awaited.end(), [&](const auto& awaited) {
+        return std::chrono::duration<double>(now - awaited.second).count() < withinSeconds;
+      }));
 }
 
-int CSocket::TakeLocked(std::vector<uint8_t>& out, int maximum, std::vector<int>* lengths) {
+int CSocket::TakeLocked(std::vector<uint8_t>& out, int maximum, std::vector<int>* lengths,
+                        std::vector<Login>* logins) {
   size_t start = out.size();
   size_t taken = 0;
   while (!m_sendPackets.empty()) {
@@ -447,7 +454,9 @@ int CSocket::TakeLocked(std::vector<uint8_t>& out, int maximum, std::vector<int>
     if (!first && static_cast<int>(start + taken + next) > maximum) break;
     taken += next;
     if (lengths) lengths->push_back(m_sendPackets.front());
+    if (logins) logins->push_back(m_sendLogins.front());
     m_sendPackets.pop_front();
+    m_sendLogins.pop_front();
     if (first && static_cast<int>(next) > maximum) break;
   }
   out.insert(out.end(), m_sendBuf.begin(), m_sendBuf.begin() + static_cast<long>(taken));
@@ -461,20 +470,57 @@ int CSocket::GetSendData(std::vector<uint8_t>& out, int maximum) {
 }
 
 int CSocket::TakeSendData(std::vector<uint8_t>& out, int maximum, net::SocketPtr& socket,
-                          std::vector<int>& lengths) {
+                          std::vector<int>& lengths, const LoginsInForce* inForce,
+                          std::vector<Login>* logins) {
   std::lock_guard<std::mutex> guard(m_lock);
   socket = m_socket;
   if (!socket) return 0;
-  return TakeLocked(out, maximum, &lengths);
+  if (inForce) DropOtherLoginsLocked(*inForce);
+  return TakeLocked(out, maximum, &lengths, logins);
 }
 
-void CSocket::ReturnSendData(const uint8_t* data, const std::vector<int>& lengths) {
+int CSocket::DropOtherLogins(const LoginsInForce& inForce) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return DropOtherLoginsLocked(inForce);
+}
+
+int CSocket::DropOtherLoginsLocked(const LoginsInForce& inForce) {
+  int dropped = 0;
+  size_t offset = 0;
+  for (size_t i = 0; i < m_sendPackets.size();) {
+    const size_t length = static_cast<size_t>(m_sendPackets[i]);
+    const Login& login = m_sendLogins[i];
+    if (!login || inForce.allow(*login)) {
+      offset += length;
+      ++i;
+      continue;
+    }
+    const uint16_t code = RequestSerial(m_sendBuf.data() + offset, length);
+    foundation::logInfo("%s: request %u of %s's session dropped, the session is %s's now",
+                        m_name.c_str(), code, login->empty() ? "the guest" : login->c_str(),
+                        inForce.session.empty() ? "the guest" : inForce.session.c_str());
+    m_sendBuf.erase(m_sendBuf.begin() + static_cast<long>(offset),
+                    m_sendBuf.begin() + static_cast<long>(offset + length));
+    m_sendPackets.erase(m_sendPackets.begin() + static_cast<long>(i));
+    m_sendLogins.erase(m_sendLogins.begin() + static_cast<long>(i));
+    EraseAwaitedLocked(code);
+    ++dropped;
+  }
+  return dropped;
+}
+
+void CSocket::ReturnSendData(const uint8_t* data, const std::vector<int>& lengths,
+                             const std::vector<Login>* logins) {
   size_t total = 0;
   for (int length : lengths) total += static_cast<size_t>(length);
   if (!data || total == 0) return;
   std::lock_guard<std::mutex> guard(m_lock);
   m_sendBuf.insert(m_sendBuf.begin(), data, data + total);
   m_sendPackets.insert(m_sendPackets.begin(), lengths.begin(), lengths.end());
+  if (logins && logins->size() == lengths.size())
+    m_sendLogins.insert(m_sendLogins.begin(), logins->begin(), logins->end());
+  else
+    m_sendLogins.insert(m_sendLogins.begin(), lengths.size(), std::nullopt);
   for (int length : lengths) {
     AwaitLocked(data, length);
     data += length;
@@ -517,6 +563,7 @@ int CSocket::WithdrawQueuedIf(const std::function<bool(const uint8_t* header)>& 
       m_sendBuf.erase(m_sendBuf.begin() + static_cast<long>(offset),
                       m_sendBuf.begin() + static_cast<long>(offset + length));
       m_sendPackets.erase(m_sendPackets.begin() + static_cast<long>(i));
+      m_sendLogins.erase(m_sendLogins.begin() + static_cast<long>(i));
       ++taken;
     } else {
       offset += length;
@@ -541,6 +588,7 @@ void CSocket::ClearBuffers() {
   std::lock_guard<std::mutex> guard(m_lock);
   m_sendBuf.clear();
   m_sendPackets.clear();
+  m_sendLogins.clear();
   m_awaited.clear();
   m_recvLen = 0;
 }

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -60,6 +61,20 @@ class CSocket {
   // Queues one whole packet. 1 queued; 0 refused (logged): larger than a frame can be, or the
   // queue would exceed its capacity. Packets already queued are never dropped.
   int PutSendData(const void* packet, int length);
+  // The login a queued packet was built for: its user name, or none for a packet that any
+  // login may send (a search, the trade and verification channels).
+  using Login = std::optional<std::string>;
+  // Whose requests may go out now: the session in force (the login last accepted) and the login
+  // under way, which takes over once accepted.
+  struct LoginsInForce {
+    std::string session;
+    std::string login;
+    bool allow(const std::string& user) const { return user == session || user == login; }
+  };
+  // Queues one whole packet built for `login`: TakeSendData given the login in force sends it
+  // only while `login` is in force, and drops it otherwise (its session ended while it waited
+  // for a connection; what it names, the user and the QSID, is another user's).
+  int PutSendData(const void* packet, int length, Login login);
   // Appends whole packets from the front of the queue to `out` while `out` stays within
   // `maximum` bytes; a first packet larger than `maximum` is taken alone. Returns the bytes
   // appended.
@@ -68,11 +83,18 @@ class CSocket {
   // (null, and nothing taken, when there is none) and `lengths` the taken packets' lengths.
   // Taking and checking are one step, so a turn never takes packets for a connection that
   // was closed under it.
+  // Given `inForce`, the packets queued for a login no longer in force are dropped first
+  // (logged, no longer awaited); `logins` then receives the taken packets' logins.
   int TakeSendData(std::vector<uint8_t>& out, int maximum, net::SocketPtr& socket,
-                   std::vector<int>& lengths);
+                   std::vector<int>& lengths, const LoginsInForce* inForce = nullptr,
+                   std::vector<Login>* logins = nullptr);
   // Puts packets taken by TakeSendData back at the front of the queue, in their order (their
-  // send did not happen). Always accepted, even beyond the queue's capacity.
-  void ReturnSendData(const uint8_t* data, const std::vector<int>& lengths);
+  // send did not happen), with the logins they were taken with (none: any login). Always
+  // accepted, even beyond the queue's capacity.
+  void ReturnSendData(const uint8_t* data, const std::vector<int>& lengths,
+                      const std::vector<Login>* logins = nullptr);
+  // Drops the queued packets built for a login not in force; returns how many.
+  int DropOtherLogins(const LoginsInForce& inForce);
   // Takes every queued packet whose request code (its 14-bit serial) is `code` out of the queue:
   // a request its screen gave up on never goes out later. Returns the packets taken.
   int WithdrawQueued(uint16_t code);
@@ -162,7 +184,9 @@ class CSocket {
   };
   static void RunAttempt(std::shared_ptr<Race> race, int index, std::string address);
   void ReapAttempts(bool all);
-  int TakeLocked(std::vector<uint8_t>& out, int maximum, std::vector<int>* lengths);
+  int TakeLocked(std::vector<uint8_t>& out, int maximum, std::vector<int>* lengths,
+                 std::vector<Login>* logins = nullptr);
+  int DropOtherLoginsLocked(const LoginsInForce& inForce);
   void AwaitLocked(const uint8_t* packet, int length);
   void EraseAwaitedLocked(uint16_t code);
   void AwaitQueuedLocked();
@@ -173,6 +197,7 @@ class CSocket {
   uint8_t m_recvBuf[kRecvBufferSize];
   std::vector<uint8_t> m_sendBuf;  // whole packets back to back
   std::deque<int> m_sendPackets;   // their lengths
+  std::deque<Login> m_sendLogins;  // and the logins they were built for
   // Request codes without an answer yet, and since when (see AwaitedAnswers).
   std::vector<std::pair<uint16_t, std::chrono::steady_clock::time_point>> m_awaited;
   net::SocketPtr m_socket;

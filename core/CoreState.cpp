@@ -15,6 +15,7 @@ namespace {
 struct StateTexts {
   std::mutex mutex;
   std::string userName;
+  std::string sessionUser;  // of the login last accepted
   std::string password;
   std::string qsid;
   std::string deviceString;
@@ -110,7 +111,20 @@ std::string GetDeviceToken() {
   return GetText(&StateTexts::deviceToken);
 }
 
+namespace {
+void NoteSessionUser() {
+  StateTexts& texts = Texts();
+  std::lock_guard<std::mutex> hold(texts.mutex);
+  texts.sessionUser = texts.userName;
+}
+}  // namespace
+
+std::string GetSessionUserName() {
+  return GetText(&StateTexts::sessionUser);
+}
+
 void SetLoggedIn(int flag) {
+  if (flag) NoteSessionUser();
   g_loggedIn.store(flag);
   NoteSessionMaybeChanged();
 }
@@ -159,6 +173,7 @@ void ParseRightsList(const char* text) {
   g_right30.store(right30);
   g_quoteLevel.store(level);
   g_right49.store(right49);
+  NoteSessionUser();
   g_loggedIn.store(1);
   NoteSessionMaybeChanged();
 }

@@ -23,8 +23,12 @@ std::string GetDeviceString();
 void SetDeviceToken(const char* text, int save);
 std::string GetDeviceToken();
 
+// Setting the flag (and ParseRightsList) makes the login user the session's user.
 void SetLoggedIn(int flag);
 int IsLoggedIn();
+// The user of the login last accepted: the session in force, which a login under way does not
+// end ("" the guest, or none before any).
+std::string GetSessionUserName();
 void SetGuestLogin(int flag);
 int IsGuestLogin();
 // A login chain's quote login has been asked (after a good authentication answer) and has had no

@@ -70,8 +70,7 @@ std::atomic<double> g_lastQuoteAnswer{-1e9};
 std::atomic<double> g_quoteLoginSentAt{0};
 
 double RealSeconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 CSocket* Sockets() {
@@ -388,16 +387,24 @@ void RunSendTurn(CoreConnection which, int childType) {
   // packets are taken, and only while the connection is up: a Close from another thread
   // (logout, background, a test) between two takes leaves the rest queued for the next turn,
   // which connects again.
+  // The requests of a session that ended while they waited (another user's login was accepted
+  // since) are dropped here: every request goes out under a login in force when it is sent, the
+  // session's or the login under way that is to replace it.
+  const bool ownedByLogin = which == CoreConnection::Quote || which == CoreConnection::Message ||
+                            which == CoreConnection::PriceAlert;
+  CSocket::LoginsInForce inForce;
+  if (ownedByLogin) inForce = {GetSessionUserName(), GetLoginUserName()};
   for (;;) {
     size_t front = turn.size();  // the login put in front, if any
     net::SocketPtr socket;
     std::vector<int> lengths;
-    connection.TakeSendData(turn, CSocket::kSendPiece, socket, lengths);
+    std::vector<CSocket::Login> logins;
+    connection.TakeSendData(turn, CSocket::kSendPiece, socket, lengths,
+                            ownedByLogin ? &inForce : nullptr, &logins);
     if (!socket || turn.empty()) break;
     // A quote login going out (put in front, or queued by the login chain) is watched: one the
     // server takes and never answers is given up (DropStalledQuoteLogin).
-    if (which == CoreConnection::Quote &&
-        (front > 0 || TurnHoldsQuoteLogin(turn, front, lengths)))
+    if (which == CoreConnection::Quote && (front > 0 || TurnHoldsQuoteLogin(turn, front, lengths)))
       g_quoteLoginSentAt.store(std::max(foundation::Clock::now(), 1e-9));
     int result = 0;
     for (size_t offset = 0; offset < turn.size() && result == 0; offset += CSocket::kSendPiece) {
@@ -411,7 +418,7 @@ void RunSendTurn(CoreConnection which, int childType) {
     if (connection.GetCFSocket() != socket) {
       // Closed under this send by someone else: the packets were in flight, not refused by the
       // server; they go back to the front of the queue for the next connection.
-      connection.ReturnSendData(turn.data() + front, lengths);
+      connection.ReturnSendData(turn.data() + front, lengths, &logins);
     } else {
       foundation::logError("%s: send failed (%d), %d bytes of this turn dropped", connection.Name(),
                            result, static_cast<int>(turn.size() - front));

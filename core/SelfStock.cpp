@@ -1,12 +1,15 @@
 #include "core/SelfStock.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "core/CoreText.h"
 #include "core/MIniFile.h"
@@ -15,6 +18,14 @@
 namespace {
 
 constexpr const char* kFileName = "selfblk.cfg";
+
+// A list put aside when another user logged in, for when its owner logs in again.
+struct KeptList {
+  std::vector<tagCodeItem> items;
+  int64_t listTime = 0;
+  bool unconfirmed = false;  // edits the server has not confirmed
+  bool offered = false;      // an offer the server had not yet settled
+};
 
 struct SelfStockList {
   TListBuffer items{50, sizeof(tagCodeItem), 50};
@@ -28,6 +39,10 @@ struct SelfStockList {
   int64_t listTime = 0;
   double serverOffset = 0;
   std::function<double()> clock;
+  std::map<std::string, KeptList> kept;  // by owner ("" the device's guest)
+  // What the server holds as the login user's list, once an answer said so.
+  std::vector<tagCodeItem> confirmed;
+  bool confirmedKnown = false;
 };
 
 SelfStockList& List() {
@@ -114,6 +129,9 @@ int SelfStock_Load() {
   SetName(list.loginUser, user);
   SetName(list.owner, user);
   list.offered = 0;
+  // The device's state as stored: no list of this process's earlier logins is kept.
+  list.kept.clear();
+  list.confirmedKnown = false;
 
   char stamp[101];
   ini.GetString("info", "serverdate", "", stamp, sizeof stamp);
@@ -255,23 +273,106 @@ bool SelfStock_IsOwner(const char* name) {
   return name && std::strncmp(List().owner, name, kSelfStockNameSize) == 0;
 }
 
+namespace {
+
+bool SameStocks(const std::vector<tagCodeItem>& a, const std::vector<tagCodeItem>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i].market != b[i].market || std::strncmp(a[i].code, b[i].code, sizeof a[i].code) != 0)
+      return false;
+  }
+  return true;
+}
+
+// The list held now, put aside for its owner.
+void KeepForOwner(SelfStockList& list) {
+  KeptList& kept = list.kept[list.owner];
+  kept.items.resize(static_cast<size_t>(list.items.GetCount()));
+  if (!kept.items.empty()) list.items.CopyOut(0, kept.items.data(), list.items.GetCount());
+  kept.listTime = list.listTime;
+  const bool unseen = !list.confirmedKnown || !SameStocks(kept.items, list.confirmed);
+  kept.unconfirmed = list.dirty != 0 || list.uploadState == 0 || unseen;
+  kept.offered = list.offered != 0;
+  // An edit that was stored but not yet marked for upload is as new as now: the server keeps the
+  // newer of its list and an upload.
+  if (unseen && list.dirty == 0 && list.uploadState != 0) {
+    kept.listTime = SelfStock_StampNow();
+    list.listTime = kept.listTime;
+  }
+  list.confirmedKnown = false;
+}
+
+// The list kept for the login user comes back. Unconfirmed edits go to the server as the user's
+// own list (changed since the last upload); a confirmed list is offered, so the server's copy,
+// newer where another device changed it, takes its place.
+void TakeKept(SelfStockList& list, KeptList kept) {
+  list.items.Clear();
+  if (!kept.items.empty())
+    list.items.Append(kept.items.data(), static_cast<int>(kept.items.size()));
+  list.listTime = kept.listTime;
+  list.offered = kept.offered || !kept.unconfirmed;
+  if (kept.unconfirmed) list.dirty = 1;
+  std::memcpy(list.owner, list.loginUser, sizeof list.owner);
+}
+
+}  // namespace
+
 void SelfStock_SetLoginUser(const char* text) {
   SelfStockList& list = List();
   SetName(list.loginUser, text);
-  // A guest takes the device's list as it stands (it is the device's own), a user his own.
-  if (!list.loginUser[0] || std::strncmp(list.owner, list.loginUser, kSelfStockNameSize) == 0) {
+  // The owner's own list stays (an offer not yet settled stays one).
+  if (std::strncmp(list.owner, list.loginUser, kSelfStockNameSize) == 0) return;
+  const auto kept = list.kept.find(list.loginUser);
+  const bool guest = !list.loginUser[0];
+  // A guest takes the device's list as it stands (it is the device's own) unless a list of the
+  // guest's own is kept.
+  if (guest && kept == list.kept.end()) {
     list.offered = 0;
     return;
   }
+  KeepForOwner(list);
+  if (kept != list.kept.end()) {
+    foundation::logInfo("SelfStock: the list kept for %s is back (%d stocks%s)",
+                        guest ? "the guest" : list.loginUser,
+                        static_cast<int>(kept->second.items.size()),
+                        kept->second.unconfirmed ? ", edits to upload" : "");
+    KeptList back = std::move(kept->second);
+    list.kept.erase(kept);
+    TakeKept(list, std::move(back));
+    return;
+  }
   // The owner is written at the next save; until then the emptied list is still the old owner's
-  // in the file, and another login of this user empties it again.
+  // in the file.
   if (list.owner[0]) {
     foundation::logInfo("SelfStock: the stored list belongs to %s, not to %s: not taken over",
                         list.owner, list.loginUser);
     list.items.Clear();
   }
+  std::memcpy(list.owner, list.loginUser, sizeof list.owner);
   list.listTime = 0;
   list.offered = 1;
+  list.confirmedKnown = false;
+}
+
+void SelfStock_NoteConfirmed(const tagCodeItem* items, int count) {
+  SelfStockList& list = List();
+  list.confirmed.assign(items, items + std::max(count, 0));
+  list.confirmedKnown = true;
+}
+
+std::string SelfStock_GetLoginUser() {
+  return List().loginUser;
+}
+
+bool SelfStock_HasKept(const char* user) {
+  return List().kept.count(user ? user : "") != 0;
+}
+
+void SelfStock_ForgetKept(const char* user) {
+  if (user)
+    List().kept.erase(user);
+  else
+    List().kept.clear();
 }
 
 int SelfStock_IsOffered() {

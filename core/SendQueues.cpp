@@ -3,6 +3,7 @@
 #include <memory>
 #include <mutex>
 
+#include "core/CoreState.h"
 #include "core/NetworkThreads.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -17,6 +18,14 @@ std::mutex& SinkLock() {
 std::shared_ptr<SendQueueSink>& SinkSlot() {
   static std::shared_ptr<SendQueueSink> sink;
   return sink;
+}
+
+// The quote, message and price-alert requests are the login's: built with its user name and
+// QSID, answered from its user's data. One still queued when another user's login has taken over
+// never goes out (see RunSendTurn).
+bool CarriesTheLogin(SendQueueKind kind) {
+  return kind == SendQueueKind::Center || kind == SendQueueKind::Message ||
+         kind == SendQueueKind::PriceNotification;
 }
 
 void Push(SendQueueKind kind, const void* packet, int length) {
@@ -35,7 +44,11 @@ void Push(SendQueueKind kind, const void* packet, int length) {
     return;
   }
   const auto* bytes = static_cast<const uint8_t*>(packet);
-  if (bytes) GetCoreSocket(static_cast<CoreConnection>(kind)).PutSendData(bytes, length);
+  if (bytes) {
+    CSocket::Login login;
+    if (CarriesTheLogin(kind)) login = GetLoginUserName();
+    GetCoreSocket(static_cast<CoreConnection>(kind)).PutSendData(bytes, length, std::move(login));
+  }
   // Announced synchronously: the observer hands the send turn to the connection's thread.
   int childType = bytes && length > 13 ? bytes[13] : 0;
   foundation::NotificationCenter::defaultCenter().post(

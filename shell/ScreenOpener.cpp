@@ -1,5 +1,6 @@
 #include "shell/ScreenOpener.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <utility>
@@ -34,19 +35,29 @@ State& state() {
 }
 
 // What the switch-users walk knows of each user's data.
+struct Snapshotted {
+  std::string name;
+  std::function<std::string()> take;
+  UserDataHolds holds;  // empty: equal texts
+};
+
 struct UserData {
-  std::vector<std::pair<std::string, std::function<std::string()>>> snapshots;
+  std::vector<Snapshotted> snapshots;
+  std::vector<std::pair<std::string, std::function<std::string()>>> checks;
   // The data each user held when last seen settled, by user name ("" the device's guest).
   std::map<std::string, std::vector<std::string>> held;
-  bool switching = false;      // a switch waits to be judged
-  std::string switchedTo;      // its user
-  double switchedAt = 0;       // its clock
-  bool settled = false;        // the user logged in now is known and judged
-  std::string user;            // that user
-  bool declared = false;       // the window's invariant is declared
+  bool switching = false;  // a switch waits to be judged
+  std::string switchedTo;  // its user
+  double switchedAt = 0;   // its clock
+  bool settled = false;    // the user logged in now is known and judged
+  std::string user;        // that user
+  bool declared = false;   // the window's invariant is declared
 };
 
 std::string WatchListText() {
+  // Emptied and offered at a change of user: the user's list is the server's answer, not known
+  // until it came.
+  if (SelfStock_IsOffered()) return {};
   std::string text;
   for (int i = 0; i < SelfStock_GetCount(); ++i) {
     const tagCodeItem* item = SelfStock_GetItem(i);
@@ -61,7 +72,7 @@ std::string WatchListText() {
 UserData& userData() {
   static UserData d = [] {
     UserData fresh;
-    fresh.snapshots.emplace_back("watch list", WatchListText);
+    fresh.snapshots.push_back({"watch list", WatchListText, {}});
     return fresh;
   }();
   return d;
@@ -69,8 +80,27 @@ UserData& userData() {
 
 std::vector<std::string> Snapshot() {
   std::vector<std::string> out;
-  for (const auto& [name, take] : userData().snapshots) out.push_back(take());
+  for (const auto& piece : userData().snapshots) out.push_back(piece.take());
   return out;
+}
+
+std::string Shown(const std::string& user);
+
+// The first check that finds another user's data shown as `user`'s.
+std::string CheckFailure(const std::string& user) {
+  for (const auto& [name, check] : userData().checks) {
+    const std::string found = check();
+    if (!found.empty()) return Shown(user) + "'s " + name + ": " + found;
+  }
+  return {};
+}
+
+// What the user holds now, over what was known of them: a piece not known now (empty) keeps its
+// earlier value.
+void Remember(std::vector<std::string>& held, const std::vector<std::string>& now) {
+  held.resize(std::max(held.size(), now.size()));
+  for (size_t i = 0; i < now.size(); ++i)
+    if (!now[i].empty()) held[i] = now[i];
 }
 
 std::string Shown(const std::string& user) {
@@ -175,8 +205,8 @@ bool open(const std::string& className, const Args& args) {
     }
     return SwitchUser(*app, args);
   }
-  const bool known = state().entries.count(className) != 0 ||
-                     ui::ClassRegistry::shared().contains(className);
+  const bool known =
+      state().entries.count(className) != 0 || ui::ClassRegistry::shared().contains(className);
   if (!known) {
     foundation::logError("open %s: no class of that name", className.c_str());
     return false;
@@ -207,14 +237,25 @@ size_t pendingCount() {
 }
 
 void addUserDataSnapshot(const std::string& name, std::function<std::string()> snapshot) {
-  userData().snapshots.emplace_back(name, std::move(snapshot));
+  userData().snapshots.push_back({name, std::move(snapshot), {}});
+}
+
+void addUserDataSnapshot(const std::string& name, std::function<std::string()> snapshot,
+                         UserDataHolds holds) {
+  userData().snapshots.push_back({name, std::move(snapshot), std::move(holds)});
+}
+
+void addUserDataCheck(const std::string& name, std::function<std::string()> check) {
+  userData().checks.emplace_back(name, std::move(check));
 }
 
 void noteUserSwitch(const std::string& user) {
   UserData& d = userData();
   // What the user leaving held, as the walk saw it last.
-  if (d.settled && !d.switching && d.user == GetLoginUserName() && IsLoggedIn())
-    d.held[d.user] = Snapshot();
+  if (d.settled && !d.switching && d.user == GetLoginUserName() && IsLoggedIn() &&
+      GetSessionUserName() == d.user &&
+      d.user.compare(0, kSelfStockNameSize, SelfStock_GetLoginUser()) == 0)
+    Remember(d.held[d.user], Snapshot());
   d.switching = true;
   d.switchedTo = user;
   d.switchedAt = foundation::Clock::now();
@@ -224,6 +265,7 @@ void noteUserSwitch(const std::string& user) {
 void resetUserData() {
   UserData& d = userData();
   d.snapshots.resize(1);
+  d.checks.clear();
   d.held.clear();
   d.switching = d.settled = false;
   d.user.clear();
@@ -233,7 +275,14 @@ void resetUserData() {
 std::string userDataFailure() {
   UserData& d = userData();
   const std::string now = GetLoginUserName();
-  const bool in = IsLoggedIn() != 0;
+  // The session is the user's once their login was answered: until then the session in force is
+  // still the user's before (the login in progress only names the next), and so is the list.
+  // The login overlay still up: the login has not ended for the screens (they reload the new
+  // user's data when it ends, "relogin").
+  auto* app = VerdanAppDelegate::sharedAppDelegate();
+  const bool overlay = app && app->loginShowView() && app->loginShowView()->window();
+  const bool in = IsLoggedIn() != 0 && GetSessionUserName() == now && !overlay &&
+                  now.compare(0, kSelfStockNameSize, SelfStock_GetLoginUser()) == 0;
   if (d.switching) {
     if (foundation::Clock::now() - d.switchedAt < kSwitchSettleSeconds) return {};
     if (now != d.switchedTo || !in) {
@@ -250,23 +299,28 @@ std::string userDataFailure() {
     std::string failure;
     if (before != d.held.end()) {
       for (size_t i = 0; i < shown.size() && i < before->second.size(); ++i) {
-        if (shown[i] == before->second[i]) continue;
-        failure = Shown(now) + "'s " + d.snapshots[i].first + " was " + before->second[i] +
+        // Not known on one side (an offer the server has not answered yet): not judged.
+        if (shown[i].empty() || before->second[i].empty()) continue;
+        const UserDataHolds& holds = d.snapshots[i].holds;
+        if (holds ? holds(before->second[i], shown[i]) : shown[i] == before->second[i]) continue;
+        failure = Shown(now) + "'s " + d.snapshots[i].name + " was " + before->second[i] +
                   " when the walk left " + Shown(now) + ", it is " + shown[i] +
                   " once logged in again";
         break;
       }
     }
-    d.held[now] = shown;
+    Remember(d.held[now], shown);
+    if (failure.empty()) failure = CheckFailure(now);
     return failure;
   }
   // The user's own edits between switches are theirs; a session that became someone else
   // without a switch (a login on the account screen) is not followed.
   if (d.settled) {
-    if (now == d.user && in)
-      d.held[now] = Snapshot();
-    else
-      d.settled = false;
+    if (now == d.user && in) {
+      Remember(d.held[now], Snapshot());
+      return CheckFailure(now);
+    }
+    d.settled = false;
   }
   return {};
 }

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/AppHooks.h"
@@ -58,6 +60,17 @@ int ParseSelfStockListText(const std::string& text, tagCodeItem* out, int max) {
 namespace {
 
 std::atomic<uint16_t> gUploadAwaited{0};
+
+// The user whose list the awaited upload carried (none once answered), and the list (main
+// thread).
+std::optional<std::string>& UploadOwner() {
+  static std::optional<std::string> owner;
+  return owner;
+}
+std::vector<tagCodeItem>& UploadedKeys() {
+  static std::vector<tagCodeItem> keys;
+  return keys;
+}
 
 // The renewal of a failed upload (main thread).
 struct UploadRenewal {
@@ -156,6 +169,27 @@ void SetSelfStockUploadAwaited(uint16_t code) {
 
 bool UploadSelfStock() {
   if (!SelfStock_IsDirty()) return false;
+  // The list is the user's the last quote login handed it to. Until the login in force now has
+  // been answered (a change of user under way) it is not that user's: it stays changed, and is
+  // kept for its owner when the new user's login arrives.
+  const std::string user = GetLoginUserName();
+  std::string owner = SelfStock_GetLoginUser();
+  if (user.compare(0, kSelfStockNameSize, owner) != 0 && IsLoggedIn() &&
+      GetSessionUserName() == user) {
+    // The user's login was accepted, but by an answer that did not hand the list over (a relogin
+    // on a new connection that took the place of the chain's lost login): handed over now.
+    foundation::logInfo("uploadSelfStock: the session is %s's, the list handed over",
+                        user.empty() ? "the guest" : user.c_str());
+    SelfStock_SetLoginUser(user.c_str());
+    SelfStock_SetDirty(1);
+    owner = SelfStock_GetLoginUser();
+  }
+  if (user.compare(0, kSelfStockNameSize, owner) != 0) {
+    foundation::logInfo("uploadSelfStock: the list is %s's, the login %s's: not uploaded",
+                        owner.empty() ? "the guest" : owner.c_str(),
+                        user.empty() ? "the guest" : user.c_str());
+    return false;
+  }
   SelfStock_SetDirty(0);
   SelfStock_SetUploadState(0);
   TListBuffer list;
@@ -164,7 +198,6 @@ bool UploadSelfStock() {
   if (count > 0) list.CopyOut(0, keys.data(), count);
   std::string text = MakeSelfStockUploadText(keys.data(), count);
   int64_t listTime = SelfStock_GetListTime();
-  std::string user = GetLoginUserName();
   uint16_t code = NextRequestCode(GlobalDataRequest());
   std::vector<uint8_t> buffer(9000, 0);
   const uint8_t kind = SelfStock_IsOffered() ? kSelfStockUploadOffer : kSelfStockUploadOwn;
@@ -178,6 +211,8 @@ bool UploadSelfStock() {
   // is not taken): the newer list replaces it in the queue.
   if (const uint16_t earlier = SelfStockUploadAwaited()) WithdrawQueuedRequest(earlier);
   SetSelfStockUploadAwaited(code);
+  UploadOwner() = owner;
+  UploadedKeys() = keys;
   ArmUploadTimeOut(code);
   PushCenterSendQueue(buffer.data(), n);
   return true;
@@ -242,6 +277,16 @@ void SelfStockUploadAnswer::dropLocked(const char* why, int partNo, int partCoun
 }
 
 void ApplySelfStockUploadAnswer(const std::string& joined) {
+  // The answer belongs to the list of the user who uploaded it: once another user's login has
+  // taken the list over, it would put that user's server list in the new user's place.
+  const std::optional<std::string> owner = std::exchange(UploadOwner(), std::nullopt);
+  if (owner && *owner != SelfStock_GetLoginUser()) {
+    foundation::logInfo(
+        "uploadSelfStock: the answer for %s's list dropped, the list is %s's now",
+        owner->empty() ? "the guest" : owner->c_str(),
+        SelfStock_GetLoginUser().empty() ? "the guest" : SelfStock_GetLoginUser().c_str());
+    return;
+  }
   UploadAnswered();
   // The server has settled whose list this is: its own list came back, or it took this one.
   SelfStock_SetOffered(0);
@@ -263,8 +308,14 @@ void ApplySelfStockUploadAnswer(const std::string& joined) {
     std::vector<tagCodeItem> keys(kSelfStockUploadMaxItems);
     int count = ParseSelfStockListText(listText.data(), keys.data(), kSelfStockUploadMaxItems);
     SelfStock_ReplaceAll(keys.data(), count);
+    TListBuffer now;
+    const int held = SelfStock_CopyList(now);
+    std::vector<tagCodeItem> taken(static_cast<size_t>(std::max(held, 0)));
+    if (held > 0) now.CopyOut(0, taken.data(), held);
+    SelfStock_NoteConfirmed(taken.data(), held);
   } else {
     foundation::logInfo("自选股上传成功，updateflag = %d", updateFlag);
+    SelfStock_NoteConfirmed(UploadedKeys().data(), static_cast<int>(UploadedKeys().size()));
   }
   SelfStock_Save();
 }

@@ -185,6 +185,7 @@ void TestServer::storeWatchList(const std::string& user, const std::string& text
       u.watchListTime = (static_cast<int64_t>(date) << 32) | static_cast<uint32_t>(time);
       u.hasWatchList = true;
     });
+    core_->publishWatchList(user, text);
   });
 }
 

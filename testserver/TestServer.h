@@ -235,7 +235,8 @@ class TestServer {
   // The received alerts the user is sent (150/6) instead of those made from the market, until
   // 150/7 empties them.
   void setReceivedAlerts(const std::string& user, std::vector<ReceivedAlert> alerts);
-  // What the server keeps per user (tests): the watch-list text of the last accepted upload.
+  // What the server keeps per user (tests): the watch-list text of the last accepted upload or
+  // storeWatchList.
   std::string watchListText(const std::string& user) const;
   // Stores a watch list for the user as if another device had uploaded it at `date`/`time`.
   void storeWatchList(const std::string& user, const std::string& text, int date, int time);

@@ -560,7 +560,8 @@ TEST_F(PriceAlertSettings, SavingWhileTheServerIsGoneShowsTheWaitingBox) {
   editor->settingDone();
   advance(0.5);
   // Nothing covers the box: the keypad is down.
-  const gfx::Rect box = editor->waitingBox()->convertRectToView(editor->waitingBox()->bounds(), nullptr);
+  const gfx::Rect box =
+      editor->waitingBox()->convertRectToView(editor->waitingBox()->bounds(), nullptr);
   EXPECT_FALSE(ui::Keyboard::shared().isVisible() &&
                ui::Keyboard::shared().frame().intersects(box));
   for (int i = 0; i < 20; ++i) {
@@ -623,6 +624,23 @@ TEST_F(PriceAlertSettings, ATapBesideTheFieldsPutsThePadAwayWithoutSaving) {
   EXPECT_EQ(fall->text(), "1") << "what was typed stays until 完成";
   EXPECT_EQ(Sent(1).size() + Sent(4).size(), uploads) << "nothing is saved";
   EXPECT_EQ(Top(), editor);
+}
+
+// The switch-users walk's check: a settings list shows only the settings of the login in force.
+// One left on screen from an earlier login (its answer the other user's) is found; asked again
+// under the new login it holds.
+TEST_F(PriceAlertSettings, AListOfAnotherLoginsSettingsIsFound) {
+  LoggedIn();
+  auto list = OpenList();
+  ASSERT_GT(list->settings().GetRecordNum(), 0);
+  EXPECT_EQ(PriceAlertSettingsOfAnotherUser(GetLoginUserName()), "");
+  SetLoginInfo("zhang3", "123456");
+  EXPECT_EQ(PriceAlertSettingsOfAnotherUser("zhang3"),
+            "设置更改 shows the guest's price-alert settings (2)");
+  list->requestList();
+  ASSERT_TRUE(WaitFor([&] { return Idle(*list); }));
+  EXPECT_EQ(list->listUser(), "zhang3");
+  EXPECT_EQ(PriceAlertSettingsOfAnotherUser("zhang3"), "");
 }
 
 }  // namespace alerttest

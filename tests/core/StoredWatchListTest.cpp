@@ -41,6 +41,7 @@ class StoredWatchListTest : public ::testing::Test {
     foundation::setDocumentsDir(m_dir.path());
     InitDocumentPath(nullptr, 0);
     SelfStock_Clear();
+    SelfStock_ForgetKept();
     SelfStock_SetLoginUser("");
     SelfStock_SetUserName("");
     SelfStock_SetListTime(0, 0);
@@ -168,7 +169,8 @@ TEST_F(StoredWatchListTest, ListTimeIsSavedAsDateThenTimeAndReadBack) {
 TEST_F(StoredWatchListTest, OwnerIsTheLoginUserOfTheLastSaveCutToThirty) {
   std::string longName(40, 'u');
   SelfStock_SetLoginUser(longName.c_str());
-  EXPECT_FALSE(SelfStock_IsOwner(longName.c_str()));
+  // The login user owns the (emptied, offered) list from the login on.
+  EXPECT_TRUE(SelfStock_IsOwner(longName.c_str()));
   SelfStock_Save();
   char name[64];
   EXPECT_EQ(SelfStock_GetUserName(name, sizeof name), 30);

@@ -20,10 +20,15 @@ class UserSwitchTest : public ::testing::Test {
     foundation::Clock::setManual();
     ScreenOpener::resetUserData();
     SelfStock_Clear();
+    SelfStock_ForgetKept();
   }
   void TearDown() override {
     ScreenOpener::resetUserData();
     SelfStock_Clear();
+    SelfStock_ForgetKept();
+    SelfStock_SetLoginUser("");
+    SelfStock_SetUserName("");
+    SelfStock_SetOffered(0);
     SetLoginInfo("", "");
     SetLoggedIn(0);
     foundation::Clock::setReal();
@@ -32,6 +37,7 @@ class UserSwitchTest : public ::testing::Test {
   static void LoggedInAs(const std::string& user, const std::vector<std::string>& codes) {
     SetLoginInfo(user.c_str(), user.empty() ? "" : "pw");
     SetLoggedIn(1);
+    SelfStock_SetLoginUser(user.c_str());  // the quote login's answer hands the list over
     std::vector<tagCodeItem> items(codes.size());
     for (size_t i = 0; i < codes.size(); ++i) {
       std::memset(&items[i], 0, sizeof items[i]);
@@ -39,6 +45,7 @@ class UserSwitchTest : public ::testing::Test {
       items[i].market = 1;
     }
     SelfStock_ReplaceAll(items.data(), static_cast<int>(items.size()));
+    SelfStock_SetOffered(0);
   }
   static std::string Judge() { return ScreenOpener::userDataFailure(); }
   static void Settle() { foundation::Clock::advance(ScreenOpener::kSwitchSettleSeconds + 0.1); }
@@ -66,7 +73,7 @@ TEST_F(UserSwitchTest, EachUserHoldsTheirOwnListAgain) {
 
   // zhang3 again, but the guest's list stays on screen: zhang3's is not theirs.
   ScreenOpener::noteUserSwitch("zhang3");
-  SetLoginInfo("zhang3", "pw");
+  LoggedInAs("zhang3", {"600000", "600036"});
   Settle();
   EXPECT_EQ(Judge(),
             "zhang3's watch list was [1:000001] when the walk left zhang3, it is [1:600000 "
@@ -90,6 +97,35 @@ TEST_F(UserSwitchTest, ALoginThatDoesNotArriveIsNotJudged) {
   LoggedInAs("li4", {"600000"});
   Settle();
   EXPECT_NE(Judge().find("li4's watch list was [1:000002]"), std::string::npos);
+}
+
+// A user whose list is emptied and offered at the login (the server's answer not yet in) holds no
+// known list: not judged against what they held, nor remembered in its place.
+TEST_F(UserSwitchTest, AListNotYetKnownIsNotJudged) {
+  LoggedInAs("zhang3", {"000001"});
+  ScreenOpener::noteUserSwitch("zhang3");
+  Settle();
+  EXPECT_EQ(Judge(), "");
+  ScreenOpener::noteUserSwitch("li4");
+  LoggedInAs("li4", {"000002"});
+  Settle();
+  EXPECT_EQ(Judge(), "");
+
+  ScreenOpener::noteUserSwitch("zhang3");
+  LoggedInAs("zhang3", {});
+  SelfStock_SetOffered(1);
+  Settle();
+  EXPECT_EQ(Judge(), "");
+  // Left again before the answer came: what was known of zhang3 stays.
+  ScreenOpener::noteUserSwitch("li4");
+  LoggedInAs("li4", {"000002"});
+  SelfStock_SetOffered(0);
+  Settle();
+  EXPECT_EQ(Judge(), "");
+  ScreenOpener::noteUserSwitch("zhang3");
+  LoggedInAs("zhang3", {"600000"});
+  Settle();
+  EXPECT_NE(Judge().find("zhang3's watch list was [1:000001]"), std::string::npos);
 }
 
 }  // namespace
