@@ -539,6 +539,9 @@ void VerdanAppDelegate::SwitchToFirst() {
   // The login screen, when it was laid over the window, hands over to the tab bar.
   if (loginViewCtrl_ && loginViewCtrl_->isViewLoaded() && loginViewCtrl_->view()->superview())
     loginViewCtrl_->view()->removeFromSuperview();
+  // What was presented over the earlier session would lie under the tab bar, still counted as
+  // presented (the next presentation refused) and its text field still holding the keyboard.
+  dismissPresentedScreens();
   if (tabBarController_ && window_) {
     ui::View* view = tabBarController_->view();
     if (view->superview()) view->removeFromSuperview();
@@ -567,6 +570,19 @@ void VerdanAppDelegate::SwitchToFirst() {
   }
   // Screens asked for by name before the tab bar showed open now.
   ScreenOpener::openPending();
+}
+
+void VerdanAppDelegate::dismissPresentedScreens() {
+  if (!window_) return;
+  // A copy: each dismissal takes views off the window. A presented screen's view lies on the
+  // window itself; dismissing the outermost takes those it presented in turn.
+  const std::vector<ui::ViewPtr> views = window_->subviews();
+  for (const auto& view : views) {
+    auto* shown = dynamic_cast<ui::ViewController*>(view->viewController());
+    if (!shown || !view->superview()) continue;
+    if (ui::ViewController* presenter = shown->presentingViewController())
+      presenter->dismissModalViewControllerAnimated(false);
+  }
 }
 
 void VerdanAppDelegate::startMessageRequestTimer() {

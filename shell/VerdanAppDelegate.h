@@ -221,6 +221,8 @@ class VerdanAppDelegate : public ui::Object,
   // Closes the screens the session may no longer show: pushed ones go off their stacks; on the
   // 主力排名 or 消息 tab without what it needs, the first tab is selected.
   void closeRefusedScreens();
+  // Dismisses every screen presented over the window (the tab bar is laid over them by a login).
+  void dismissPresentedScreens();
   int todayNumber() const;
 
   std::shared_ptr<ui::Window> window_;
