@@ -521,6 +521,9 @@ void VerdanAppDelegate::SwitchToLogin(bool hideBackground) {
     loginShowView_ =
         LoginShowView::initWithFrame(gfx::Rect(0, 0, 320, ui::Screen::main().bounds().height()));
   if (hideBackground) loginShowView_->hideBackgroundImage();
+  // The account to log in with is stored by now: what it may not show goes before the overlay
+  // lays itself clear over the running screens (the guest left on the messages of the user).
+  closeRefusedScreens();
   loginShowView_->addLoginObserver();
   if (window_) window_->addSubview(loginShowView_);
   scheduleOnMain(0.05, [](VerdanAppDelegate& me) { me.delayLogin(); });
@@ -563,6 +566,8 @@ void VerdanAppDelegate::SwitchToFirst() {
     if (centre) centre->timeRequest();
   } else {
     updateUnreadMessageCountOnTabBar(-1);
+    // The tab stays as it was, unless it is one a guest may not see.
+    closeRefusedScreens();
   }
   if (marqueeView_ && window_) {
     std::lock_guard<std::mutex> guard(lock_);

@@ -8,6 +8,7 @@
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TextField.h"
+#include "shell/FunctionRights.h"
 #include "tests/shell/StartupTestSupport.h"
 
 namespace startuptest {
@@ -91,6 +92,28 @@ TEST_F(ReloginScreensTest, AReloginOverAPresentedScreenTakesItAndItsKeyboardAway
     now->dismissModalViewControllerAnimated(false);
     EXPECT_EQ(Errors(), "");
   }
+}
+
+// A user on the message centre who switches to the guest: the guest is never shown the messages,
+// not under the clear overlay while the guest's login runs, nor after it.
+TEST_F(ReloginScreensTest, TheGuestIsNotLeftOnTheUsersMessages) {
+  Launch([] { SetLoginInfo("zhang3", "123456"); });
+  ASSERT_TRUE(LoggedInAndShown());
+  Settle();
+  const int messageTab = app->indexInTabBar(kSlotMessage);
+  ASSERT_GE(messageTab, 0);
+  app->changeTabBarSelController(messageTab);
+  ASSERT_EQ(SelectedTab(), messageTab);
+
+  SetLoginInfo("", "");
+  app->SwitchToLogin(true);
+  EXPECT_EQ(FunctionRights::refusedOnScreen(), "");
+  EXPECT_NE(SelectedTab(), messageTab);
+  advance(0.05);
+  ASSERT_TRUE(pump([&] { return !OverlayShown(); }));
+  Settle();
+  EXPECT_EQ(FunctionRights::refusedOnScreen(), "");
+  EXPECT_NE(SelectedTab(), messageTab);
 }
 
 }  // namespace
