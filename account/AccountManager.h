@@ -8,6 +8,7 @@
 #include <string>
 
 #include "account/TraderSelect.h"
+#include "core/SessionState.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/AlertView.h"
@@ -19,7 +20,6 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
-#include "core/SessionState.h"
 #include "shell/ScreenRoles.h"
 #include "widgets/AlertView.h"
 #include "widgets/RequestWaiter.h"
@@ -138,6 +138,10 @@ class AccountManager : public ui::ViewController,
   bool keepEarlierSession();
   // The earlier session's own login failed to connect: it stays the session all the same, offline.
   void keepRestoringSession();
+  // The application's login overlay is up: the login under way is its own (a forced logout's,
+  // a change of user), and it replaces whatever this screen had begun. True when so; the
+  // screen's attempt is then given up, nothing of it told or brought back.
+  bool givesWayToTheOverlay();
   void startLogin(const std::string& user, const std::string& password, int brokerCode,
                   int branchCode);
   void resetToGuest();
