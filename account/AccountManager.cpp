@@ -80,8 +80,8 @@ void AccountManager::loadView() {
   user_ = accountui::MakeField(gfx::Rect(80, 8, w - 150, 34), "请输入用户名", false);
   user_->setBackgroundColor(gfx::Color::rgb255(245, 245, 245));
   realView1_->addSubview(user_);
-  btnSelectAccount_ =
-      accountui::MakeButton("历史", gfx::Rect(w - 62, 8, 50, 34), gfx::Color::rgb255(60, 90, 150));
+  btnSelectAccount_ = accountui::MakeButton("历史", gfx::Rect(w - 62, 8, 50, 34),
+                                            gfx::Color::rgb255(60, 90, 150));
   realView1_->addSubview(btnSelectAccount_);
   realView1_->addSubview(accountui::MakeLabel("密  码:", gfx::Rect(15, 54, 65, 34), 15, dark));
   password_ = accountui::MakeField(gfx::Rect(80, 54, w - 92, 34), "请输入密码", true);
@@ -93,9 +93,8 @@ void AccountManager::loadView() {
   realView1_->addSubview(accountui::MakeLabel("记住密码", gfx::Rect(170, 100, 100, 27), 15, dark));
   btnUserLogin_ = accountui::MakeButton("登录", gfx::Rect(15, 144, (w - 45) / 2, 40));
   realView1_->addSubview(btnUserLogin_);
-  btnGuestLogin_ =
-      accountui::MakeButton("游客登录", gfx::Rect(30 + (w - 45) / 2, 144, (w - 45) / 2, 40),
-                            gfx::Color::rgb255(60, 90, 150));
+  btnGuestLogin_ = accountui::MakeButton("游客登录", gfx::Rect(30 + (w - 45) / 2, 144, (w - 45) / 2, 40),
+                                         gfx::Color::rgb255(60, 90, 150));
   realView1_->addSubview(btnGuestLogin_);
   btnRegistry_ = accountui::MakeButton("用户注册/密码获取", gfx::Rect(15, 198, w - 30, 36),
                                        gfx::Color::darkGrey());
@@ -141,7 +140,8 @@ void AccountManager::viewDidLoad() {
     ui::Label* status = self ? self->statusLabel() : nullptr;
     const std::string expected = SessionStatusLine(ToldSession());
     if (!status || status->text() == expected) return std::string();
-    return "the account screen says '" + status->text() + "' but the session is '" + expected + "'";
+    return "the account screen says '" + status->text() + "' but the session is '" + expected +
+           "'";
   });
   initAccountInfoFromFile();
   if (!accounts_.empty()) selectAccountRow(0);
@@ -210,7 +210,7 @@ void AccountManager::showSession(const SessionSnapshot& session) {
   status->setText(SessionStatusLine(session));
   // A user's session, online or not, is the one the user may log out of.
   navigationItem().setRightBarButtonItem(session.loggedIn && !session.user.empty() ? btnLogout_
-                                                                                   : nullptr);
+                                                                                  : nullptr);
 }
 
 void AccountManager::setLoginInfo(const std::string& user, const std::string& password) {
@@ -312,12 +312,9 @@ void AccountManager::startLogin(const std::string& user, const std::string& pass
   // A user's session (not a guest's) comes back when the login that would replace it fails; a
   // guest login (user empty) replaces it whatever comes.
   if (!user.empty() && !IsLoginUserNameEmpty() && IsLoggedIn() && IsGuestLogin() == 0) {
-    earlier_ = EarlierSession{GetLoginUserName(),
-                              GetLoginPassword(),
-                              GetDataCenter().GetTraderCode(),
-                              GetDataCenter().GetTraderCode2(),
-                              GetDataCenter().GetYYB(),
-                              GetDataCenter().GetYYB2()};
+    earlier_ = EarlierSession{GetLoginUserName(), GetLoginPassword(),
+                              GetDataCenter().GetTraderCode(), GetDataCenter().GetTraderCode2(),
+                              GetDataCenter().GetYYB(), GetDataCenter().GetYYB2()};
   }
   if (IsLoginUserNameEmpty()) {
     SetLoginInfo(user.c_str(), password.c_str());
@@ -457,7 +454,8 @@ void AccountManager::recvmsg(const foundation::Notification& notification) {
   // comes back in its place is another login).
   if (waiter_.failureShown() && !restoring_) return;
   ReceiveRecordView view;
-  if (ReceiveRecordView::From(notification, view) && view.status == kReceiveStatusConnectFailed) {
+  if (ReceiveRecordView::From(notification, view) &&
+      view.status == kReceiveStatusConnectFailed) {
     // A connection reopened in the background for the session, or a login this screen did not
     // send: no login of the screen failed. The session stays as it is; the status line tells
     // the network's state.
@@ -651,10 +649,8 @@ void AccountManager::selectAccountRow(int row) {
   rememberSwitch_->setOn(remember);
   password_->setText(remember ? AccountPassword(record) : std::string());
   if (auto* form = traderTypeSelectView_.get()) {
-    form->setQSMC(record[kAccountBrokerName].toString(),
-                  static_cast<int>(record[kAccountBrokerCode].toInt()));
-    form->setYYBMC(record[kAccountBranchName].toString(),
-                   static_cast<int>(record[kAccountBranchCode].toInt()));
+    form->setQSMC(record[kAccountBrokerName].toString(), static_cast<int>(record[kAccountBrokerCode].toInt()));
+    form->setYYBMC(record[kAccountBranchName].toString(), static_cast<int>(record[kAccountBranchCode].toInt()));
   }
 }
 
@@ -743,8 +739,8 @@ void AccountManager::showAccountSelectView(bool show) {
     accountSelectView_->setHidden(false);
     topgroundView_->setHidden(false);
     const double h = ui::Screen::main().bounds().height();
-    topgroundView_->setFrame(
-        gfx::Rect(0, -kStripHeight, topgroundView_->frame().width(), kStripHeight));
+    topgroundView_->setFrame(gfx::Rect(0, -kStripHeight, topgroundView_->frame().width(),
+                                       kStripHeight));
     accountSelectView_->setFrame(gfx::Rect(0, h, accountSelectView_->frame().width(), h));
     if (window) {
       window->addSubview(accountSelectView_);
@@ -788,14 +784,14 @@ std::shared_ptr<ui::TableViewCell> AccountManager::tableViewCellForRowAtIndexPat
     cell = ui::TableViewCell::create(ui::TableViewCellStyle::Value1, kCellIdentifier);
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::Gray);
   }
-  const std::string user = path.row < static_cast<int>(accounts_.size())
-                               ? AccountUser(accounts_[static_cast<size_t>(path.row)])
-                               : std::string();
+  const std::string user =
+      path.row < static_cast<int>(accounts_.size())
+          ? AccountUser(accounts_[static_cast<size_t>(path.row)])
+          : std::string();
   cell->textLabel()->setText(user);
   const std::string current = GetLoginUserName();
   if (!current.empty() && current == user) {
-    auto online =
-        accountui::MakeLabel(kOnlineMark, gfx::Rect(0, 5, 65, 30), 14, gfx::Color::black());
+    auto online = accountui::MakeLabel(kOnlineMark, gfx::Rect(0, 5, 65, 30), 14, gfx::Color::black());
     online->setFont(gfx::Font::boldSystemFont(14));
     online->setTextAlignment(gfx::TextAlignment::Center);
     cell->setAccessoryView(online);
