@@ -8,7 +8,6 @@
 #include <string>
 
 #include "account/TraderSelect.h"
-#include "core/SessionState.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/AlertView.h"
@@ -20,6 +19,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
+#include "core/SessionState.h"
 #include "shell/ScreenRoles.h"
 #include "widgets/AlertView.h"
 #include "widgets/RequestWaiter.h"
