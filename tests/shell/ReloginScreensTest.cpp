@@ -116,5 +116,29 @@ TEST_F(ReloginScreensTest, TheGuestIsNotLeftOnTheUsersMessages) {
   EXPECT_NE(SelectedTab(), messageTab);
 }
 
+// A login over a screen its rights guard (主力排名 needs right 30): the attempt resets the rights
+// first, and the screen does not stay on show under the clear overlay while the login runs.
+TEST_F(ReloginScreensTest, ALoginAttemptClosesWhatTheResetRightsGuard) {
+  Launch([] { SetLoginInfo("zhang3", "123456"); });
+  ASSERT_TRUE(LoggedInAndShown());
+  Settle();
+  ASSERT_EQ(LacksRight30(), 0);
+  // The ranking pushed over the selected tab, as 更多 opens it.
+  ui::NavigationController* navigation = app->getTabBarNavigationController(SelectedTab());
+  ASSERT_NE(navigation, nullptr);
+  auto ranking = ui::ViewController::create();
+  FunctionRights::watch(ranking, "MainSortController");
+  navigation->pushViewController(ranking, false);
+  ASSERT_EQ(navigation->topViewController(), ranking.get());
+
+  server->setFault(Role::Auth, Fault::Stall, 1);  // the attempt stays under way
+  app->SwitchToLogin(true);                       // "重新登录", the same user
+  advance(0.05);
+  ASSERT_TRUE(OverlayShown());
+  EXPECT_EQ(LacksRight30(), 1);
+  EXPECT_EQ(FunctionRights::refusedOnScreen(), "");
+  EXPECT_NE(navigation->topViewController(), ranking.get());
+}
+
 }  // namespace
 }  // namespace startuptest
