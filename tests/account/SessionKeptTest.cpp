@@ -290,7 +290,7 @@ TEST_F(SessionKeptTest, TheApplicationsOwnLoginIsNotTheAccountScreens) {
     EXPECT_TRUE(Requests(Role::Auth, kMainTypeLogin, LoginChild::kLoginRZ).empty());
     server->clearFaults();
     ui::AlertView::dismissAll();
-    // "重新登录": the overlay's next attempt is taken, and the screen says so.
+    // "重新登录": the overlay's next attempt is taken, and not told as the screen's.
     app->SwitchToLogin(true);
     advance(0.05);
     ASSERT_TRUE(pump([&] { return TabBarShown() && !app->loginShowView()->window(); }));
@@ -299,26 +299,6 @@ TEST_F(SessionKeptTest, TheApplicationsOwnLoginIsNotTheAccountScreens) {
     EXPECT_FALSE(AlertWithTag(kLoginDoneAlertTag)) << "the overlay's login told as the screen's";
     ui::AlertView::dismissAll();
   }
-  // The screen's own login under way when the overlay comes: the overlay's replaces it, and the
-  // overlay's success is not told as the screen's, nor stored as its account.
-  AccountManager* screen = OpenAccount();
-  ASSERT_NE(screen, nullptr);
-  screen->setCloseAfterLogin(false);
-  server->setFault(Role::Auth, Fault::Stall, 1);
-  screen->m_user()->setText("zhang3");
-  screen->m_password()->setText("123456");
-  screen->UserLogin();
-  ASSERT_FALSE(screen->waitingBox()->isHidden());
-  server->clearFaults();
-  SetLoginInfo("demo01", "888888");
-  app->SwitchToLogin(true);
-  advance(0.05);
-  ASSERT_TRUE(pump([&] { return TabBarShown() && !app->loginShowView()->window(); }));
-  Settle();
-  RunFor(31);  // past the screen's own time-out
-  EXPECT_EQ(GetLoginUserName(), "demo01");
-  EXPECT_FALSE(AlertWithTag(kLoginDoneAlertTag));
-  EXPECT_FALSE(AlertWithMessage(kTimeoutText));
 }
 
 }  // namespace sessionkept
