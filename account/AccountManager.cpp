@@ -29,6 +29,7 @@
 #include "platform/ui/WhileAlive.h"
 #include "platform/ui/Window.h"
 #include "shell/Extend.h"
+#include "shell/LoginShowView.h"
 #include "shell/ShellAlerts.h"
 #include "shell/UserData.h"
 #include "shell/VerdanAppDelegate.h"
@@ -432,7 +433,23 @@ void AccountManager::resetToGuest() {
   EndTradeLogin();
 }
 
+bool AccountManager::givesWayToTheOverlay() {
+  auto* app = VerdanAppDelegate::sharedAppDelegate();
+  LoginShowView* overlay = app ? app->loginShowView() : nullptr;
+  if (!overlay || !overlay->window()) return false;
+  restoring_ = false;
+  quietLogin_ = false;
+  requestCodeRZ_ = -1;
+  earlier_.reset();
+  onlineBeforeLogin_ = false;
+  hideWaiting();
+  updateAccountStatus();
+  return true;
+}
+
 void AccountManager::recvmsg(const foundation::Notification& notification) {
+  // The overlay's answers are the overlay's: it tells how its login ends.
+  if (givesWayToTheOverlay()) return;
   // Once the login's failure was shown, its late answers change nothing (the session that
   // comes back in its place is another login).
   if (waiter_.failureShown() && !restoring_) return;
@@ -451,6 +468,12 @@ void AccountManager::recvmsg(const foundation::Notification& notification) {
       keepRestoringSession();
       return;
     }
+  }
+  // A login the screen did not send (the application's own, in the background): whoever sent it
+  // tells its outcome, and no session of the screen's comes back for it.
+  if (!waiter_.waiting() && !restoring_) {
+    updateAccountStatus();
+    return;
   }
   if (!accountui::TakeLoginPageAnswer(
           notification, view, [this] { failWaiting(); },
@@ -577,6 +600,7 @@ void AccountManager::alertViewClickedButtonAtIndex(ui::AlertView& alert, int but
 }
 
 void AccountManager::handleTimeoutRequest() {
+  if (givesWayToTheOverlay()) return;
   if (restoring_) {
     // The earlier session's own login went unanswered too. The user was told of the login that
     // failed; bringing the earlier session back stays quiet: it is still the session, offline,

@@ -138,6 +138,10 @@ class AccountManager : public ui::ViewController,
   bool keepEarlierSession();
   // The earlier session's own login failed to connect: it stays the session all the same, offline.
   void keepRestoringSession();
+  // The application's login overlay is up: the login under way is its own (a forced logout's,
+  // a change of user), and it replaces whatever this screen had begun. True when so; the
+  // screen's attempt is then given up, nothing of it told or brought back.
+  bool givesWayToTheOverlay();
   void startLogin(const std::string& user, const std::string& password, int brokerCode,
                   int branchCode);
   void resetToGuest();

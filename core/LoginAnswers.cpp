@@ -1,5 +1,6 @@
 #include "core/LoginAnswers.h"
 
+#include <atomic>
 #include <cstring>
 #include <string>
 
@@ -58,6 +59,10 @@ void AfterQuoteLoginOnMain(int64_t serverTime, bool full) {
     if (full) hooks.startMessageRequestTimer();
   });
 }
+
+// A refused relogin is told once per run of refusals: the quote connection asks again after each
+// one, and an alert a time would pile up over the screen. A login taken ends the run.
+std::atomic<bool> gReloginRefusalTold{false};
 
 // The rights a quote login grants, to tell a login that changes them from one that does not.
 struct HeldRights {
@@ -132,6 +137,7 @@ bool HandleHQLoginAnswer(const uint8_t* record) {
     bool parsed = ParseBody(view, table);
     foundation::logInfo("TCPServerConnectCallBack doInitAfterHQLogin");
     doInitAfterHQLogin(parsed ? &table : nullptr);
+    gReloginRefusalTold = false;
     AfterQuoteLoginOnMain(parsed ? table.GetInt64(52) : 0, true);
     return true;
   }
@@ -150,6 +156,10 @@ void HandleReloginAnswer(const uint8_t* record) {
     ResetAllCoreState();
     // The session's rights went with it: the screens hear of it as of any change of login.
     CallAppHooksOnMain([](AppHooks& hooks) { hooks.refreshTabBarStateWhenLoginChanging(1); });
+    if (gReloginRefusalTold.exchange(true)) {
+      foundation::logInfo("relogin refused again: already told");
+      return;
+    }
     if (view.isServerText()) {
       ShowServerText(view);
     } else {
@@ -162,6 +172,7 @@ void HandleReloginAnswer(const uint8_t* record) {
   foundation::logInfo("TCPServerConnectCallBack doInitAfterHQLogin 222");
   const HeldRights before;
   doInitAfterHQLogin(parsed ? &table : nullptr);
+  gReloginRefusalTold = false;
   AfterQuoteLoginOnMain(0, false);
   // Rights that come back (a refusal took them) or change: the screens shown hear of it as of
   // any change of login, or a tab the rights allow again stays away.

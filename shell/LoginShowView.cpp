@@ -63,7 +63,12 @@ void LoginShowView::UserLogin() {
   WithdrawQueuedLogins();
   if (alertView_) alertView_->showAlertMsg();
   if (GetLoginUserName().empty() || GetLoginPassword().empty()) SetLoginInfo("", "");
-  if (auto* app = VerdanAppDelegate::sharedAppDelegate()) app->DoRenZhengLogin(true);
+  auto* app = VerdanAppDelegate::sharedAppDelegate();
+  if (!app) return;
+  // The session's rights went with the reset: a screen they guard does not stay on show under
+  // the clear overlay while the login runs.
+  app->closeRefusedScreens();
+  app->DoRenZhengLogin(true);
 }
 
 void LoginShowView::hideBackgroundImage() {

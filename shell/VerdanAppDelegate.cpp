@@ -521,6 +521,9 @@ void VerdanAppDelegate::SwitchToLogin(bool hideBackground) {
     loginShowView_ =
         LoginShowView::initWithFrame(gfx::Rect(0, 0, 320, ui::Screen::main().bounds().height()));
   if (hideBackground) loginShowView_->hideBackgroundImage();
+  // The account to log in with is stored by now: what it may not show goes before the overlay
+  // lays itself clear over the running screens (the guest left on the messages of the user).
+  closeRefusedScreens();
   loginShowView_->addLoginObserver();
   if (window_) window_->addSubview(loginShowView_);
   scheduleOnMain(0.05, [](VerdanAppDelegate& me) { me.delayLogin(); });
@@ -539,6 +542,9 @@ void VerdanAppDelegate::SwitchToFirst() {
   // The login screen, when it was laid over the window, hands over to the tab bar.
   if (loginViewCtrl_ && loginViewCtrl_->isViewLoaded() && loginViewCtrl_->view()->superview())
     loginViewCtrl_->view()->removeFromSuperview();
+  // What was presented over the earlier session would lie under the tab bar, still counted as
+  // presented (the next presentation refused) and its text field still holding the keyboard.
+  dismissPresentedScreens();
   if (tabBarController_ && window_) {
     ui::View* view = tabBarController_->view();
     if (view->superview()) view->removeFromSuperview();
@@ -560,6 +566,8 @@ void VerdanAppDelegate::SwitchToFirst() {
     if (centre) centre->timeRequest();
   } else {
     updateUnreadMessageCountOnTabBar(-1);
+    // The tab stays as it was, unless it is one a guest may not see.
+    closeRefusedScreens();
   }
   if (marqueeView_ && window_) {
     std::lock_guard<std::mutex> guard(lock_);
@@ -567,6 +575,19 @@ void VerdanAppDelegate::SwitchToFirst() {
   }
   // Screens asked for by name before the tab bar showed open now.
   ScreenOpener::openPending();
+}
+
+void VerdanAppDelegate::dismissPresentedScreens() {
+  if (!window_) return;
+  // A copy: each dismissal takes views off the window. A presented screen's view lies on the
+  // window itself; dismissing the outermost takes those it presented in turn.
+  const std::vector<ui::ViewPtr> views = window_->subviews();
+  for (const auto& view : views) {
+    auto* shown = dynamic_cast<ui::ViewController*>(view->viewController());
+    if (!shown || !view->superview()) continue;
+    if (ui::ViewController* presenter = shown->presentingViewController())
+      presenter->dismissModalViewControllerAnimated(false);
+  }
 }
 
 void VerdanAppDelegate::startMessageRequestTimer() {

@@ -110,6 +110,9 @@ class VerdanAppDelegate : public ui::Object,
   void startMessageRequestTimer() override;
   void refreshTabBarStateWhenLoginChanging(int flag) override;
   void refreshTabBarStateWhenLoginChanging_thread();
+  // Closes the screens the session may no longer show: pushed ones go off their stacks; on the
+  // 主力排名 or 消息 tab without what it needs, the first tab is selected.
+  void closeRefusedScreens();
   void getCode(const std::string& phone) override;
   void loginEvent(const std::string& phone, const std::string& code, ui::View& view) override;
   static void saveSJHM(const std::string& phone);
@@ -218,9 +221,8 @@ class VerdanAppDelegate : public ui::Object,
  private:
   std::shared_ptr<VerdanAppDelegate> self();
   void scheduleOnMain(double delay, std::function<void(VerdanAppDelegate&)> call);
-  // Closes the screens the session may no longer show: pushed ones go off their stacks; on the
-  // 主力排名 or 消息 tab without what it needs, the first tab is selected.
-  void closeRefusedScreens();
+  // Dismisses every screen presented over the window (the tab bar is laid over them by a login).
+  void dismissPresentedScreens();
   int todayNumber() const;
 
   std::shared_ptr<ui::Window> window_;

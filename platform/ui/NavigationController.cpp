@@ -17,6 +17,14 @@ namespace ui {
 
 namespace {
 
+// A screen leaving the stack takes what it presented with it: left standing, that screen would
+// stay over the window (its text field holding the keyboard) with nobody to dismiss it.
+void DismissWhatTheyPresent(const std::vector<std::shared_ptr<ViewController>>& leaving) {
+  for (const auto& screen : leaving)
+    if (screen && screen->presentedViewController())
+      screen->dismissModalViewControllerAnimated(false);
+}
+
 NavigationController::OncePerStack& OncePerStackRule() {
   static NavigationController::OncePerStack rule;
   return rule;
@@ -205,6 +213,7 @@ std::shared_ptr<ViewController> NavigationController::popViewControllerAnimated(
   if (stack_.size() < 2) return nullptr;
   finishTransition();
   auto popped = stack_.back();
+  DismissWhatTheyPresent({popped});
   stack_.pop_back();
   transition(popped, stack_.back(), false, animated, {popped});
   return popped;
@@ -227,6 +236,7 @@ std::vector<std::shared_ptr<ViewController>> NavigationController::popToViewCont
   if (it + 1 == stack_.end()) return {};
   finishTransition();
   std::vector<std::shared_ptr<ViewController>> popped(it + 1, stack_.end());
+  DismissWhatTheyPresent(popped);
   stack_.erase(it + 1, stack_.end());
   transition(popped.back(), stack_.back(), false, animated, popped);
   return popped;
@@ -239,6 +249,7 @@ void NavigationController::setViewControllers(
   for (auto& old : stack_)
     if (std::find(controllers.begin(), controllers.end(), old) == controllers.end())
       released.push_back(old);
+  DismissWhatTheyPresent(released);
   std::vector<std::shared_ptr<ViewController>> accepted;
   for (auto& c : controllers) {
     if (!c) continue;

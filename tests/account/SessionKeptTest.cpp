@@ -12,6 +12,7 @@
 #include "platform/ui/Invariants.h"
 #include "platform/ui/TableViewCell.h"
 #include "shell/Extend.h"
+#include "shell/LoginShowView.h"
 #include "shell/TabBar.h"
 #include "shell/TabBarController.h"
 #include "tests/account/AccountScreenSupport.h"
@@ -52,6 +53,12 @@ class SessionKeptTest : public accounttest::AccountScreenTest {
       server->setFault(role, Fault::Refuse);
       server->dropConnections(role);
     }
+  }
+  static std::string Alerts() {
+    std::string all;
+    for (auto& alert : ui::AlertView::visibleAlerts())
+      all += std::to_string(alert->tag()) + " " + alert->title() + ": " + alert->message() + "\n";
+    return all;
   }
   static int AlertsTitled(const std::string& title) {
     int n = 0;
@@ -239,6 +246,58 @@ TEST_F(SessionKeptTest, PriceAlertRequestsCarryTheQsidOfTheLoginInForce) {
       EXPECT_EQ(qsid, guestQsid);
     else
       EXPECT_TRUE(qsid.empty() || qsid == userQsid) << "an earlier login's QSID";
+  }
+}
+
+}  // namespace sessionkept
+
+namespace sessionkept {
+
+// The fault mended: the account screen on show while the application's own login ran (a switch
+// of user, a forced logout's "重新登录") took that login's refusal for its own: it told it a
+// second time and brought back a session of its own, over the login the overlay was making.
+// The overlay's login is the overlay's: the screen only shows how it ends.
+TEST_F(SessionKeptTest, TheApplicationsOwnLoginIsNotTheAccountScreens) {
+  struct Case {
+    const char* name;
+    Role refusing;  // the server whose login answer is refused
+    uint8_t login;
+  };
+  const Case cases[] = {
+      {"the quote login refused", Role::Quote, LoginChild::kLoginHQ},
+      {"the authentication login refused", Role::Auth, LoginChild::kLoginRZFlagged},
+  };
+  LaunchAs("zhang3", "123456");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AccountManager* screen = OpenAccount();
+    ASSERT_NE(screen, nullptr);
+    server->clearReceivedRequests();
+    server->setFault(c.refusing, testserver::RequestKind{kMainTypeLogin, c.login},
+                     Fault::ErrorReply, 1, "拒绝登录", false);
+    SetLoginInfo("li4", "654321");
+    app->SwitchToLogin(true);
+    advance(0.05);
+    ASSERT_TRUE(pump([] {
+      for (auto& alert : ui::AlertView::visibleAlerts())
+        if (alert->tag() == kLoginFailAlertTag) return true;
+      return false;
+    })) << Alerts();
+    RunFor(2);
+    EXPECT_EQ(ui::AlertView::visibleAlerts().size(), 1u) << "the refusal told twice";
+    EXPECT_EQ(GetLoginUserName(), "li4") << "the account the overlay logs in with was replaced";
+    // No login but the overlay's went out (the screen's own logins are of the other kind).
+    EXPECT_TRUE(Requests(Role::Auth, kMainTypeLogin, LoginChild::kLoginRZ).empty());
+    server->clearFaults();
+    ui::AlertView::dismissAll();
+    // "重新登录": the overlay's next attempt is taken, and not told as the screen's.
+    app->SwitchToLogin(true);
+    advance(0.05);
+    ASSERT_TRUE(pump([&] { return TabBarShown() && !app->loginShowView()->window(); }));
+    Settle();
+    EXPECT_EQ(GetLoginUserName(), "li4");
+    EXPECT_FALSE(AlertWithTag(kLoginDoneAlertTag)) << "the overlay's login told as the screen's";
+    ui::AlertView::dismissAll();
   }
 }
 

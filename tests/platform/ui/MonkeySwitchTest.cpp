@@ -30,7 +30,9 @@ TEST(MonkeySwitchTest, SeededOrderNeverRepeatsAUserAndReachesEveryOne) {
         ASSERT_EQ(steps[0].args.size(), 2u);
         EXPECT_EQ(ui::scriptLine(steps[0]).substr(0, 16), "open SwitchUser ");
       }
-      if (!order.empty()) EXPECT_NE(user, order.back()) << "seed " << seed << " step " << i;
+      if (!order.empty()) {
+        EXPECT_NE(user, order.back()) << "seed " << seed << " step " << i;
+      }
       order.push_back(user);
     }
     for (const char* user : {"guest", "zhang3", "li4", "demo01"})
