@@ -740,7 +740,9 @@ void TrendlineView::drawOverlay(gfx::Context& ctx) {
     while (from > 0 && x0 + static_cast<double>(from) * s > fromX - kBarReach) --from;
     if (StockType == 1) DrawHLZ(ctx, 0, from, n, fromX, kFar);
     drawDay(ctx, 0, 0, n, Series::AverageLine);
+    strokingToday_ = true;
     drawDay(ctx, 0, 0, n, Series::PriceLine);
+    strokingToday_ = false;
   }
 }
 
@@ -951,7 +953,7 @@ void TrendlineView::drawDay(gfx::Context& ctx, int day, int first, int count, Se
     // One connected run: the same segments, stroked without a cap pair per minute.
     if (count - first > 1) ctx.moveTo(xAt(first), BaseYCoor + value(first));
     for (int i = first + 1; i < count; ++i) ctx.lineTo(xAt(i), BaseYCoor + value(i));
-    ctx.strokePath();
+    if (!(strokingToday_ && !average && todayShadow_.stroke(ctx))) ctx.strokePath();
     return;
   }
   // One column per minute from the bottom up to its coordinate (an offset upward, negative).
@@ -1128,8 +1130,8 @@ void TrendlineView::ShowRefreshPriceDetailPanel(int index, int period, int phase
 double TrendlineView::cursorTagLeft() const {
   // The tag stays under the plot even at its edges, clear of the panels beside the chart.
   const double plotLeft = StartXCoor;
-  const double lastLeft = std::max(plotLeft, static_cast<double>(StartXCoor + tViewWidth) -
-                                                 kCursorTagWidth);
+  const double lastLeft =
+      std::max(plotLeft, static_cast<double>(StartXCoor + tViewWidth) - kCursorTagWidth);
   return std::clamp(static_cast<double>(iRulerIndex) - kCursorTagWidth / 2, plotLeft, lastLeft);
 }
 

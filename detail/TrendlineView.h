@@ -14,6 +14,7 @@
 #include "core/TrendIndicators.h"
 #include "detail/TrendTechIndexView.h"
 #include "panels/PageRoles.h"
+#include "platform/graphics/KeptShadowStroke.h"
 #include "platform/graphics/PixelCache.h"
 #include "platform/graphics/Text.h"
 #include "platform/ui/View.h"
@@ -191,6 +192,10 @@ class TrendlineView : public ui::View, public TrendChartRole, public TrendTechIn
   void drawOverlay(gfx::Context& ctx);
   std::string overlayKey() const;
   gfx::PixelCache pixels_;
+  // Today's price line is stroked again on every push into the newest minute: its shadow's blur
+  // is kept, and worked out again only around the pixels whose coverage changed.
+  gfx::KeptShadowStroke todayShadow_;
+  bool strokingToday_ = false;
   // Today's minutes drawn (the newest is the overlay's).
   int newestCount() const;
   // Where today's kept columns and index bars end and the overlay's begin: the device pixel edge
