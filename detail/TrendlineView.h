@@ -192,6 +192,20 @@ class TrendlineView : public ui::View, public TrendChartRole, public TrendTechIn
   void drawOverlay(gfx::Context& ctx);
   std::string overlayKey() const;
   gfx::PixelCache pixels_;
+  // The frame with today's lines over the kept picture, kept once they stop changing (see
+  // drawRect): its pixels, where they stand, and what they were drawn of.
+  struct KeptFrame {
+    bool valid = false;
+    std::vector<uint32_t> pixels;
+    int box[4] = {};
+    gfx::AffineTransform ctm;
+    std::string pictureKey, overlayKey;
+  };
+  KeptFrame frame_;
+  std::string lastOverlay_;
+  // Puts the kept frame back, or draws today's lines over the picture drawRect put down.
+  void drawOverlayKept(gfx::Context& ctx, const std::string& pictureKey,
+                       const std::string& overlay);
   // Today's price line is stroked again on every push into the newest minute: its shadow's blur
   // is kept, and worked out again only around the pixels whose coverage changed.
   gfx::KeptShadowStroke todayShadow_;
