@@ -723,7 +723,8 @@ void TrendlineView::drawOverlayKept(gfx::Context& ctx, const std::string& pictur
   {
     gfx::StateSaver saver(ctx);
     if (located) ctx.clipToDevicePixels(x, y, w, h);
-    drawOverlay(ctx);
+    // Checked against the lines as the context strokes them, keeping nothing.
+    drawOverlay(ctx, !same);
   }
   if (located && ctx.devicePixels(x, y, w, h, &pixels, &stride)) {
     if (same) {
@@ -762,7 +763,7 @@ void TrendlineView::drawWhole(gfx::Context& ctx) {
   drawPicture(ctx);
   {
     gfx::StateSaver saver(ctx);
-    drawOverlay(ctx);
+    drawOverlay(ctx, false);
   }
   gfx::StateSaver saver(ctx);
   DrawRulerLine(ctx);
@@ -805,7 +806,7 @@ void TrendlineView::drawDays(gfx::Context& ctx, bool split) {
   }
 }
 
-void TrendlineView::drawOverlay(gfx::Context& ctx) {
+void TrendlineView::drawOverlay(gfx::Context& ctx, bool keepShadow) {
   // Today over the kept picture: right of the split the columns (with those of the minutes
   // before the newest that reach past it) and the index bars; then both of today's lines whole,
   // each in one stroke through all its minutes. A line drawn in two parts is not the line drawn
@@ -827,7 +828,7 @@ void TrendlineView::drawOverlay(gfx::Context& ctx) {
     while (from > 0 && x0 + static_cast<double>(from) * s > fromX - kBarReach) --from;
     if (StockType == 1) DrawHLZ(ctx, 0, from, n, fromX, kFar);
     drawDay(ctx, 0, 0, n, Series::AverageLine);
-    strokingToday_ = true;
+    strokingToday_ = keepShadow;
     drawDay(ctx, 0, 0, n, Series::PriceLine);
     strokingToday_ = false;
   }

@@ -189,7 +189,9 @@ class TrendlineView : public ui::View, public TrendChartRole, public TrendTechIn
   std::string pictureKey() const;
   // What is drawn over the kept picture every time it changes: today's newest minute and both
   // of today's lines. The whole drawing is the picture, then the overlay, then the cursor.
-  void drawOverlay(gfx::Context& ctx);
+  // keepShadow: the price line's shadow is blurred again only where it changed (see
+  // todayShadow_); the whole drawing and the checks stroke it as the context does.
+  void drawOverlay(gfx::Context& ctx, bool keepShadow = true);
   std::string overlayKey() const;
   gfx::PixelCache pixels_;
   // The frame with today's lines over the kept picture, kept once they stop changing (see
