@@ -668,20 +668,108 @@ double TrendlineView::halfRange() const {
 void TrendlineView::drawRect(gfx::Context& ctx, const gfx::Rect& rect) {
   ui::View::drawRect(ctx, rect);
   // A push changes today's newest minute and its lines: they are drawn over the kept picture of
-  // the rest, which is drawn again only when it changes itself; the frame with them is kept in
-  // turn, so a drag of the cursor, drawn over it all, puts that back and draws only the cursor.
-  pixels_.drawWithOverlay(
-      ctx, bounds(), pictureKey(), [this](gfx::Context& c) { drawPicture(c); }, overlayKey(),
-      [this](gfx::Context& c) { drawOverlay(c); });
+  // the rest, which is drawn again only when it changes itself. The frame with them is kept in
+  // turn once they stop changing, so a drag of the cursor, drawn over it all, puts that back and
+  // draws only the cursor; while pushes come frame after frame, keeping it would be a copy of
+  // the whole frame for nothing.
+  const std::string key = pictureKey();
+  const std::string overlay = overlayKey();
+  pixels_.draw(ctx, bounds(), key, [this](gfx::Context& c) { drawPicture(c); });
+  drawOverlayKept(ctx, key, overlay);
   gfx::StateSaver saver(ctx);
   DrawRulerLine(ctx);
+}
+
+namespace {
+
+void CopyPixels(uint32_t* to, int toStride, const uint32_t* from, int fromStride, int w, int h) {
+  for (int row = 0; row < h; ++row)
+    std::memcpy(to + static_cast<size_t>(row) * toStride,
+                from + static_cast<size_t>(row) * fromStride,
+                static_cast<size_t>(w) * sizeof(uint32_t));
+}
+
+}  // namespace
+
+void TrendlineView::drawOverlayKept(gfx::Context& ctx, const std::string& pictureKey,
+                                    const std::string& overlay) {
+  // The device pixels of the view on an upright surface that keeps pixels, as the picture's.
+  const gfx::GraphicsState& state = ctx.state();
+  const gfx::AffineTransform m = state.ctm;
+  int box[4] = {};
+  uint32_t* pixels = nullptr;
+  int stride = 0;
+  bool located = false;
+  if (m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0) {
+    const gfx::Rect d =
+        m.apply(bounds()).integral().intersection(state.deviceClipBounds.integral());
+    if (!d.isNull() && !d.isEmpty() && std::fabs(d.x()) < 1e7 && std::fabs(d.y()) < 1e7 &&
+        d.width() < 1e5 && d.height() < 1e5) {
+      box[0] = static_cast<int>(d.x());
+      box[1] = static_cast<int>(d.y());
+      box[2] = static_cast<int>(d.width());
+      box[3] = static_cast<int>(d.height());
+      located = ctx.devicePixels(box[0], box[1], box[2], box[3], &pixels, &stride);
+    }
+  }
+  const int x = box[0], y = box[1], w = box[2], h = box[3];
+  // The kept frame stands over this very picture only while every frame since put the kept
+  // picture back (PixelCache does so only over the same surface, at the same place).
+  if (pixels_.lastOutcome() != gfx::PixelCache::Outcome::Reused) frame_.valid = false;
+  const bool same = located && frame_.valid && std::equal(box, box + 4, frame_.box) &&
+                    m.a == frame_.ctm.a && m.d == frame_.ctm.d && m.tx == frame_.ctm.tx &&
+                    m.ty == frame_.ctm.ty && pictureKey == frame_.pictureKey &&
+                    overlay == frame_.overlayKey;
+  if (same && !gfx::PixelCache::verifying()) {
+    CopyPixels(pixels, stride, frame_.pixels.data(), w, w, h);
+    ctx.pixelsChanged(x, y, w, h);
+    lastOverlay_ = overlay;
+    return;
+  }
+  {
+    gfx::StateSaver saver(ctx);
+    if (located) ctx.clipToDevicePixels(x, y, w, h);
+    // Checked against the lines as the context strokes them, keeping nothing.
+    drawOverlay(ctx, !same);
+  }
+  if (located && ctx.devicePixels(x, y, w, h, &pixels, &stride)) {
+    if (same) {
+      // Checking: the kept frame is the one just drawn.
+      for (int row = 0; row < h; ++row) {
+        const uint32_t* drawn = pixels + static_cast<size_t>(row) * stride;
+        const uint32_t* kept = frame_.pixels.data() + static_cast<size_t>(row) * w;
+        if (std::memcmp(drawn, kept, static_cast<size_t>(w) * sizeof(uint32_t)) == 0) continue;
+        int i = 0;
+        while (drawn[i] == kept[i]) ++i;
+        foundation::logError(
+            "TrendlineView: kept frame differs from the whole drawing at device pixel (%d, %d): "
+            "%08x instead of %08x",
+            x + i, y + row, kept[i], drawn[i]);
+        break;
+      }
+      // The frame shows what was kept, as it would without the check.
+      CopyPixels(pixels, stride, frame_.pixels.data(), w, w, h);
+      ctx.pixelsChanged(x, y, w, h);
+    } else if (overlay == lastOverlay_) {
+      frame_.pixels.resize(static_cast<size_t>(w) * h);
+      CopyPixels(frame_.pixels.data(), w, pixels, stride, w, h);
+      std::copy(box, box + 4, frame_.box);
+      frame_.ctm = m;
+      frame_.pictureKey = pictureKey;
+      frame_.overlayKey = overlay;
+      frame_.valid = true;
+    }
+  } else {
+    frame_.valid = false;
+  }
+  lastOverlay_ = overlay;
 }
 
 void TrendlineView::drawWhole(gfx::Context& ctx) {
   drawPicture(ctx);
   {
     gfx::StateSaver saver(ctx);
-    drawOverlay(ctx);
+    drawOverlay(ctx, false);
   }
   gfx::StateSaver saver(ctx);
   DrawRulerLine(ctx);
@@ -724,7 +812,7 @@ void TrendlineView::drawDays(gfx::Context& ctx, bool split) {
   }
 }
 
-void TrendlineView::drawOverlay(gfx::Context& ctx) {
+void TrendlineView::drawOverlay(gfx::Context& ctx, bool keepShadow) {
   // Today over the kept picture: right of the split the columns (with those of the minutes
   // before the newest that reach past it) and the index bars; then both of today's lines whole,
   // each in one stroke through all its minutes. A line drawn in two parts is not the line drawn
@@ -746,7 +834,9 @@ void TrendlineView::drawOverlay(gfx::Context& ctx) {
     while (from > 0 && x0 + static_cast<double>(from) * s > fromX - kBarReach) --from;
     if (StockType == 1) DrawHLZ(ctx, 0, from, n, fromX, kFar);
     drawDay(ctx, 0, 0, n, Series::AverageLine);
+    strokingToday_ = keepShadow;
     drawDay(ctx, 0, 0, n, Series::PriceLine);
+    strokingToday_ = false;
   }
 }
 
@@ -957,7 +1047,7 @@ void TrendlineView::drawDay(gfx::Context& ctx, int day, int first, int count, Se
     // One connected run: the same segments, stroked without a cap pair per minute.
     if (count - first > 1) ctx.moveTo(xAt(first), BaseYCoor + value(first));
     for (int i = first + 1; i < count; ++i) ctx.lineTo(xAt(i), BaseYCoor + value(i));
-    ctx.strokePath();
+    if (!(strokingToday_ && !average && todayShadow_.stroke(ctx))) ctx.strokePath();
     return;
   }
   // One column per minute from the bottom up to its coordinate (an offset upward, negative).

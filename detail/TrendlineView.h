@@ -14,6 +14,7 @@
 #include "core/TrendIndicators.h"
 #include "detail/TrendTechIndexView.h"
 #include "panels/PageRoles.h"
+#include "platform/graphics/KeptShadowStroke.h"
 #include "platform/graphics/PixelCache.h"
 #include "platform/graphics/Text.h"
 #include "platform/ui/View.h"
@@ -188,9 +189,29 @@ class TrendlineView : public ui::View, public TrendChartRole, public TrendTechIn
   std::string pictureKey() const;
   // What is drawn over the kept picture every time it changes: today's newest minute and both
   // of today's lines. The whole drawing is the picture, then the overlay, then the cursor.
-  void drawOverlay(gfx::Context& ctx);
+  // keepShadow: the price line's shadow is blurred again only where it changed (see
+  // todayShadow_); the whole drawing and the checks stroke it as the context does.
+  void drawOverlay(gfx::Context& ctx, bool keepShadow = true);
   std::string overlayKey() const;
   gfx::PixelCache pixels_;
+  // The frame with today's lines over the kept picture, kept once they stop changing (see
+  // drawRect): its pixels, where they stand, and what they were drawn of.
+  struct KeptFrame {
+    bool valid = false;
+    std::vector<uint32_t> pixels;
+    int box[4] = {};
+    gfx::AffineTransform ctm;
+    std::string pictureKey, overlayKey;
+  };
+  KeptFrame frame_;
+  std::string lastOverlay_;
+  // Puts the kept frame back, or draws today's lines over the picture drawRect put down.
+  void drawOverlayKept(gfx::Context& ctx, const std::string& pictureKey,
+                       const std::string& overlay);
+  // Today's price line is stroked again on every push into the newest minute: its shadow's blur
+  // is kept, and worked out again only around the pixels whose coverage changed.
+  gfx::KeptShadowStroke todayShadow_;
+  bool strokingToday_ = false;
   // Today's minutes drawn (the newest is the overlay's).
   int newestCount() const;
   // Where today's kept columns and index bars end and the overlay's begin: the device pixel edge

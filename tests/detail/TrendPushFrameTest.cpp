@@ -307,6 +307,58 @@ TEST_P(TrendPushFrames, PushesOnAChartOfTwoDays) {
   frames("today's next minute");
 }
 
+// The frame with today's lines is kept once they stop changing and put back while nothing
+// changes (the cursor moves over it); a push, a new picture or another surface under the chart
+// draws them again. Without the checking switch, every frame is the chart drawn whole over the
+// same background.
+TEST_P(TrendPushFrames, AKeptFrameStandsOnlyOverItsOwnPicture) {
+  gfx::PixelCache::setVerifying(false);
+  struct Step {
+    const char* what;
+    int32_t push;         // a push of this price into 11:20, or none
+    uint32_t background;  // what lies under the chart (0: cleared)
+    int cursor;           // the cursor's x, or -1
+  };
+  const Step steps[] = {
+      {"a push", 100052, 0, -1},
+      {"drawn again", 0, 0, -1},
+      {"kept, put back", 0, 0, -1},
+      {"the cursor over the kept frame", 0, 0, 130},
+      {"the cursor moved", 0, 0, 160},
+      {"another background", 0, 0xff203040, 160},
+      {"again over it", 0, 0xff203040, 160},
+      {"and again", 0, 0xff203040, -1},
+      {"cleared again", 0, 0, -1},
+      {"a push", 100031, 0, -1},
+      {"the next frame", 0, 0, -1},
+      {"a push that moves the range", 100700, 0, -1},
+      {"drawn again", 0, 0, -1},
+      {"kept", 0, 0, -1},
+      {"a push back to where it was kept", 100031, 0, -1},
+  };
+  gfx::ImageContext surface(chart->bounds().size, GetParam());
+  auto under = [&](gfx::Context& ctx, uint32_t background) {
+    ctx.clearRect(chart->bounds());
+    if (background == 0) return;
+    ctx.setFillColor(
+        gfx::Color::rgb255((background >> 16) & 0xff, (background >> 8) & 0xff, background & 0xff));
+    ctx.fillRect(chart->bounds());
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    if (step.push != 0) push(11, 20, step.push, 3);
+    chart->iRulerIndex = step.cursor;
+    chart->iRulerIndexYScale = 80;
+    under(surface.context(), step.background);
+    chart->drawRect(surface.context(), chart->bounds());
+    gfx::ImageContext whole(chart->bounds().size, GetParam());
+    under(whole.context(), step.background);
+    chart->drawWhole(whole.context());
+    ASSERT_EQ(Differences(surface.image(), whole.image()), 0)
+        << DifferenceBox(surface.image(), whole.image());
+  }
+}
+
 // A seeded session of everything above at random, on the portrait and the landscape chart: most
 // frames are pushes of a few points, some jump past the range, minutes advance (through lunch to
 // the close), the cursor comes, moves with its tag and goes.
