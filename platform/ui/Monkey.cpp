@@ -716,7 +716,8 @@ std::vector<PagedViewState> pagedViewsUnder(const ScriptStep& step) {
         name += " of " + classNameOf(*controller);
         break;
       }
-    out.push_back({view.sharedView(), pageOf(*scroll), w, scroll->contentSize().width, name});
+    out.push_back({view.sharedView(), pageOf(*scroll), w, scroll->contentSize().width,
+                   scroll->offsetsSetBetweenTouches(), name});
   });
   return out;
 }
@@ -730,6 +731,9 @@ std::string pageTurnedFailure(const ScriptStep& step, const std::vector<PagedVie
     if (scroll->bounds().width() != was.pageWidth ||
         scroll->contentSize().width != was.contentWidth)
       continue;
+    // The program put it somewhere between the step's touches (a login that took a page's
+    // rights away or gave them back, a reply, a timer): that turn is not the gesture's.
+    if (scroll->offsetsSetBetweenTouches() != was.setBetweenTouches) continue;
     const int now = pageOf(*scroll);
     if (now == was.page) continue;
     return "'" + scriptLine(step) + "' turned the paged " + was.name + " from page " +
@@ -775,7 +779,6 @@ bool isExpectedErrorLine(const std::string& line) {
 // --- the walk -----------------------------------------------------------------------------------
 
 namespace {
-
 
 // What a crash leaves on standard error, set before each step (a signal handler may only write).
 char crashNote[1024];

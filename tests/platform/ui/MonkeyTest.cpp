@@ -629,6 +629,57 @@ TEST_F(MonkeyWalkTest, ANudgeThatTurnsAPagedViewIsAFaultAndAFlickIsNot) {
   EXPECT_EQ(ui::pagedViewsUnder(steps.back()).size(), 1u);
 }
 
+// A view that turns the pager it lies in when a finger lifts from it, as a faulty page would.
+class TurnsOnLift : public ui::View {
+ public:
+  using ui::View::View;
+  void touchesEnded(const ui::TouchSet&, const ui::Event&) override { turn(); }
+  void touchesCancelled(const ui::TouchSet&, const ui::Event&) override { turn(); }
+
+ private:
+  void turn() {
+    if (auto* pager = dynamic_cast<ui::ScrollView*>(superview())) pager->setContentOffset({640, 0});
+  }
+};
+
+// A turn the program makes between the step's touches (a login that takes a page's rights away
+// while the fingers rest, a reply, a timer) is not the gesture's; the same turn made in answer to
+// the step's fingers is.
+TEST_F(MonkeyWalkTest, APageTurnedBetweenTheStepsTouchesIsNotTheGesturesDoing) {
+  auto pager = ui::ScrollView::create({0, 100, 320, 200});
+  pager->setPagingEnabled(true);
+  pager->setContentSize({960, 200});
+  window->addSubview(pager);
+  auto lift = std::make_shared<TurnsOnLift>(gfx::Rect{320, 0, 320, 200});
+  std::shared_ptr<foundation::Timer> rights;
+  auto play = [&](const std::string& line, bool turnedByLift) {
+    pager->setContentOffset({320, 0});
+    std::vector<ScriptStep> steps;
+    EXPECT_EQ(ui::parseScript(line + "\nwait 0.5\n", steps), 0);
+    if (turnedByLift) {
+      pager->addSubview(lift);
+    } else {
+      lift->removeFromSuperview();
+      // The turn comes after the fingers lifted, while the step waits.
+      rights = foundation::performAfter(steps.front().seconds + 0.1, [&] {
+        pager->setContentOffset({640, 0});
+      });
+    }
+    const auto before = ui::pagedViewsUnder(steps.front());
+    EXPECT_EQ(before.size(), 1u) << line;
+    for (const ScriptStep& s : steps) ui::playInputStep(s);
+    EXPECT_EQ(pager->contentOffset().x, 640) << line;
+    return ui::pageTurnedFailure(steps.front(), before);
+  };
+  for (const char* gesture : {"pinch 160 150 60 120 0.3", "wheel 160 150 1"}) {
+    EXPECT_EQ(play(gesture, false), "") << gesture;
+    const std::string failure = play(gesture, true);
+    EXPECT_NE(failure.find("from page 1 to 2"), std::string::npos) << gesture << ": " << failure;
+  }
+  // (a drag's own turn at its end is judged in ANudgeThatTurnsAPagedViewIsAFault...)
+  EXPECT_EQ(play("drag 160 150 150 150 0.5", false), "");
+}
+
 // A plain paged scroll view (no delegate steering it) under the gestures the walker plays: two
 // fingers and slow short drags leave its page, a drag past half a page or a fling turn it.
 TEST_F(MonkeyWalkTest, APlainPagedViewTurnsOnlyOnAHalfPageDragOrAFling) {
