@@ -13,6 +13,7 @@
 #include "UiTestSupport.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Invariants.h"
 #include "platform/ui/Monkey.h"
@@ -627,6 +628,33 @@ TEST_F(MonkeyWalkTest, ANudgeThatTurnsAPagedViewIsAFaultAndAFlickIsNot) {
   EXPECT_TRUE(ui::pagedViewsUnder(steps.back()).empty());
   ASSERT_EQ(ui::parseScript("pinch 82.5 250 165 120 1.5", steps), 0);
   EXPECT_EQ(ui::pagedViewsUnder(steps.back()).size(), 1u);
+  side->removeFromSuperview();
+  // A finger that lands on a button inside it (a menu's page button) and lifts within its reach
+  // presses it, however far it moved; beside the button the same pinch is the pager's.
+  auto button = ui::Button::create({320 + 40, 10, 60, 30});  // at 40..100, 110..140
+  pager->addSubview(button);
+  pager->setContentOffset({320, 0});
+  for (const auto& [pinch, onButton] :
+       std::vector<std::pair<const char*, bool>>{{"pinch 100 125 60 100 0.4", true},
+                                                 {"pinch 100 200 60 100 0.4", false},
+                                                 {"wheel 100 125 1", true},
+                                                 {"wheel 100 200 1", false}}) {
+    ASSERT_EQ(ui::parseScript(pinch, steps), 0);
+    EXPECT_EQ(ui::pagedViewsUnder(steps.back()).size(), onButton ? 0u : 1u) << pinch;
+    int pressed = 0;
+    button->addTarget([&](ui::Control&) { ++pressed; }, ui::ControlEvent::TouchUpInside, this);
+    ui::playInputStep(steps.back());
+    button->removeTarget(this);
+    EXPECT_EQ(pressed > 0, onButton) << pinch;
+  }
+  button->removeFromSuperview();
+  // A wheel notch over a screen laid above the pager is not the pager's, as a pinch's is not.
+  window->addSubview(cover);
+  for (const char* pinch : {"wheel 160 150 1", "pinch 160 150 60 84 0.07"}) {
+    ASSERT_EQ(ui::parseScript(pinch, steps), 0);
+    EXPECT_TRUE(ui::pagedViewsUnder(steps.back()).empty()) << pinch;
+  }
+  cover->removeFromSuperview();
 }
 
 // A view that turns the pager it lies in when a finger lifts from it, as a faulty page would.
