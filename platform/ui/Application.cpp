@@ -202,6 +202,11 @@ void Application::sendTouch(TouchPhase phase, int identifier, gfx::Point point) 
 
 void Application::sendTouches(TouchPhase phase,
                               const std::vector<std::pair<int, gfx::Point>>& fingers) {
+  ++touchDepth_;
+  struct Leave {
+    int& depth;
+    ~Leave() { --depth; }
+  } leave{touchDepth_};
   double now = foundation::Clock::now();
   std::vector<std::shared_ptr<Touch>> changed;
   for (const auto& [identifier, point] : fingers) {

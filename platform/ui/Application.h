@@ -115,6 +115,10 @@ class Application : public Responder {
   Window* windowAtPoint(gfx::Point point) const { return windowForTouch(point); }
   // Whether a touch is down (scroll views track with it).
   bool isTracking() const { return !touches_.empty(); }
+  // Whether a finger's event is being handled now: what the program does meanwhile (a button's
+  // action, a recogniser's) answers that finger, what it does otherwise answers a reply, a timer
+  // or a notification.
+  bool isHandlingTouches() const { return touchDepth_ > 0; }
 
   // Drawing: the visible windows by level and the status bar, in screen points.
   // Also when the status bar's clock has moved on since it was drawn.
@@ -153,6 +157,7 @@ class Application : public Responder {
     std::shared_ptr<Touch> touch;
   };
   std::vector<ActiveTouch> touches_;
+  int touchDepth_ = 0;
   gfx::Point lastTapPoint_;
   double lastTapTime_ = -1;
   int lastTapCount_ = 0;

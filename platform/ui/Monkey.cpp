@@ -34,6 +34,7 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/View.h"
+#include "platform/ui/WheelPinch.h"
 #include "platform/ui/Window.h"
 
 #if defined(__has_feature)
@@ -630,9 +631,13 @@ int pageOf(const ScrollView& view) {
 
 }  // namespace
 
-std::vector<PagedViewState> pagedViewsUnder(const ScriptStep& step) {
+std::vector<PagedViewState> pagedViewsUnder(const ScriptStep& given) {
   std::vector<PagedViewState> out;
-  if (!movesNoPage(step)) return out;
+  if (!movesNoPage(given) || (given.kind == ScriptStepKind::Wheel && given.count == 0)) return out;
+  // A wheel notch is the pinch the window plays for it, and is judged as that pinch: the view
+  // under its two fingers, not one under the pointer alone (behind a screen above it, say).
+  const ScriptStep step =
+      given.kind == ScriptStepKind::Wheel ? wheelPinchStep(given.from, given.count) : given;
   // The view the finger lands on: a paged view elsewhere in the tree (under a modal screen, or
   // beside a button the finger taps) is not under the finger, and what it does is not a nudge's.
   auto hitAt = [](gfx::Point upright) -> View* {
@@ -654,14 +659,28 @@ std::vector<PagedViewState> pagedViewsUnder(const ScriptStep& step) {
   struct Finger {
     View* hit;
     gfx::Point start;
+    gfx::Point end;
     double travel;
   };
   std::vector<Finger> fingers;
   if (step.kind == ScriptStepKind::Pinch)
     for (const double side : {-0.5, 0.5}) {
       const gfx::Point start{step.from.x + side * step.to.x, step.from.y};
-      fingers.push_back({hitAt(start), start, std::abs(step.to.y - step.to.x) / 2});
+      fingers.push_back({hitAt(start),
+                         start,
+                         {step.from.x + side * step.to.y, step.from.y},
+                         std::abs(step.to.y - step.to.x) / 2});
     }
+  // A finger that lands on a control inside the view (a page's menu button) and lifts within
+  // its reach presses it, however far it moved: the page it turns to is that press's.
+  auto pressesControl = [](const Finger& f, const View& view) {
+    for (View* v = f.hit; v && v != &view; v = v->superview())
+      if (auto* control = dynamic_cast<Control*>(v))
+        return control->isEnabled() && control->bounds()
+                                           .inset(-Control::kTouchSlop, -Control::kTouchSlop)
+                                           .contains(localPoint(*control, f.end));
+    return false;
+  };
   // A finger that stays within a tap's reach on something inside the view that answers taps (a
   // button, a tap recogniser: the arrows that turn a row) taps it: a page turned is that tap's.
   auto tapsInside = [](View* from, const View& view) {
@@ -688,6 +707,8 @@ std::vector<PagedViewState> pagedViewsUnder(const ScriptStep& step) {
       for (const Finger& f : fingers)
         if (within(f.hit, view)) inside.push_back(&f);
       if (inside.empty()) return;
+      for (const Finger* f : inside)
+        if (pressesControl(*f, view)) return;
       if (inside.size() == 1) {
         // The other finger landed beside the view (on a button next to a row, say): the view
         // follows this one finger alone, and a flick of it may turn a page as a drag's may.
@@ -716,7 +737,8 @@ std::vector<PagedViewState> pagedViewsUnder(const ScriptStep& step) {
         name += " of " + classNameOf(*controller);
         break;
       }
-    out.push_back({view.sharedView(), pageOf(*scroll), w, scroll->contentSize().width, name});
+    out.push_back({view.sharedView(), pageOf(*scroll), w, scroll->contentSize().width,
+                   scroll->offsetsSetBetweenTouches(), name});
   });
   return out;
 }
@@ -730,6 +752,9 @@ std::string pageTurnedFailure(const ScriptStep& step, const std::vector<PagedVie
     if (scroll->bounds().width() != was.pageWidth ||
         scroll->contentSize().width != was.contentWidth)
       continue;
+    // The program put it somewhere between the step's touches (a login that took a page's
+    // rights away or gave them back, a reply, a timer): that turn is not the gesture's.
+    if (scroll->offsetsSetBetweenTouches() != was.setBetweenTouches) continue;
     const int now = pageOf(*scroll);
     if (now == was.page) continue;
     return "'" + scriptLine(step) + "' turned the paged " + was.name + " from page " +
@@ -775,7 +800,6 @@ bool isExpectedErrorLine(const std::string& line) {
 // --- the walk -----------------------------------------------------------------------------------
 
 namespace {
-
 
 // What a crash leaves on standard error, set before each step (a signal handler may only write).
 char crashNote[1024];

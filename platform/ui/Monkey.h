@@ -154,7 +154,8 @@ struct PagedViewState {
   int page = 0;
   double pageWidth = 0;
   double contentWidth = 0;
-  std::string name;  // the scroll view's class and its screen's
+  unsigned long setBetweenTouches = 0;  // ScrollView::offsetsSetBetweenTouches then
+  std::string name;                     // the scroll view's class and its screen's
 };
 std::vector<PagedViewState> pagedViewsUnder(const ScriptStep& step);
 std::string pageTurnedFailure(const ScriptStep& step, const std::vector<PagedViewState>& before);

@@ -5,6 +5,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Touch.h"
@@ -178,6 +179,8 @@ std::shared_ptr<ScrollView> ScrollView::create(const gfx::Rect& frame) {
 // --- offsets ----------------------------------------------------------------------------------
 
 void ScrollView::setContentOffset(gfx::Point offset, bool animated) {
+  if (!(offset == contentOffset()) && ownMotion_ == 0 && !Application::shared().isHandlingTouches())
+    ++offsetsSetBetweenTouches_;
   if (animated) {
     scrollingToTop_ = false;
     animateTo(offset, kScrollAnimationDuration, Motion::Animation, false);
@@ -530,6 +533,13 @@ void ScrollView::stopMotion() {
 void ScrollView::step() {
   if (motion_ == Motion::None) return;
   auto keep = sharedView();
+  // Where the delegate puts the content at the end of a glide is the glide's doing: the glide's
+  // after a drag, the program's after its own animation.
+  ++ownMotion_;
+  struct Leave {
+    int& depth;
+    ~Leave() { --depth; }
+  } leave{ownMotion_};
   double now = foundation::Clock::now();
   double dt = now - lastStep_;
   lastStep_ = now;

@@ -62,6 +62,10 @@ class ScrollView : public View {
   // Without animation the offset moves at once (one did-scroll); with animation it glides there
   // (did-scroll on every step, then did-end-scrolling-animation). Neither is clamped.
   void setContentOffset(gfx::Point offset, bool animated = false);
+  // How often the program moved the content while no finger's event was being handled and no
+  // glide of its own ended (a page the rights took away, a reply, a timer): a walk tells such
+  // moves from a gesture's.
+  unsigned long offsetsSetBetweenTouches() const { return offsetsSetBetweenTouches_; }
   gfx::Size contentSize() const { return contentSize_; }
   void setContentSize(gfx::Size size);
   // A frame grown taller (a keyboard gone) leaves nothing resting past the content's end either.
@@ -228,6 +232,8 @@ class ScrollView : public View {
 
   // Dragging.
   bool dragging_ = false;
+  unsigned long offsetsSetBetweenTouches_ = 0;
+  int ownMotion_ = 0;  // inside a frame of its own glide
   gfx::Point lastPoint_;
   gfx::Point dragStartOffset_;
   int lockAxis_ = 0;  // 0 none, 1 horizontal, 2 vertical

@@ -8,8 +8,7 @@
 
 namespace ui {
 
-bool wheelPinch(gfx::Point uprightPoint, int notches, bool ctrl, bool fingerDown) {
-  if (!ctrl || fingerDown || notches == 0) return false;
+ScriptStep wheelPinchStep(gfx::Point uprightPoint, int notches) {
   ScriptStep step{};
   step.kind = ScriptStepKind::Pinch;
   const double travel = notches > 0 ? kWheelPinchTravel : -kWheelPinchTravel;
@@ -23,6 +22,12 @@ bool wheelPinch(gfx::Point uprightPoint, int notches, bool ctrl, bool fingerDown
   step.to = {kWheelPinchDistance, kWheelPinchDistance + travel};
   // A few moves per notch, as a hand makes them; the fingers lift after each notch.
   step.seconds = 4.0 / 60;
+  return step;
+}
+
+bool wheelPinch(gfx::Point uprightPoint, int notches, bool ctrl, bool fingerDown) {
+  if (!ctrl || fingerDown || notches == 0) return false;
+  const ScriptStep step = wheelPinchStep(uprightPoint, notches);
   const int count = std::min(std::abs(notches), kWheelPinchMaxNotches);
   for (int i = 0; i < count; ++i) playPinch(step, [](double) {});
   return true;

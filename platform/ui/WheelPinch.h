@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/graphics/Geometry.h"
+#include "platform/ui/Runner.h"
 
 namespace ui {
 
@@ -19,5 +20,7 @@ inline constexpr int kWheelPinchMaxNotches = 5;
 // down, one pinch per notch about the point through Application::sendTouches, and true;
 // otherwise nothing, and false.
 bool wheelPinch(gfx::Point uprightPoint, int notches, bool ctrl, bool fingerDown);
+// The pinch one notch of that wheel plays (the fingers kept on the screen).
+ScriptStep wheelPinchStep(gfx::Point uprightPoint, int notches);
 
 }  // namespace ui

@@ -13,6 +13,7 @@
 #include "UiTestSupport.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Invariants.h"
 #include "platform/ui/Monkey.h"
@@ -627,6 +628,84 @@ TEST_F(MonkeyWalkTest, ANudgeThatTurnsAPagedViewIsAFaultAndAFlickIsNot) {
   EXPECT_TRUE(ui::pagedViewsUnder(steps.back()).empty());
   ASSERT_EQ(ui::parseScript("pinch 82.5 250 165 120 1.5", steps), 0);
   EXPECT_EQ(ui::pagedViewsUnder(steps.back()).size(), 1u);
+  side->removeFromSuperview();
+  // A finger that lands on a button inside it (a menu's page button) and lifts within its reach
+  // presses it, however far it moved; beside the button the same pinch is the pager's.
+  auto button = ui::Button::create({320 + 40, 10, 60, 30});  // at 40..100, 110..140
+  pager->addSubview(button);
+  pager->setContentOffset({320, 0});
+  for (const auto& [pinch, onButton] :
+       std::vector<std::pair<const char*, bool>>{{"pinch 100 125 60 100 0.4", true},
+                                                 {"pinch 100 200 60 100 0.4", false},
+                                                 {"wheel 100 125 1", true},
+                                                 {"wheel 100 200 1", false}}) {
+    ASSERT_EQ(ui::parseScript(pinch, steps), 0);
+    EXPECT_EQ(ui::pagedViewsUnder(steps.back()).size(), onButton ? 0u : 1u) << pinch;
+    int pressed = 0;
+    button->addTarget([&](ui::Control&) { ++pressed; }, ui::ControlEvent::TouchUpInside, this);
+    ui::playInputStep(steps.back());
+    button->removeTarget(this);
+    EXPECT_EQ(pressed > 0, onButton) << pinch;
+  }
+  button->removeFromSuperview();
+  // A wheel notch over a screen laid above the pager is not the pager's, as a pinch's is not.
+  window->addSubview(cover);
+  for (const char* pinch : {"wheel 160 150 1", "pinch 160 150 60 84 0.07"}) {
+    ASSERT_EQ(ui::parseScript(pinch, steps), 0);
+    EXPECT_TRUE(ui::pagedViewsUnder(steps.back()).empty()) << pinch;
+  }
+  cover->removeFromSuperview();
+}
+
+// A view that turns the pager it lies in when a finger lifts from it, as a faulty page would.
+class TurnsOnLift : public ui::View {
+ public:
+  using ui::View::View;
+  void touchesEnded(const ui::TouchSet&, const ui::Event&) override { turn(); }
+  void touchesCancelled(const ui::TouchSet&, const ui::Event&) override { turn(); }
+
+ private:
+  void turn() {
+    if (auto* pager = dynamic_cast<ui::ScrollView*>(superview())) pager->setContentOffset({640, 0});
+  }
+};
+
+// A turn the program makes between the step's touches (a login that takes a page's rights away
+// while the fingers rest, a reply, a timer) is not the gesture's; the same turn made in answer to
+// the step's fingers is.
+TEST_F(MonkeyWalkTest, APageTurnedBetweenTheStepsTouchesIsNotTheGesturesDoing) {
+  auto pager = ui::ScrollView::create({0, 100, 320, 200});
+  pager->setPagingEnabled(true);
+  pager->setContentSize({960, 200});
+  window->addSubview(pager);
+  auto lift = std::make_shared<TurnsOnLift>(gfx::Rect{320, 0, 320, 200});
+  std::shared_ptr<foundation::Timer> rights;
+  auto play = [&](const std::string& line, bool turnedByLift) {
+    pager->setContentOffset({320, 0});
+    std::vector<ScriptStep> steps;
+    EXPECT_EQ(ui::parseScript(line + "\nwait 0.5\n", steps), 0);
+    if (turnedByLift) {
+      pager->addSubview(lift);
+    } else {
+      lift->removeFromSuperview();
+      // The turn comes after the fingers lifted, while the step waits.
+      rights = foundation::performAfter(steps.front().seconds + 0.1, [&] {
+        pager->setContentOffset({640, 0});
+      });
+    }
+    const auto before = ui::pagedViewsUnder(steps.front());
+    EXPECT_EQ(before.size(), 1u) << line;
+    for (const ScriptStep& s : steps) ui::playInputStep(s);
+    EXPECT_EQ(pager->contentOffset().x, 640) << line;
+    return ui::pageTurnedFailure(steps.front(), before);
+  };
+  for (const char* gesture : {"pinch 160 150 60 120 0.3", "wheel 160 150 1"}) {
+    EXPECT_EQ(play(gesture, false), "") << gesture;
+    const std::string failure = play(gesture, true);
+    EXPECT_NE(failure.find("from page 1 to 2"), std::string::npos) << gesture << ": " << failure;
+  }
+  // (a drag's own turn at its end is judged in ANudgeThatTurnsAPagedViewIsAFault...)
+  EXPECT_EQ(play("drag 160 150 150 150 0.5", false), "");
 }
 
 // A plain paged scroll view (no delegate steering it) under the gestures the walker plays: two
