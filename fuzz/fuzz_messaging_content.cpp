@@ -30,6 +30,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzzsupport::InitCoreReceive();
   foundation::UserDefaults::resetStandard();
   SetLoginInfo("fuzz", "");
+  SetLoggedIn(1);  // the login in force, whose mail the answers are
   return 0;
 }
 

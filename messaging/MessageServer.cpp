@@ -79,11 +79,24 @@ void MessageServer::poll() {
   requestList();
 }
 
+std::optional<std::string> MessageServer::MailUserInForce(const MyMessageStore& store) {
+  std::string user = GetLoginUserName();
+  if (user.empty() || GetSessionUserName() != user || store.savedName() != user) {
+    return std::nullopt;
+  }
+  return user;
+}
+
 // --- requests -----------------------------------------------------------------------------------
 
 int MessageServer::requestCode(Slot slot) const {
   const uint16_t code = pending_.codeOf(slot);
   return code ? code : -1;
+}
+
+void MessageServer::expect(Slot slot, uint16_t code) {
+  pending_.expect(code, slot);
+  if (slot == kList || slot == kContent) askedFor_ = MailUserInForce(store_).value_or("");
 }
 
 bool MessageServer::awaited(Slot slot, uint16_t code) const {
@@ -93,9 +106,14 @@ bool MessageServer::awaited(Slot slot, uint16_t code) const {
 
 void MessageServer::requestList() {
   if (!needRequest_) return;
+  // During a login under way the server would answer with the next user's mail, which this
+  // store (still the session's user's) must not take: the list waits for a later poll.
+  std::optional<std::string> inForce = MailUserInForce(store_);
+  if (!inForce) return;
   messageList_.Clear();
   const uint16_t code = pending_.renew(GlobalDataRequest(), kList);
-  const std::string user = GetLoginUserName();
+  const std::string& user = *inForce;
+  askedFor_ = user;
   int64_t start = std::strtoll(
       foundation::UserDefaults::standard().string(StartIdKey(user)).c_str(), nullptr, 10);
   if (start == 0 && !store_.totalMessages().empty()) {
@@ -108,6 +126,13 @@ void MessageServer::requestList() {
 
 void MessageServer::requestNextContent() {
   if (currentRequestIndex_ < 0 || currentRequestIndex_ >= static_cast<int>(listIds_.size())) {
+    return;
+  }
+  if (MailUserInForce(store_) != askedFor_) {
+    // The list was another login's: what is left of it is asked again under the login in force.
+    listIds_.clear();
+    currentRequestIndex_ = 0;
+    setNeedsRequest();
     return;
   }
   auto [id, oid] = listIds_[currentRequestIndex_];
@@ -180,6 +205,20 @@ void MessageServer::forgetDirectory() {
 
 // --- replies ------------------------------------------------------------------------------------
 
+bool MessageServer::answerForAnotherUser(Slot slot) {
+  if (MailUserInForce(store_) == askedFor_) return false;
+  foundation::logInfo("message %s answer for another login dropped",
+                      slot == kList ? "list" : "content");
+  Activity(false);
+  pending_.forget(slot);
+  recMailData_.clear();
+  nextMailPart_ = 0;
+  listIds_.clear();
+  currentRequestIndex_ = 0;
+  setNeedsRequest();
+  return true;
+}
+
 void MessageServer::fail(Slot slot, const std::string& text) {
   pending_.forget(slot);
   if (!text.empty()) listener_.serverRefused(text);
@@ -194,7 +233,7 @@ void MessageServer::takeRecord(const uint8_t* record, int size) {
   auto matches = [this, code](Slot slot) { return awaited(slot, code); };
   switch (view.header.ChildType) {
     case LoginChild::kMessageList: {
-      if (!matches(kList)) return;
+      if (!matches(kList) || answerForAnotherUser(kList)) return;
       Activity(false);
       pending_.forget(kList);
       if (error) {
@@ -214,7 +253,7 @@ void MessageServer::takeRecord(const uint8_t* record, int size) {
       return;
     }
     case LoginChild::kMessageContent:
-      if (!matches(kContent)) return;
+      if (!matches(kContent) || answerForAnotherUser(kContent)) return;
       Activity(false);
       if (error) {
         fail(kContent, view.errorText());
@@ -306,9 +345,9 @@ void MessageServer::takeContentPart(const PacketHeader& header, const uint8_t* b
                          static_cast<long long>(id));
     return;
   }
-  const std::string user = GetLoginUserName();
+  // The start id of the user the message was asked for (and stored for), never of a later login.
   auto& defaults = foundation::UserDefaults::standard();
-  defaults.set(StartIdKey(user), Value(std::to_string(id)));
+  defaults.set(StartIdKey(askedFor_), Value(std::to_string(id)));
   defaults.synchronize();
   requestDelete(id);
   requestNextContent();

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -55,12 +56,15 @@ class MessageServer : public std::enable_shared_from_this<MessageServer> {
   // --- polling ---
   // Starts the session's poll unless it runs; the poll reaches this server from now on.
   void startPolling();
-  // One round of the poll: the list asked for again when a user is logged in.
+  // One round of the poll: the list asked for again when a user is logged in and no login is
+  // under way.
   void poll();
   // The next list request goes out (set when the centre is shown or polled).
   void setNeedsRequest() { needRequest_ = true; }
 
   // --- requests ---
+  // The list and the contents are asked for only while the store holds the mail of the login in
+  // force (see MailUserInForce); otherwise the request waits, the list for a later call.
   void requestList();
   void requestNextContent();
   void requestContent(int64_t id, int64_t oid);
@@ -76,10 +80,17 @@ class MessageServer : public std::enable_shared_from_this<MessageServer> {
 
   // The code the slot waits for, or -1.
   int requestCode(Slot slot) const;
-  // Waits for a code drawn elsewhere (tests and the fuzz target).
-  void expect(Slot slot, uint16_t code) { pending_.expect(code, slot); }
+  // Waits for a code drawn elsewhere (tests and the fuzz target), asked for the mail user in
+  // force.
+  void expect(Slot slot, uint16_t code);
   const std::vector<std::pair<int64_t, int64_t>>& pendingIds() const { return listIds_; }
   bool hasDirectory() const { return receivedStaff_.GetRecordNum() > 0; }
+
+  // The user whose mail may be asked for now: the login accepted last, when no other login is
+  // under way and the store holds that user's mail; none otherwise (nor for a guest).
+  // The message server answers for the login its connection holds, which a login under way
+  // changes before the client takes it on.
+  static std::optional<std::string> MailUserInForce(const MyMessageStore& store);
 
   // A content reply as a message dictionary; null when the text is no XML with a "data"
   // element or has no usable "id".
@@ -93,6 +104,9 @@ class MessageServer : public std::enable_shared_from_this<MessageServer> {
   void takeDirectoryPart(Slot slot, MDBF& table, const PacketHeader& header, const uint8_t* body,
                          int length);
   void requestDirectory(Slot slot, int32_t childType);
+  // A list or content answer arrived for `askedFor_` while that user's login is no longer the
+  // one in force: it is dropped (left on the server) and the list asked again later.
+  bool answerForAnotherUser(Slot slot);
 
   MyMessageStore& store_;
   MessageServerListener& listener_;
@@ -102,6 +116,8 @@ class MessageServer : public std::enable_shared_from_this<MessageServer> {
   MDBF messageList_;
   std::vector<std::pair<int64_t, int64_t>> listIds_;
   int currentRequestIndex_ = 0;
+  // The user whose mail the outstanding list and content requests asked for.
+  std::string askedFor_;
   std::string recMailData_;
   int nextMailPart_ = 0;
   MDBF receivedStaff_;

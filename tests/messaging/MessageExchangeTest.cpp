@@ -10,6 +10,7 @@
 #include "platform/foundation/DurableFile.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"
+#include "shell/ScreenOpener.h"
 #include "tests/messaging/MessagingTestSupport.h"
 
 namespace startuptest {
@@ -247,11 +248,72 @@ TEST_F(MessageExchangeTest, StaleCodesAreDroppedAndReloginReloadsForTheNewUser) 
   EXPECT_TRUE(centre->server().pendingIds().empty());
 
   SetLoginInfo("li", "secret");
+  SetLoggedIn(1);  // li's login accepted
   foundation::NotificationCenter::defaultCenter().post("relogin");
   EXPECT_EQ(centre->store().savedName(), "li");
   centre->server().poll();
   ASSERT_TRUE(WaitStored("li", 1));
   EXPECT_TRUE(Stored("zhang").empty());
+}
+
+// The next user's login is under way (its login answer held back by the server) when the poll
+// comes: li4's mail, which only li4 has, is not asked for while zhang3's store is the one loaded
+// (it would be stored in zhang3's files and deleted from li4's mailbox). Once li4's login is in
+// force it lands in li4's files.
+TEST_F(MessageExchangeTest, MailIsNotAskedForDuringALoginUnderWay) {
+  server->startMailboxEmpty("zhang3");
+  server->startMailboxEmpty("li4");
+  testserver::Message only;
+  only.from = "9001";
+  only.title = "只给li4";
+  const int64_t id = server->putMessage("li4", only);
+  Launch([] { SetLoginInfo("zhang3", "123456"); });
+  ASSERT_TRUE(LoggedInAndShown());
+  Settle();
+  ASSERT_NE(Centre(), nullptr);
+  ASSERT_EQ(Centre()->store().savedName(), "zhang3");
+
+  const auto authLogins = [&] {
+    size_t n = 0;
+    for (const auto& r : server->receivedRequests(Role::Auth))
+      n += r.header.MainType == kMainTypeLogin && r.header.ChildType == LoginChild::kLoginRZFlagged;
+    return n;
+  };
+  const size_t before = authLogins();
+  server->setFault(Role::Auth, testserver::RequestKind{kMainTypeLogin, LoginChild::kLoginRZFlagged},
+                   Fault::Hold, 1);
+  ASSERT_TRUE(ScreenOpener::open(ScreenOpener::kSwitchUserStep, {"li4", "654321"}));
+  ASSERT_TRUE(WaitFor([&] {
+    advance(0.05);
+    return authLogins() > before;
+  }));
+  ASSERT_EQ(GetLoginUserName(), "li4");
+  ASSERT_EQ(GetSessionUserName(), "zhang3") << "zhang3's session stays in force";
+  server->clearReceivedRequests();
+  for (int round = 0; round < 2; ++round) {
+    auto centre = MessagingSession::shared().pollTarget();
+    ASSERT_NE(centre, nullptr);
+    centre->poll();
+    WaitForQuietServer(*server);
+  }
+  EXPECT_TRUE(Requests(100).empty()) << "no list asked while the login is under way";
+  EXPECT_TRUE(Stored("zhang3").empty());
+  EXPECT_EQ(server->mailbox("li4").size(), 1u) << "li4's mail stays on the server";
+
+  server->releaseHeld(Role::Auth);
+  ASSERT_TRUE(WaitFor([&] {
+    advance(0.05);
+    return IsLoggedIn() && GetSessionUserName() == "li4" && TabBarShown() && !OverlayShown();
+  }));
+  Settle();
+  auto centre = MessagingSession::shared().pollTarget();
+  ASSERT_NE(centre, nullptr);
+  centre->poll();
+  ASSERT_TRUE(WaitStored("li4", 1));
+  EXPECT_EQ(Stored("li4")[0]["id"].toInt(), id);
+  EXPECT_TRUE(Stored("zhang3").empty());
+  EXPECT_TRUE(StartId("zhang3").empty());
+  ScreenOpener::resetUserData();
 }
 
 TEST_F(MessageExchangeTest, MisbehavingServerLosesNothingAndTheNextCycleCarriesOn) {
@@ -290,7 +352,10 @@ TEST_F(MessageExchangeTest, GuestSendsNothingAndErrorsShowOnlyWhileVisible) {
   EXPECT_TRUE(Requests(100).empty()) << "a guest asks for no messages";
   EXPECT_TRUE(centre->store().totalMessages().empty());
 
+  // zhang's login accepted and the centre holding zhang's mail.
   SetLoginInfo("zhang", "secret");
+  SetLoggedIn(1);
+  centre->store().initMessageFromFile();
   server->setFault(Role::Message, Fault::ErrorReply, 1, "服务繁忙");
   centre->setVisibled(false);
   centre->server().poll();

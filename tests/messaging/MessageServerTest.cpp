@@ -1,8 +1,10 @@
+#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "core/CoreState.h"
 #include "core/MessageTypes.h"
+#include "core/ReceiveRecord.h"
 #include "core/SendQueues.h"
 #include "messaging/MessageDateFormatter.h"
 #include "messaging/MessageServer.h"
@@ -44,6 +46,28 @@ class MessageServerTest : public MessagingTest {
     SetSendQueueSink(nullptr);
     foundation::Clock::setReal();
     MessagingTest::TearDown();
+  }
+  // `user`'s login accepted and the store holding its mail.
+  void LogIn(const char* user) {
+    SetLoginInfo(user, "secret");
+    SetLoggedIn(1);
+    store.initMessageFromFile();
+  }
+  // A message-server answer of `child` under `code` as the receive side posts it.
+  static std::vector<uint8_t> Answer(uint8_t child, uint16_t code,
+                                     const std::vector<uint8_t>& body) {
+    std::vector<uint8_t> record(kReceiveRecordSize, 0);
+    const int32_t status = kReceiveStatusPacket;
+    std::memcpy(record.data(), &status, 4);
+    PacketHeader h;
+    h.MainType = kMainTypeLogin;
+    h.ChildType = child;
+    h.RequestCode = code;
+    h.DataFlag = 1;
+    h.bodyLen = static_cast<uint16_t>(body.size());
+    h.Write(record.data() + kReceiveRecordHeaderOffset);
+    std::memcpy(record.data() + kReceiveRecordBodyOffset, body.data(), body.size());
+    return record;
   }
   static void Advance(double seconds) {
     foundation::Clock::advance(seconds);
@@ -92,7 +116,7 @@ TEST_F(MessageServerTest, AServerGoneBeforeThePauseEndsSendsNothingMore) {
 }
 
 TEST_F(MessageServerTest, TheListGoesOutOncePerShowAndARefusalIsHeard) {
-  SetLoginInfo("zhang", "secret");
+  LogIn("zhang");
   server->requestList();
   EXPECT_TRUE(sent.empty()) << "not asked for: the centre was not shown or polled";
   server->poll();
@@ -104,6 +128,51 @@ TEST_F(MessageServerTest, TheListGoesOutOncePerShowAndARefusalIsHeard) {
   SetLoginInfo("", "");
   server->poll();
   EXPECT_EQ(sent.size(), 1u);
+}
+
+// A list or content answer asked for one login that arrives once another login is in force or
+// under way is dropped: nothing is stored in the store loaded now, no content asked, nothing
+// deleted; the list is asked again under the login in force, never while a login is under way.
+TEST_F(MessageServerTest, AnAnswerAskedForAnotherLoginIsDroppedAndAskedAgain) {
+  testserver::TableWriter list;
+  list.addRow();
+  list.i64(20, 7);
+  list.i64(42, 70);
+  const std::vector<uint8_t> listBody = list.build();
+  const std::string xml = "<data><id>7</id><title>t</title><from>9001</from></data>";
+  const std::vector<uint8_t> contentBody(xml.begin(), xml.end());
+  struct Case {
+    const char* name;
+    MessageServer::Slot slot;
+    bool underWay;
+  };
+  for (const Case& c : {Case{"list, the next login in force", MessageServer::kList, false},
+                        Case{"list, the next login under way", MessageServer::kList, true},
+                        Case{"content, the next login in force", MessageServer::kContent, false},
+                        Case{"content, the next login under way", MessageServer::kContent, true}}) {
+    SCOPED_TRACE(c.name);
+    MessagingSession::shared().reset();
+    server = std::make_shared<MessageServer>(store, heard);
+    LogIn("zhang");
+    server->expect(c.slot, 40);
+    if (c.underWay) {
+      SetLoginInfo("li", "secret");
+    } else {
+      LogIn("li");
+    }
+    sent.clear();
+    const bool isList = c.slot == MessageServer::kList;
+    auto record = Answer(isList ? LoginChild::kMessageList : LoginChild::kMessageContent, 40,
+                         isList ? listBody : contentBody);
+    server->takeRecord(record.data(), static_cast<int>(record.size()));
+    EXPECT_TRUE(sent.empty()) << "no content asked, nothing deleted";
+    EXPECT_TRUE(server->pendingIds().empty());
+    EXPECT_TRUE(store.totalMessages().empty());
+    EXPECT_EQ(server->requestCode(c.slot), -1);
+    server->requestList();
+    EXPECT_EQ(sent,
+              c.underWay ? std::vector<uint8_t>{} : std::vector<uint8_t>{LoginChild::kMessageList});
+  }
 }
 
 TEST_F(MessageServerTest, TheSessionResetStopsThePollAndForgetsSharedState) {
@@ -124,7 +193,7 @@ TEST_F(MessageServerTest, TheSessionResetStopsThePollAndForgetsSharedState) {
 }
 
 TEST_F(MessageServerTest, ThePollReachesTheCentreThatIsThereNow) {
-  SetLoginInfo("zhang", "secret");
+  LogIn("zhang");
   const std::vector<uint8_t> list{LoginChild::kMessageList};
   server->observe();
   server->startPolling();
