@@ -26,8 +26,13 @@ class SelfStockOwnerFixture : public ::testing::Test {
   void SetUp() override {
     foundation::setDocumentsDir(dir_.path());
     InitDocumentPath(nullptr, 0);
+    // Whatever another suite left of the one list (its user, owner, offer and time) is gone.
+    SelfStock_SetLoginUser("");
+    SelfStock_SetUserName("");
     SelfStock_Clear();
     SelfStock_ForgetKept();
+    SelfStock_SetOffered(0);
+    SelfStock_SetListTime(0, 0);
     SelfStock_SetDirty(0);
     SelfStock_SetUploadState(0);
   }
