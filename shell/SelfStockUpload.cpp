@@ -165,6 +165,8 @@ uint16_t SelfStockUploadAwaited() {
 
 void SetSelfStockUploadAwaited(uint16_t code) {
   gUploadAwaited.store(static_cast<uint16_t>(code & 0x3FFF));
+  // No upload awaited: no user's list is either.
+  if ((code & 0x3FFF) == 0) UploadOwner().reset();
 }
 
 bool UploadSelfStock() {
