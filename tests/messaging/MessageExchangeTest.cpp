@@ -283,8 +283,14 @@ TEST_F(MessageExchangeTest, MailIsNotAskedForDuringALoginUnderWay) {
   server->setFault(Role::Auth, testserver::RequestKind{kMainTypeLogin, LoginChild::kLoginRZFlagged},
                    Fault::Hold, 1);
   ASSERT_TRUE(ScreenOpener::open(ScreenOpener::kSwitchUserStep, {"li4", "654321"}));
+  // Time enough for the login to go out, never for its time-out to ask again (an answer to the
+  // second asking is not held): a loaded server thread may see the first late.
+  double advanced = 0;
   ASSERT_TRUE(WaitFor([&] {
-    advance(0.05);
+    if (advanced < 1.0) {
+      advance(0.05);
+      advanced += 0.05;
+    }
     return authLogins() > before;
   }));
   ASSERT_EQ(GetLoginUserName(), "li4");
