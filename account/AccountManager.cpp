@@ -554,6 +554,8 @@ void AccountManager::alertViewClickedButtonAtIndex(ui::AlertView& alert, int but
   switch (alert.tag()) {
     case kLogoutAlertTag:
       if (buttonIndex != 0) return;
+      loggedOut_ = SelfStock_GetLoginUser();
+      guestListBack_ = !loggedOut_.empty() && SelfStock_HasKept("");
       SelfStock_SetLoginUser("");
       SelfStock_SetUserName("");
       SelfStock_SetListTime(0, 0);
@@ -581,7 +583,11 @@ void AccountManager::alertViewClickedButtonAtIndex(ui::AlertView& alert, int but
       return;
     }
     case kClearListAlertTag:
-      if (buttonIndex == 0) {
+      if (buttonIndex == 0 && guestListBack_) {
+        // The list shown is the guest's own: what the user leaves on the device is the copy kept
+        // for their return.
+        SelfStock_ForgetKept(loggedOut_.c_str());
+      } else if (buttonIndex == 0) {
         SelfStock_Clear();
         SelfStock_Save();
         SelfStock_SetDirty(1);

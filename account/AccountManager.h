@@ -8,6 +8,7 @@
 #include <string>
 
 #include "account/TraderSelect.h"
+#include "core/SessionState.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/AlertView.h"
@@ -19,7 +20,6 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
-#include "core/SessionState.h"
 #include "shell/ScreenRoles.h"
 #include "widgets/AlertView.h"
 #include "widgets/RequestWaiter.h"
@@ -167,6 +167,10 @@ class AccountManager : public ui::ViewController,
   int requestCodeRZ_ = -1;
   // The login under way is the guest login that follows a logout: it reports no success.
   bool quietLogin_ = false;
+  // At a logout, the user who left and whether the guest's own list came back in place of
+  // theirs: 清空 then takes the user's copy off the device, never the guest's list.
+  std::string loggedOut_;
+  bool guestListBack_ = false;
   // Whether the session was online when the login under way began: a refused login leaves it a
   // guest's as it was, which the status keeps showing.
   bool onlineBeforeLogin_ = false;

@@ -216,8 +216,10 @@ TEST_F(AccountManagerTest, LogoutClearsTheIdentityAndLogsInAsGuest) {
   auto clear = WaitForAlert([](ui::AlertView& a) { return a.tag() == kClearListAlertTag; });
   ASSERT_TRUE(clear);
   EXPECT_TRUE(pump([&] { return relogins > 0; }, 2));
+  const int guests = SelfStock_GetCount();  // the guest's own list, back
   clear->pressButtonAtIndex(0);
-  EXPECT_EQ(SelfStock_GetCount(), 0);
+  EXPECT_EQ(SelfStock_GetCount(), guests);
+  EXPECT_FALSE(SelfStock_HasKept("zhang3"));
 
   ASSERT_TRUE(WaitForRequests(Role::Auth, 144, 13, 1));
   EXPECT_EQ(RequestField(Requests(Role::Auth, 144, 13)[0], 33), "zhang3");
@@ -233,6 +235,40 @@ TEST_F(AccountManagerTest, LogoutClearsTheIdentityAndLogsInAsGuest) {
   EXPECT_EQ(Navigation()->topViewController(), screen);
   // The next login is reported again.
   LogInAs(*screen, "li4", "654321");
+}
+
+// The guest's own list comes back at a logout: 清空 takes the user's copy off the device and
+// leaves the guest's list as it was (it emptied the guest's list and uploaded it empty).
+TEST_F(AccountManagerTest, ClearingAtALogoutLeavesTheGuestsOwnList) {
+  LaunchAndLogIn();
+  tagCodeItem guests{};
+  std::strncpy(guests.code, "600006", sizeof guests.code);
+  guests.market = 1;
+  SelfStock_AddItems(&guests, 1);
+  const int guestCount = SelfStock_GetCount();
+  auto* screen = OpenAccount();
+  ASSERT_NE(screen, nullptr);
+  screen->setCloseAfterLogin(false);
+  LogInAs(*screen, "zhang3", "123456");
+  tagCodeItem his{};
+  std::strncpy(his.code, "600009", sizeof his.code);
+  his.market = 1;
+  SelfStock_AddItems(&his, 1);
+  ASSERT_TRUE(SelfStock_HasKept(""));
+
+  screen->btn_Logout();
+  auto confirm = AlertWithTag(kLogoutAlertTag);
+  ASSERT_TRUE(confirm);
+  confirm->pressButtonAtIndex(0);
+  auto clear = WaitForAlert([](ui::AlertView& a) { return a.tag() == kClearListAlertTag; });
+  ASSERT_TRUE(clear);
+  clear->pressButtonAtIndex(0);
+  ASSERT_EQ(SelfStock_GetCount(), guestCount);
+  EXPECT_FALSE(SelfStock_Contains(1, "600009")) << "none of zhang3's stocks";
+  EXPECT_TRUE(SelfStock_Contains(1, "600006"));
+  EXPECT_FALSE(SelfStock_HasKept("zhang3"));
+  ASSERT_TRUE(pump([&] { return screen->waitingBox()->isHidden() && IsLoggedIn() == 1; }, 5));
+  Settle();
 }
 
 TEST_F(AccountManagerTest, FailuresLeaveAGuestSession) {
@@ -353,8 +389,8 @@ TEST_F(AccountManagerTest, ARefusedLoginLeavesTheSessionAsItWas) {
   EXPECT_EQ(again->statusLabel()->text(), "登录状态: zhang3 在线");
 }
 
-// The fault mended: after "连接服务器失败！" the status read "登录状态: 游客 在线" while nothing was
-// connected. After every outcome of a login the status says what is true: online only with a
+// The fault mended: after "连接服务器失败！" the status read "登录状态: 游客 在线" while nothing
+// was connected. After every outcome of a login the status says what is true: online only with a
 // session the quote server took, on a connection still up.
 TEST_F(AccountManagerTest, TheStatusSaysWhatIsTrueAfterEveryOutcome) {
   LaunchAndLogIn();
