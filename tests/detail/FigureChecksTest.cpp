@@ -59,6 +59,18 @@ std::vector<tagLocalTrendData> Day(int count, const tagLocalStockData& q) {
   return points;
 }
 
+// The quote of the day's minute `index` (from 1) with the day's volume so far and 4300 traded
+// last.
+tagLocalStockData QuoteOfMinute(const tagLocalStockData& day, int index, int64_t volume) {
+  tagLocalStockData q = day;
+  const int minute = IndexToTradeMinute(q, index - 1);
+  q.datetime.Hour = static_cast<uint32_t>(minute / 60);
+  q.datetime.Minute = static_cast<uint32_t>(minute % 60);
+  q.volume = volume;
+  q.realvol = 4300;
+  return q;
+}
+
 class FigureChecks : public paneltest::PanelTest {
  protected:
   std::vector<std::string> Failures() {
@@ -181,16 +193,8 @@ TEST_F(FigureChecks, TheTrendEndsAtThePanelsPriceAndLastVolume) {
 // the panel's 现量), so the day is asked again, as for a push whose day's volume fell below the
 // base's. A base of the day's last minute makes the next.
 TEST_F(FigureChecks, APushOverABaseLaterThanTheDayAsksForTheDayAgain) {
-  tagLocalStockData at = ClosedQuote();
-  auto minuteAt = [&](int index, int64_t volume) {
-    tagLocalStockData q = at;
-    const int minute = IndexToTradeMinute(q, index - 1);
-    q.datetime.Hour = static_cast<uint32_t>(minute / 60);
-    q.datetime.Minute = static_cast<uint32_t>(minute % 60);
-    q.volume = volume;
-    q.realvol = 4300;
-    return q;
-  };
+  const tagLocalStockData at = ClosedQuote();
+  auto minuteAt = [&](int index, int64_t volume) { return QuoteOfMinute(at, index, volume); };
   const tagLocalStockData later = minuteAt(101, 434300);
   auto page = TrendPage(later, 100, Day(100, later));
   TrendlineView& chart = *page->chartView();
@@ -216,12 +220,7 @@ TEST_F(FigureChecks, APushOverABaseLaterThanTheDayAsksForTheDayAgain) {
 TEST_F(FigureChecks, AnEmptyChartMakesNoMinuteOfAChangeFromNoBaseOrALaterOne) {
   const tagLocalStockData at = ClosedQuote();
   auto minuteAt = [&](int index, int64_t volume, uint16_t periods) {
-    tagLocalStockData q = at;
-    const int minute = IndexToTradeMinute(q, index - 1);
-    q.datetime.Hour = static_cast<uint32_t>(minute / 60);
-    q.datetime.Minute = static_cast<uint32_t>(minute % 60);
-    q.volume = volume;
-    q.realvol = 4300;
+    tagLocalStockData q = QuoteOfMinute(at, index, volume);
     q.tradetimenum = periods;
     return q;
   };
