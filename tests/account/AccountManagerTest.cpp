@@ -271,6 +271,34 @@ TEST_F(AccountManagerTest, ClearingAtALogoutLeavesTheGuestsOwnList) {
   Settle();
 }
 
+// 注销 from the account screen opened over the user's messages (更多 pushes it on the tab shown):
+// the guest is taken off the messages tab, and the question about the list still takes its answer.
+TEST_F(AccountManagerTest, ALogoutOverTheMessagesLeavesTheGuestOffThem) {
+  LaunchAndLogIn();
+  auto* first = OpenAccount();
+  ASSERT_NE(first, nullptr);
+  first->setCloseAfterLogin(false);
+  LogInAs(*first, "zhang3", "123456");
+  Navigation()->popToRootViewControllerAnimated(false);
+  const int messageTab = app->indexInTabBar(kSlotMessage);
+  ASSERT_GE(messageTab, 0);
+  app->changeTabBarSelController(messageTab);
+  auto* screen = OpenAccount();
+  ASSERT_NE(screen, nullptr);
+
+  screen->btn_Logout();
+  auto confirm = AlertWithTag(kLogoutAlertTag);
+  ASSERT_TRUE(confirm);
+  confirm->pressButtonAtIndex(0);
+  EXPECT_NE(app->tabBarController()->selectedIndex(), messageTab);
+  auto clear = WaitForAlert([](ui::AlertView& a) { return a.tag() == kClearListAlertTag; });
+  ASSERT_TRUE(clear);
+  clear->pressButtonAtIndex(1);
+  ASSERT_TRUE(pump([&] { return IsLoggedIn() == 1; }, 5));
+  Settle();
+  EXPECT_NE(app->tabBarController()->selectedIndex(), messageTab);
+}
+
 TEST_F(AccountManagerTest, FailuresLeaveAGuestSession) {
   LaunchAndLogIn();
   auto* screen = OpenAccount();
