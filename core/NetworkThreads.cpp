@@ -229,6 +229,7 @@ void StopNetworkThreads() {
   state.stopping = false;
   g_quoteDropped = false;
   g_quoteLoginSentAt = 0;
+  g_lastQuoteAnswer = -1e9;  // the next run has had no answer yet
   foundation::logInfo("network threads stopped");
 }
 

@@ -133,7 +133,11 @@ TEST_F(QuoteReconnect, DroppedConnectionIsReopenedAndTheOpenTrendPageAsksAgain) 
   server->dropConnections(Role::Quote);
   ExpectAskedAgainAndShows(price, trendCalls);
   // A second drop soon after is left to the heartbeat tick: a server that drops every new
-  // connection is not hammered in a loop.
+  // connection is not hammered in a loop. (What the reopened page asked is all answered first:
+  // on a loaded machine a late follow-up would otherwise go out after the drop, and any request
+  // sent connects again, as it should.)
+  WaitForQuietServer(*server);
+  ASSERT_TRUE(WaitFor([] { return RequestsAwaitingAnswer(60) == 0; }));
   const int32_t later = NewPrice(500);
   server->clearReceivedRequests();
   server->dropConnections(Role::Quote);
