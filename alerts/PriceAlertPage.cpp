@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/CSocket.h"
+#include "core/CoreState.h"
 #include "core/MDBF.h"
 #include "core/NetworkThreads.h"
 #include "core/PriceAlertReplies.h"
@@ -40,7 +41,13 @@ PriceAlertScreen::~PriceAlertScreen() {
   }
 }
 
+PriceAlertPage::~PriceAlertPage() {
+  foundation::NotificationCenter::defaultCenter().removeObserversOf(this, "relogin");
+}
+
 void PriceAlertPage::addTableAndWaitingBox() {
+  // Observed while the page lives: a page under another screen holds its rows too.
+  ui::Observe(this, "relogin", &PriceAlertPage::loginChanged);
   _tableView = ui::TableView::create(gfx::Rect(0, 0, 320, ScreenContentHeight()));
   ServeTable(*_tableView, *this);
   _tableView->setBackgroundColor(gfx::Color::clear());
@@ -58,7 +65,22 @@ void PriceAlertPage::viewWillAppear(bool animated) {
   Extend::setNavigationBarColorForiOS7(*this);
   if (auto* navigation = navigationController()) navigation->setNavigationBarHidden(false, false);
   addLoginObserver();
+  forgetAnotherLogin();
   requestList();
+}
+
+bool PriceAlertPage::forgetAnotherLogin() {
+  const std::string login = GetLoginUserName();
+  if (login == rowsUser_) return false;
+  rowsUser_ = login;
+  clearAwaited();
+  waiter_.hide();
+  forgetRows();
+  return true;
+}
+
+void PriceAlertPage::loginChanged() {
+  if (forgetAnotherLogin() && isViewLoaded() && view()->window()) requestList();
 }
 
 void PriceAlertPage::viewDidDisappear(bool animated) {

@@ -78,6 +78,8 @@ class PriceAlertScreen : public ui::ViewController,
     return awaited && *awaited == slot;
   }
   void answered(int slot) { pending_.forget(slot); }
+  // No answer is awaited any more: late ones are not taken.
+  void clearAwaited() { pending_.clear(); }
   // The code the slot waits for, or -1.
   int32_t awaitedCode(int slot) const {
     const uint16_t code = pending_.codeOf(slot);
@@ -106,14 +108,29 @@ class PriceAlertScreen : public ui::ViewController,
 
 class PriceAlertPage : public PriceAlertScreen {
  public:
+  ~PriceAlertPage() override;
+
   virtual void requestList() = 0;
 
   void viewWillAppear(bool animated) override;
   void viewDidDisappear(bool animated) override;
+
+  // The login in force changed ("relogin"): rows asked under another login are the other user's
+  // and go, with the requests still awaited for them; a page on view asks again at once, one out
+  // of view when it next appears.
+  void loginChanged();
 
  protected:
   PriceAlertPage() = default;
 
   // Adds the table and the (hidden) waiting box to the view.
   void addTableAndWaitingBox();
+  // Empties the page's rows (the table reloaded).
+  virtual void forgetRows() = 0;
+
+ private:
+  // Drops the rows and awaited answers of a login no longer in force; true when it did.
+  bool forgetAnotherLogin();
+
+  std::string rowsUser_;  // the login the rows were asked under
 };

@@ -108,6 +108,12 @@ void PriceNotificationList::requestList() {
   MakeRequest_PriceNotificationList(GlobalDataRequest(), 0, code, 0, 200, kPageId);
 }
 
+void PriceNotificationList::forgetRows() {
+  _messageInfo.Clear();
+  _listArray.clear();
+  if (_tableView) _tableView->reloadData();
+}
+
 void PriceNotificationList::deleteList() {
   if (!beginRequest()) return;
   const uint16_t code = sendFor(kSlotClear);

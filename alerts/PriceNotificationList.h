@@ -63,6 +63,9 @@ class PriceNotificationList : public PriceAlertPage {
 
   void alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) override;
 
+ protected:
+  void forgetRows() override;
+
  private:
   const PriceAlertRow* rowAt(const ui::IndexPath& path) const;
 

@@ -91,6 +91,12 @@ void PriceNotificationModifySetting::deleteListItem(int row) {
   MakeRequest_PriceNotificationDeleteSetting(GlobalDataRequest(), 0, code, stock.c_str(), kPageId);
 }
 
+void PriceNotificationModifySetting::forgetRows() {
+  _messageInfo.Clear();
+  listUser_.clear();
+  if (_tableView) _tableView->reloadData();
+}
+
 // --- Bar buttons ------------------------------------------------------------------------------
 
 void PriceNotificationModifySetting::Btn_ReturnClicked() {

@@ -57,6 +57,9 @@ class PriceNotificationModifySetting : public PriceAlertPage {
 
   void alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) override;
 
+ protected:
+  void forgetRows() override;
+
  private:
   std::shared_ptr<ui::BarButtonItem> _btnReturn;
   std::shared_ptr<ui::BarButtonItem> _btnEdit;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 
+#include "alerts/PriceNotificationList.h"
 #include "alerts/PriceNotificationModifySetting.h"
 #include "alerts/PriceNotificationSetting.h"
 #include "core/DataRequest.h"
@@ -641,6 +642,67 @@ TEST_F(PriceAlertSettings, AListOfAnotherLoginsSettingsIsFound) {
   ASSERT_TRUE(WaitFor([&] { return Idle(*list); }));
   EXPECT_EQ(list->listUser(), "zhang3");
   EXPECT_EQ(PriceAlertSettingsOfAnotherUser("zhang3"), "");
+}
+
+// A change of login takes the rows of the login before off both lists at once: a page on view
+// asks again under the new login, a page under another screen asks when it comes back, and an
+// answer still on its way for the login before is not taken.
+TEST_F(PriceAlertSettings, AChangeOfLoginTakesTheRowsOfTheLoginBeforeOffTheLists) {
+  struct Page {
+    const char* name;
+    std::function<std::shared_ptr<PriceAlertPage>()> open;
+    std::function<int(PriceAlertPage&)> rows;
+    uint8_t child;  // the list request
+  };
+  const Page pages[] = {
+      {"settings", [&] { return OpenList(); },
+       [](PriceAlertPage& p) {
+         return static_cast<PriceNotificationModifySetting&>(p).settings().GetRecordNum();
+       },
+       PriceAlertChild::kSettingList},
+      {"received", [&] { return OpenPage<PriceNotificationList>(); },
+       [](PriceAlertPage& p) {
+         return static_cast<int>(static_cast<PriceNotificationList&>(p).days().size());
+       },
+       PriceAlertChild::kList},
+  };
+  LoggedIn();
+  testserver::ReceivedAlert alert;
+  alert.when = "2026-12-08 10:30:00";
+  server->setReceivedAlerts("", {alert});
+  for (const auto& page : pages) {
+    for (const bool onView : {true, false}) {
+      SCOPED_TRACE(std::string(page.name) + (onView ? " on view" : " under another screen"));
+      SetLoginInfo("", "");
+      auto list = page.open();
+      ASSERT_GT(page.rows(*list), 0);
+      if (!onView) Push(std::make_shared<ui::ViewController>());
+      // The answer to the list asked under the login before comes late.
+      server->setFault(Role::PriceAlert, Fault::Hold);
+      list->requestList();
+      advance(0.1);
+      server->clearReceivedRequests();
+      SetLoginInfo("zhang3", "123456");
+      foundation::NotificationCenter::defaultCenter().post("relogin");
+      EXPECT_EQ(page.rows(*list), 0) << "the guest's rows went at once";
+      EXPECT_EQ(PriceAlertSettingsOfAnotherUser("zhang3"), "");
+      server->clearFaults();
+      server->releaseHeld(Role::PriceAlert);
+      pump([] { return false; }, 0.3);
+      EXPECT_EQ(PriceAlertSettingsOfAnotherUser("zhang3"), "");
+      if (!onView) {
+        EXPECT_TRUE(Sent(page.child).empty()) << "nothing asked out of view";
+        EXPECT_EQ(page.rows(*list), 0) << "the late answer was not taken";
+        Navigation()->popViewControllerAnimated(false);
+        advance(0.4);
+      }
+      ASSERT_TRUE(WaitFor(
+          [&] { return Sent(page.child).size() == 1 && list->waitingBox()->isHidden(); }));
+      EXPECT_GT(page.rows(*list), 0) << "asked again under the new login";
+      Navigation()->popToRootViewControllerAnimated(false);
+      advance(0.4);
+    }
+  }
 }
 
 }  // namespace alerttest
