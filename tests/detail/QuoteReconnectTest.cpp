@@ -136,7 +136,7 @@ TEST_F(QuoteReconnect, DroppedConnectionIsReopenedAndTheOpenTrendPageAsksAgain) 
   // connection is not hammered in a loop. (What the reopened page asked is all answered first:
   // on a loaded machine a late follow-up would otherwise go out after the drop, and any request
   // sent connects again, as it should.)
-  WaitForQuietServer(*server);
+  startuptest::WaitForQuietServer(*server);
   ASSERT_TRUE(WaitFor([] { return RequestsAwaitingAnswer(60) == 0; }));
   const int32_t later = NewPrice(500);
   server->clearReceivedRequests();
