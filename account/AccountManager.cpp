@@ -566,9 +566,6 @@ void AccountManager::alertViewClickedButtonAtIndex(ui::AlertView& alert, int but
       WriteLastLogin("", "");
       updateAccountStatus();
       Extend::postNotificationNameOnMainThread("relogin");
-      // The guest is not left on what only a user may see (the messages this screen was opened
-      // over): the guest's login may bring no change of rights to close them.
-      if (app) app->closeRefusedScreens();
       ShowAlert("注销完成，是否清空本地自选股？", "", {"清空", "保留"}, kClearListAlertTag,
                 sharedAs<ui::AlertViewDelegate>());
       return;

@@ -21,6 +21,7 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/ui/AnimationEngine.h"
 #include "platform/ui/TableViewCell.h"
+#include "shell/FunctionRights.h"
 #include "tests/account/AccountScreenSupport.h"
 #include "tests/account/AccountTestSupport.h"
 
@@ -272,7 +273,8 @@ TEST_F(AccountManagerTest, ClearingAtALogoutLeavesTheGuestsOwnList) {
 }
 
 // 注销 from the account screen opened over the user's messages (更多 pushes it on the tab shown):
-// the guest is taken off the messages tab, and the question about the list still takes its answer.
+// the account screen stays for the next login, the messages under it never show to the guest,
+// and leaving the screen takes the guest off the messages tab.
 TEST_F(AccountManagerTest, ALogoutOverTheMessagesLeavesTheGuestOffThem) {
   LaunchAndLogIn();
   auto* first = OpenAccount();
@@ -285,18 +287,23 @@ TEST_F(AccountManagerTest, ALogoutOverTheMessagesLeavesTheGuestOffThem) {
   app->changeTabBarSelController(messageTab);
   auto* screen = OpenAccount();
   ASSERT_NE(screen, nullptr);
+  advance(0.4);  // the push has ended
 
   screen->btn_Logout();
   auto confirm = AlertWithTag(kLogoutAlertTag);
   ASSERT_TRUE(confirm);
   confirm->pressButtonAtIndex(0);
-  EXPECT_NE(app->tabBarController()->selectedIndex(), messageTab);
   auto clear = WaitForAlert([](ui::AlertView& a) { return a.tag() == kClearListAlertTag; });
   ASSERT_TRUE(clear);
   clear->pressButtonAtIndex(1);
   ASSERT_TRUE(pump([&] { return IsLoggedIn() == 1; }, 5));
   Settle();
+  EXPECT_EQ(Navigation()->topViewController(), screen) << "the screen stays for the next login";
+  EXPECT_EQ(FunctionRights::refusedOnScreen(), "");
+  Navigation()->popViewControllerAnimated(false);
+  advance(0.4);
   EXPECT_NE(app->tabBarController()->selectedIndex(), messageTab);
+  EXPECT_EQ(FunctionRights::refusedOnScreen(), "");
 }
 
 TEST_F(AccountManagerTest, FailuresLeaveAGuestSession) {
