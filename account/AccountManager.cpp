@@ -400,6 +400,9 @@ void AccountManager::UserLogin() {
 
 void AccountManager::GuestLogin() {
   if (waiter_.busy()) return;
+  // As 登录 does: the field being filled gives up the focus, its caret and the keyboard go.
+  if (user_) user_->resignFirstResponder();
+  if (password_) password_->resignFirstResponder();
   quietLogin_ = false;
   showLoginProcess(nullptr);
   SetGuestLogin(1);

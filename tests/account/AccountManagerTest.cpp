@@ -821,3 +821,32 @@ TEST_F(AccountManagerTest, TheLoginButtonsStayAboveTheKeyboardWhicheverFieldIsFi
   ASSERT_TRUE(WaitForDone());
   ui::AlertView::dismissAll();
 }
+
+// The fault mended: 游客登录 tapped while a field was being filled left the caret in that field
+// (the field kept the focus); 登录 gives the focus up, and so does the guest's login now, from
+// either field, and the keyboard goes with it.
+TEST_F(AccountManagerTest, AGuestLoginTakesTheFocusFromTheFieldLikeTheLogin) {
+  LaunchAndLogIn();
+  auto* screen = OpenAccount();
+  ASSERT_NE(screen, nullptr);
+  screen->setCloseAfterLogin(false);
+  pump([] { return false; }, 0.6);
+  ui::Keyboard& keyboard = ui::Keyboard::shared();
+  for (ui::TextField* field : {screen->m_user(), screen->m_password()}) {
+    SCOPED_TRACE(field == screen->m_user() ? "user" : "password");
+    field->becomeFirstResponder();
+    pump([] { return false; }, 0.4);
+    ASSERT_TRUE(field->isFirstResponder());
+    ASSERT_TRUE(keyboard.isVisible());
+    server->clearReceivedRequests();
+    Tap(InWindow(*screen->m_btnGuestLogin()).center());
+    ASSERT_TRUE(WaitForRequests(Role::Auth, 144, 5, 1)) << "the tap went to the keys";
+    EXPECT_FALSE(field->isFirstResponder()) << "the caret stays in the field";
+    EXPECT_FALSE(field->isEditing());
+    pump([] { return false; }, 0.4);
+    EXPECT_FALSE(keyboard.isVisible());
+    ASSERT_TRUE(WaitForDone());
+    ui::AlertView::dismissAll();
+    Settle();
+  }
+}
