@@ -1,5 +1,7 @@
 #include "account/AccountManager.h"
 
+#include <algorithm>
+
 #include "account/AccountAnswers.h"
 #include "account/AccountUi.h"
 #include "account/RegisterViewController.h"
@@ -63,18 +65,24 @@ void AccountManager::loadView() {
   const double w = frame.width();
   auto view = ui::View::create(gfx::Rect(0, 0, w, frame.height()));
   setView(view);
+  // Everything lies on one scroll view, which ends at the keyboard's top while a field is being
+  // filled: the field and 登录 beside it scroll into sight, and the rest can be scrolled to.
+  form_ = ui::ScrollView::create(view->bounds());
+  form_->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
+  form_->setShowsHorizontalScrollIndicator(false);
+  view->addSubview(form_);
 
   auto status = accountui::MakeLabel("", gfx::Rect(15, 10, w - 30, 26), 15, gfx::Color::black());
   status->setTag(kAccountStatusTag);
   // A long user name is cut in its middle: the state at the end ("在线") stays in sight.
   status->setLineBreakMode(gfx::LineBreakMode::TruncateMiddle);
-  view->addSubview(status);
+  form_->addSubview(status);
   auto anchor = ui::View::create(gfx::Rect(0, 44, w, 1));
   anchor->setTag(kAccountAnchorTag);
-  view->addSubview(anchor);
+  form_->addSubview(anchor);
 
-  realView1_ = ui::View::create(gfx::Rect(0, 0, w, 300));
-  view->addSubview(realView1_);
+  realView1_ = ui::View::create(gfx::Rect(0, 0, w, 246));
+  form_->addSubview(realView1_);
   const gfx::Color dark = gfx::Color::rgb255(60, 60, 60);
   realView1_->addSubview(accountui::MakeLabel("用户名:", gfx::Rect(15, 8, 65, 34), 15, dark));
   user_ = accountui::MakeField(gfx::Rect(80, 8, w - 150, 34), "请输入用户名", false);
@@ -123,6 +131,8 @@ void AccountManager::viewDidLoad() {
     gfx::Rect r = realView1_->frame();
     realView1_->setFrame(gfx::Rect(r.x(), anchor->frame().y(), r.width(), r.height()));
   }
+  fitFormContent();
+  keyboard_.keepInSight(btnUserLogin_);
 
   btnLogout_ = ui::BarButtonItem::withTitle("注销", ui::BarButtonItemStyle::Bordered,
                                             ui::WhileAlive(this, &AccountManager::btn_Logout));
@@ -173,11 +183,16 @@ void AccountManager::viewWillAppear(bool animated) {
   stopObserving();
   ui::Observe(this, "login", &AccountManager::recvmsg);
   observing_ = true;
+  // With the keyboard away the whole form fits again: it stands at its top.
+  keyboard_.attach(form_, [this] {
+    if (!keyboard_.fitted()) form_->setContentOffset(gfx::Point(0, 0), false);
+  });
 }
 
 void AccountManager::viewWillDisappear(bool animated) {
   ui::ViewController::viewWillDisappear(animated);
   stopObserving();
+  keyboard_.detach();
   if (accountSelectView_) accountSelectView_->removeFromSuperview();
   if (topgroundView_) topgroundView_->removeFromSuperview();
   // A failed or guest login left the quote connection down: log in again in the background,
@@ -191,6 +206,18 @@ void AccountManager::viewWillDisappear(bool animated) {
 void AccountManager::viewDidUnload() {
   btnSelectAccount_.reset();
   ui::ViewController::viewDidUnload();
+}
+
+void AccountManager::fitFormContent() {
+  if (!form_) return;
+  double bottom = 0;
+  for (ui::View* part : {realView1_.get(), static_cast<ui::View*>(traderTypeSelectView_.get())})
+    if (part && part->superview() == form_.get()) bottom = std::max(bottom, part->frame().maxY());
+  form_->setContentSize(gfx::Size(form_->bounds().width(), bottom));
+}
+
+void AccountManager::textFieldDidBeginEditing(ui::TextField&) {
+  keyboard_.reveal();
 }
 
 void AccountManager::stopObserving() {
@@ -330,10 +357,15 @@ void AccountManager::startLogin(const std::string& user, const std::string& pass
 void AccountManager::setTraderTypeSelectView(std::shared_ptr<TraderTypeSelectView> form) {
   if (traderTypeSelectView_) traderTypeSelectView_->removeFromSuperview();
   traderTypeSelectView_ = std::move(form);
-  if (!traderTypeSelectView_) return;
+  if (!traderTypeSelectView_) {
+    fitFormContent();
+    return;
+  }
   if (!isViewLoaded()) view();
   traderTypeSelectView_->setNavigationController(navigationController());
-  view()->addSubview(traderTypeSelectView_);
+  // It scrolls with the fields above it.
+  form_->addSubview(traderTypeSelectView_);
+  fitFormContent();
 }
 
 void AccountManager::UserLogin() {
@@ -368,6 +400,9 @@ void AccountManager::UserLogin() {
 
 void AccountManager::GuestLogin() {
   if (waiter_.busy()) return;
+  // As 登录 does: the field being filled gives up the focus, its caret and the keyboard go.
+  if (user_) user_->resignFirstResponder();
+  if (password_) password_->resignFirstResponder();
   quietLogin_ = false;
   showLoginProcess(nullptr);
   SetGuestLogin(1);

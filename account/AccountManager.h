@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "account/AccountUi.h"
 #include "account/TraderSelect.h"
 #include "core/SessionState.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/Switch.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
@@ -72,6 +74,8 @@ class AccountManager : public ui::ViewController,
   void SwitchButton();
   void alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) override;
   void handleTimeoutRequest() override;
+  // The focus moved to a field with the keyboard up: it comes into view with 登录.
+  void textFieldDidBeginEditing(ui::TextField& field) override;
 
   // --- Requests and answers ---
   void Request_RenZhengLogin(bool flag);
@@ -117,6 +121,8 @@ class AccountManager : public ui::ViewController,
   ui::Label* statusLabel();
   AlertView* waitingBox() const { return waiter_.box(); }
   const foundation::Array& accounts() const { return accounts_; }
+  // The scroll view that holds the status, the fields and the buttons.
+  ui::ScrollView* form() const { return form_.get(); }
   ui::View* accountSelectView() const { return accountSelectView_.get(); }
   ui::View* topgroundView() const { return topgroundView_.get(); }
   ui::TableView* accountTable() const { return tableView_.get(); }
@@ -147,6 +153,8 @@ class AccountManager : public ui::ViewController,
   void resetToGuest();
   void initAccountSelectView();
   void stopObserving();
+  // The form's content: down to the last of its parts.
+  void fitFormContent();
 
   std::shared_ptr<ui::TextField> user_;
   std::shared_ptr<ui::TextField> password_;
@@ -157,6 +165,9 @@ class AccountManager : public ui::ViewController,
   std::shared_ptr<ui::Switch> rememberSwitch_;
   std::shared_ptr<ui::Button> btnRegistry_;
   std::shared_ptr<ui::View> realView1_;
+  // The form scrolls under the keyboard: the field being filled and 登录 stay above it.
+  std::shared_ptr<ui::ScrollView> form_;
+  accountui::FormKeyboard keyboard_;
   int tabBarClickIndex_ = -1;
   bool closeAfterLogin_ = false;
   foundation::Array accounts_;

@@ -165,10 +165,21 @@ void FormKeyboard::reveal() {
   auto* editing = dynamic_cast<ui::View*>(form->window()->firstResponder());
   if (!editing || !editing->isDescendantOfView(form.get())) return;
   // The whole field and a little room under it; the caption above comes along when it fits.
-  gfx::Rect wanted = editing->convertRectToView(editing->bounds(), form.get());
-  wanted = gfx::Rect(wanted.x(), wanted.y() - 24, wanted.width(), wanted.height() + 32);
-  if (wanted.height() > form->bounds().height())
-    wanted = gfx::Rect(wanted.x(), wanted.y() + 24, wanted.width(), form->bounds().height());
+  const gfx::Rect field = editing->convertRectToView(editing->bounds(), form.get());
+  const double room = form->bounds().height();
+  gfx::Rect wanted(field.x(), field.y() - 24, field.width(), field.height() + 32);
+  if (wanted.height() > room) wanted = gfx::Rect(field.x(), field.y(), field.width(), room);
+  // The control that sends the form joins the field where both fit (without the margins if
+  // need be); where they do not, the field being filled goes first.
+  auto action = action_.lock();
+  if (action && !action->isHidden() && action->isDescendantOfView(form.get())) {
+    const gfx::Rect sends = action->convertRectToView(action->bounds(), form.get());
+    for (const gfx::Rect& both : {wanted.unionWith(sends), field.unionWith(sends)}) {
+      if (both.height() > room) continue;
+      wanted = both;
+      break;
+    }
+  }
   form->scrollRectToVisible(wanted, false);
 }
 

@@ -108,7 +108,11 @@ class FormKeyboard {
   // the field being filled is scrolled into view (a form may lay itself out for the room).
   void attach(const std::shared_ptr<ui::ScrollView>& form, std::function<void()> refitted = {});
   void detach();
-  // Scrolls the first responder inside the form into view.
+  // The control that sends the form (a login's 登录): it comes into view with the field being
+  // filled wherever both fit in the room above the keyboard, so that the form can be sent
+  // without putting the keyboard away first. Kept across attach and detach.
+  void keepInSight(const std::shared_ptr<ui::View>& action) { action_ = action; }
+  // Scrolls the first responder inside the form into view, with the control kept in sight.
   void reveal();
   bool fitted() const { return fitted_; }
 
@@ -116,6 +120,7 @@ class FormKeyboard {
   void shown(const foundation::Notification& notification);
   void hidden();
   std::weak_ptr<ui::ScrollView> form_;
+  std::weak_ptr<ui::View> action_;
   std::shared_ptr<ui::GestureRecognizer> tap_;
   std::function<void()> refitted_;
   gfx::Rect frame_;

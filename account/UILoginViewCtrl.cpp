@@ -148,31 +148,38 @@ void UILoginViewCtrl::loadView() {
   view->setBackgroundColor(accountui::FormBackground());
   setView(view);
   const double w = screen.width();
+  // Everything lies on one scroll view, which ends at the keyboard's top while a field is being
+  // filled: the field and 登录 under it scroll into sight.
+  form_ = ui::ScrollView::create(view->bounds());
+  form_->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
+  form_->setShowsHorizontalScrollIndicator(false);
+  form_->setContentSize(view->bounds().size);
+  view->addSubview(form_);
   ovLogo_ = ui::ImageView::create(gfx::Rect((w - 200) / 2, 40, 200, 60));
   ovLogo_->setImage(gfx::Image::named("login_logo.png"));
-  view->addSubview(ovLogo_);
+  form_->addSubview(ovLogo_);
   user_ = accountui::MakeField(gfx::Rect(30, 130, w - 60, 38), "用户名", false);
-  view->addSubview(user_);
+  form_->addSubview(user_);
   password_ = accountui::MakeField(gfx::Rect(30, 180, w - 60, 38), "密码", true);
-  view->addSubview(password_);
+  form_->addSubview(password_);
   rememberSwitch_ = ui::Switch::create(gfx::Rect(30, 228, 79, 27));
-  view->addSubview(rememberSwitch_);
-  view->addSubview(accountui::MakeLabel("记住密码", gfx::Rect(120, 228, 120, 27), 15));
+  form_->addSubview(rememberSwitch_);
+  form_->addSubview(accountui::MakeLabel("记住密码", gfx::Rect(120, 228, 120, 27), 15));
   btnUserLogin_ = accountui::MakeButton("登录", gfx::Rect(30, 268, (w - 80) / 2, 40));
-  view->addSubview(btnUserLogin_);
+  form_->addSubview(btnUserLogin_);
   btnGuestLogin_ = accountui::MakeButton("游客登录", gfx::Rect(50 + (w - 80) / 2, 268, (w - 80) / 2, 40),
                                          gfx::Color::rgb255(60, 90, 150));
-  view->addSubview(btnGuestLogin_);
+  form_->addSubview(btnGuestLogin_);
   btnRegister_ = accountui::MakeButton("用户注册/密码获取", gfx::Rect(30, 322, w - 60, 36),
                                        gfx::Color::darkGrey());
-  view->addSubview(btnRegister_);
+  form_->addSubview(btnRegister_);
   tradeLogo_ = ui::ImageView::create(gfx::Rect((w - 120) / 2, 430, 120, 24));
   tradeLogo_->setImage(gfx::Image::named("login_trade_logo.png"));
-  view->addSubview(tradeLogo_);
+  form_->addSubview(tradeLogo_);
   version_ = accountui::MakeLabel(kClientVersionText, gfx::Rect(0, 456, w, 18), 11,
                                   gfx::Color::lightGrey());
   version_->setTextAlignment(gfx::TextAlignment::Center);
-  view->addSubview(version_);
+  form_->addSubview(version_);
   registerCtrl_ = std::make_shared<UIRegisterViewCtrl>();
 }
 
@@ -203,6 +210,16 @@ void UILoginViewCtrl::viewDidLoad() {
   accountui::OnTap(*btnUserLogin_, self, [](UILoginViewCtrl& me) { me.UserLogin(); });
   accountui::OnTap(*btnGuestLogin_, self, [](UILoginViewCtrl& me) { me.GuestLogin(); });
   accountui::OnTap(*btnRegister_, self, [](UILoginViewCtrl& me) { me.RegisterAndGetPwd(); });
+  // For the screen's life: the form fits only while it lies in a window. With the keyboard away
+  // the whole form fits again and stands at its top.
+  keyboard_.keepInSight(btnUserLogin_);
+  keyboard_.attach(form_, [this] {
+    if (!keyboard_.fitted()) form_->setContentOffset(gfx::Point(0, 0), false);
+  });
+}
+
+void UILoginViewCtrl::textFieldDidBeginEditing(ui::TextField&) {
+  keyboard_.reveal();
 }
 
 void UILoginViewCtrl::viewDidAppear(bool animated) {

@@ -74,6 +74,8 @@ class UILoginViewCtrl : public ui::ViewController,
   void showLoginProcess(ui::Button& button);
   void handleTimeoutRequest() override;
   void recvmsg(const foundation::Notification& notification);
+  // The focus moved to a field with the keyboard up: it comes into view with 登录.
+  void textFieldDidBeginEditing(ui::TextField& field) override;
 
   UIRegisterViewCtrl* m_RegisterCtrl() const { return registerCtrl_.get(); }
   ui::TextField* m_user() const { return user_.get(); }
@@ -104,6 +106,9 @@ class UILoginViewCtrl : public ui::ViewController,
   std::shared_ptr<ui::Label> version_;
   std::shared_ptr<ui::ImageView> ovLogo_;
   std::shared_ptr<ui::ImageView> tradeLogo_;
+  // The form scrolls under the keyboard: the field being filled and 登录 stay above it.
+  std::shared_ptr<ui::ScrollView> form_;
+  accountui::FormKeyboard keyboard_;
   foundation::ObserversOf observers_{this};
 };
 

@@ -20,6 +20,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/ui/AnimationEngine.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/TableViewCell.h"
 #include "shell/FunctionRights.h"
 #include "tests/account/AccountScreenSupport.h"
@@ -771,3 +772,88 @@ TEST_F(AccountManagerTest, AnUnreadableFileGivesAnEmptyList) {
 }
 
 }  // namespace
+
+namespace {
+
+gfx::Rect InWindow(const ui::View& v) {
+  return v.convertRectToView(v.bounds(), nullptr);
+}
+
+void Tap(const gfx::Point& at) {
+  ui::Application::shared().sendTouch(ui::TouchPhase::Began, 0, at);
+  ui::Application::shared().sendTouch(ui::TouchPhase::Ended, 0, at);
+}
+
+}  // namespace
+
+// The fault mended: on a 480-point screen the keyboard came up over the 登录 button (and the
+// buttons beside and under it), which no touch reached until the keyboard was put away. With
+// either field being filled, the field and the login buttons stand whole between the bar and
+// the keyboard's top, a tap on 登录 logs in, and with the keyboard gone they are back in place.
+TEST_F(AccountManagerTest, TheLoginButtonsStayAboveTheKeyboardWhicheverFieldIsFilled) {
+  LaunchAndLogIn();
+  auto* screen = OpenAccount();
+  ASSERT_NE(screen, nullptr);
+  pump([] { return false; }, 0.6);
+  Type(*screen, "zhang3", "123456");
+  const gfx::Rect loginPlaced = InWindow(*screen->m_btnUserLogin());
+  const double top = InWindow(*screen->view()).y();
+  ui::Keyboard& keyboard = ui::Keyboard::shared();
+  const struct {
+    const char* name;
+    ui::TextField* field;
+  } rows[] = {{"user", screen->m_user()}, {"password", screen->m_password()},
+              {"user again", screen->m_user()}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    row.field->becomeFirstResponder();
+    pump([] { return false; }, 0.4);
+    ASSERT_TRUE(row.field->isFirstResponder());
+    ASSERT_TRUE(keyboard.isVisible());
+    const double keysTop = keyboard.frame().y();
+    for (ui::View* part : std::vector<ui::View*>{row.field, screen->m_btnUserLogin(),
+                                                 screen->m_btnGuestLogin()}) {
+      const gfx::Rect r = InWindow(*part);
+      EXPECT_GE(r.y(), top - 0.5) << "under the bar: " << r.y() << " to " << r.maxY();
+      EXPECT_LE(r.maxY(), keysTop + 0.5) << "under the keys at " << keysTop << ": " << r.y()
+                                         << " to " << r.maxY();
+    }
+  }
+  // The user's own tap on 登录, the keyboard still up, reaches the button.
+  ASSERT_TRUE(keyboard.isVisible());
+  Tap(InWindow(*screen->m_btnUserLogin()).center());
+  EXPECT_TRUE(WaitForRequests(Role::Auth, 144, 5, 1)) << "the tap went to the keys";
+  EXPECT_FALSE(keyboard.isVisible());
+  EXPECT_EQ(InWindow(*screen->m_btnUserLogin()), loginPlaced);
+  ASSERT_TRUE(WaitForDone());
+  ui::AlertView::dismissAll();
+}
+
+// The fault mended: 游客登录 tapped while a field was being filled left the caret in that field
+// (the field kept the focus); 登录 gives the focus up, and so does the guest's login now, from
+// either field, and the keyboard goes with it.
+TEST_F(AccountManagerTest, AGuestLoginTakesTheFocusFromTheFieldLikeTheLogin) {
+  LaunchAndLogIn();
+  auto* screen = OpenAccount();
+  ASSERT_NE(screen, nullptr);
+  screen->setCloseAfterLogin(false);
+  pump([] { return false; }, 0.6);
+  ui::Keyboard& keyboard = ui::Keyboard::shared();
+  for (ui::TextField* field : {screen->m_user(), screen->m_password()}) {
+    SCOPED_TRACE(field == screen->m_user() ? "user" : "password");
+    field->becomeFirstResponder();
+    pump([] { return false; }, 0.4);
+    ASSERT_TRUE(field->isFirstResponder());
+    ASSERT_TRUE(keyboard.isVisible());
+    server->clearReceivedRequests();
+    Tap(InWindow(*screen->m_btnGuestLogin()).center());
+    ASSERT_TRUE(WaitForRequests(Role::Auth, 144, 5, 1)) << "the tap went to the keys";
+    EXPECT_FALSE(field->isFirstResponder()) << "the caret stays in the field";
+    EXPECT_FALSE(field->isEditing());
+    pump([] { return false; }, 0.4);
+    EXPECT_FALSE(keyboard.isVisible());
+    ASSERT_TRUE(WaitForDone());
+    ui::AlertView::dismissAll();
+    Settle();
+  }
+}

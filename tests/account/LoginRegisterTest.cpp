@@ -6,6 +6,7 @@
 #include "account/RegisterViewController.h"
 #include "account/StoredAccounts.h"
 #include "account/UILoginViewCtrl.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Runner.h"
 #include "platform/ui/Window.h"
 #include "tests/account/AccountScreenSupport.h"
@@ -465,3 +466,44 @@ TEST_F(LoginScreenTest, RegistrationFormOverTheWindow) {
 }
 
 }  // namespace
+
+// The fault mended: on a 480-point screen the keyboard came up over the login's 登录 and
+// 游客登录 (the keys began 4 points above them), which no touch reached until it was put away.
+// With either field being filled both stand whole above the keys, and a tap on 登录 logs in.
+TEST_F(LoginScreenTest, TheLoginButtonsStayAboveTheKeyboardWhicheverFieldIsFilled) {
+  LaunchAndLogIn();
+  auto* login = ShowLogin();
+  ASSERT_NE(login, nullptr);
+  pump([] { return false; }, 0.6);
+  login->setLoginInfo("grace", "123456");
+  auto inWindow = [](const ui::View& v) { return v.convertRectToView(v.bounds(), nullptr); };
+  const gfx::Rect placed = inWindow(*login->m_btnUserLogin());
+  ui::Keyboard& keyboard = ui::Keyboard::shared();
+  for (ui::TextField* field : {login->m_user(), login->m_password()}) {
+    SCOPED_TRACE(field == login->m_user() ? "user" : "password");
+    field->becomeFirstResponder();
+    pump([] { return false; }, 0.4);
+    ASSERT_TRUE(field->isFirstResponder());
+    ASSERT_TRUE(keyboard.isVisible());
+    const double keysTop = keyboard.frame().y();
+    for (ui::View* part : std::vector<ui::View*>{field, login->m_btnUserLogin(),
+                                                 login->m_btnGuestLogin()}) {
+      const gfx::Rect r = inWindow(*part);
+      EXPECT_GE(r.y(), -0.5);
+      EXPECT_LE(r.maxY(), keysTop + 0.5) << "under the keys at " << keysTop << ": " << r.y()
+                                         << " to " << r.maxY();
+    }
+  }
+  // Left unanswered, the login keeps the form up with its waiting box.
+  server->setFault(Role::Auth, Fault::Stall);
+  const gfx::Point at = inWindow(*login->m_btnUserLogin()).center();
+  ui::Application::shared().sendTouch(ui::TouchPhase::Began, 0, at);
+  ui::Application::shared().sendTouch(ui::TouchPhase::Ended, 0, at);
+  EXPECT_TRUE(WaitForRequests(Role::Auth, 144, 5, 1)) << "the tap went to the keys";
+  EXPECT_FALSE(login->waitingBox()->isHidden());
+  login->view()->endEditing(true);
+  pump([] { return false; }, 0.4);
+  EXPECT_FALSE(keyboard.isVisible());
+  EXPECT_EQ(inWindow(*login->m_btnUserLogin()), placed);
+  server->clearFaults();
+}
