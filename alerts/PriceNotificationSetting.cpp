@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "alerts/PriceAlertPage.h"
+#include "core/CoreState.h"
 #include "core/DataRequest.h"
 #include "core/NetworkThreads.h"
 #include "core/PriceAlertReplies.h"
@@ -265,6 +266,8 @@ void PriceNotificationSetting::uploadSetting() {
 void PriceNotificationSetting::updateViewWithData(const MDBF& table) {
   if (!isViewLoaded()) return;
   const PriceAlertShown shown = ReadPriceAlertSetting(table);
+  const bool anotherLogin = filledUser_ != GetLoginUserName();
+  filledUser_ = GetLoginUserName();
   switches_[0]->setOn(shown.ladder);
   struct Row {
     bool on;
@@ -279,7 +282,7 @@ void PriceNotificationSetting::updateViewWithData(const MDBF& table) {
     switches_[i + 1]->setOn(rows[i].on);
     ui::TextField* f = field(rows[i].tag);
     f->setEnabled(rows[i].on);
-    if (rows[i].on || rows[i].emptyWhenOff) f->setText(rows[i].text);
+    if (rows[i].on || rows[i].emptyWhenOff || anotherLogin) f->setText(rows[i].text);
   }
 }
 

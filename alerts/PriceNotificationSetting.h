@@ -121,4 +121,7 @@ class PriceNotificationSetting : public ArScrollViewController,
   std::array<std::shared_ptr<ui::View>, 3> editViews_;
   std::array<std::shared_ptr<ui::Switch>, 4> switches_;
   bool observing_ = false;
+  // The login whose settings the fields were filled with: a row switched off keeps what its
+  // user typed, never for another login.
+  std::string filledUser_;
 };

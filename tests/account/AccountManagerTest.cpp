@@ -290,6 +290,7 @@ TEST_F(AccountManagerTest, ALogoutOverTheMessagesLeavesTheGuestOffThem) {
   ASSERT_NE(screen, nullptr);
   advance(0.4);  // the push has ended
 
+  server->clearReceivedRequests();
   screen->btn_Logout();
   auto confirm = AlertWithTag(kLogoutAlertTag);
   ASSERT_TRUE(confirm);
@@ -297,7 +298,12 @@ TEST_F(AccountManagerTest, ALogoutOverTheMessagesLeavesTheGuestOffThem) {
   auto clear = WaitForAlert([](ui::AlertView& a) { return a.tag() == kClearListAlertTag; });
   ASSERT_TRUE(clear);
   clear->pressButtonAtIndex(1);
-  ASSERT_TRUE(pump([&] { return IsLoggedIn() == 1; }, 5));
+  // The guest logs in: the authentication and quote logins go out, and the session is the
+  // guest's (not zhang3's left in force under an empty name).
+  EXPECT_TRUE(WaitForRequests(Role::Auth, kMainTypeLogin, LoginChild::kLoginRZ, 1));
+  EXPECT_TRUE(WaitForRequests(Role::Quote, kMainTypeLogin, LoginChild::kLoginHQ, 1));
+  ASSERT_TRUE(pump([&] { return IsLoggedIn() == 1 && screen->waitingBox()->isHidden(); }, 5));
+  EXPECT_EQ(GetSessionUserName(), "");
   Settle();
   EXPECT_EQ(Navigation()->topViewController(), screen) << "the screen stays for the next login";
   EXPECT_EQ(FunctionRights::refusedOnScreen(), "");

@@ -3,6 +3,7 @@
 // edit mode with swipe delete and "清空", and the keyboard.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -642,6 +643,35 @@ TEST_F(PriceAlertSettings, AListOfAnotherLoginsSettingsIsFound) {
   ASSERT_TRUE(WaitFor([&] { return Idle(*list); }));
   EXPECT_EQ(list->listUser(), "zhang3");
   EXPECT_EQ(PriceAlertSettingsOfAnotherUser("zhang3"), "");
+}
+
+// A row switched off keeps the text its user typed, but the answer of another login fills every
+// row: the earlier user's price is never left in a field of the next user's setting.
+TEST_F(PriceAlertSettings, ARowOffKeepsItsUsersTextButNotAnotherLogins) {
+  LoggedIn();
+  for (const bool anotherLogin : {false, true}) {
+    SCOPED_TRACE(anotherLogin ? "another login" : "the same login");
+    SetLoginInfo("", "");
+    Store(1, "600000", 2150);  // the rise row on, with a price
+    auto list = OpenList();
+    const std::vector<std::string> rows = Rows(*list);
+    const auto row = std::find(rows.begin(), rows.end(), "600000 股票");
+    ASSERT_NE(row, rows.end());
+    PriceNotificationSetting* editor = OpenEditor(*list, static_cast<int>(row - rows.begin()));
+    ASSERT_NE(editor, nullptr);
+    const std::string typed = editor->field(511)->text();
+    ASSERT_FALSE(typed.empty());
+    if (anotherLogin) SetLoginInfo("zhang3", "123456");
+    Store(1, "600000", 0);  // the login's setting on the server has the row off
+    if (anotherLogin) foundation::NotificationCenter::defaultCenter().post("relogin");
+    server->clearReceivedRequests();
+    editor->requestSetting();
+    ASSERT_TRUE(WaitFor([&] { return Sent(3).size() == 1 && editor->waitingBox()->isHidden(); }));
+    EXPECT_FALSE(editor->switchAt(2)->isOn());
+    EXPECT_EQ(editor->field(511)->text(), anotherLogin ? "" : typed);
+    Navigation()->popToRootViewControllerAnimated(false);
+    advance(0.4);
+  }
 }
 
 // A change of login takes the rows of the login before off both lists at once: a page on view
