@@ -271,6 +271,7 @@ TEST_F(AccountManagerTest, ClearingAtALogoutLeavesTheGuestsOwnList) {
   EXPECT_FALSE(SelfStock_HasKept("zhang3"));
   ASSERT_TRUE(pump([&] { return screen->waitingBox()->isHidden() && IsLoggedIn() == 1; }, 5));
   Settle();
+  EXPECT_FALSE(SelfStock_HasKept("zhang3")) << "nor once the guest's login has ended";
 }
 
 // 注销 from the account screen opened over the user's messages (更多 pushes it on the tab shown):
