@@ -86,6 +86,28 @@ class AccountManagerTest : public accounttest::AccountScreenTest {
     ui::AlertView::dismissAll();
     Settle();
   }
+  // The account screen, pushed plainly, with zhang3 logged in on it.
+  AccountManager* ZhangOnTheAccountScreen() {
+    auto* screen = OpenAccount();
+    if (!screen) return nullptr;
+    screen->setCloseAfterLogin(false);
+    LogInAs(*screen, "zhang3", "123456");
+    return screen;
+  }
+  static void AddToList(const char* code) {
+    tagCodeItem item{};
+    std::strncpy(item.code, code, sizeof item.code);
+    item.market = 1;
+    SelfStock_AddItems(&item, 1);
+  }
+  // 注销, and 注销 again in the question that follows.
+  void ConfirmLogout(AccountManager& screen) {
+    screen.btn_Logout();
+    auto confirm = AlertWithTag(kLogoutAlertTag);
+    ASSERT_TRUE(confirm);
+    EXPECT_EQ(confirm->title(), "账号注销");
+    confirm->pressButtonAtIndex(0);
+  }
   int relogins = 0;
   void CountRelogins() {
     foundation::NotificationCenter::defaultCenter().addObserver(
@@ -194,22 +216,13 @@ TEST_F(AccountManagerTest, LongNamesAreRefusedAndLongPasswordsCutTo49) {
 
 TEST_F(AccountManagerTest, LogoutClearsTheIdentityAndLogsInAsGuest) {
   LaunchAndLogIn();
-  auto* screen = OpenAccount();
+  auto* screen = ZhangOnTheAccountScreen();
   ASSERT_NE(screen, nullptr);
-  screen->setCloseAfterLogin(false);
-  LogInAs(*screen, "zhang3", "123456");
-  tagCodeItem item{};
-  std::strncpy(item.code, "600000", sizeof item.code);
-  item.market = 1;
-  SelfStock_AddItems(&item, 1);
+  AddToList("600000");
   server->clearReceivedRequests();
   CountRelogins();
 
-  screen->btn_Logout();
-  auto confirm = AlertWithTag(kLogoutAlertTag);
-  ASSERT_TRUE(confirm);
-  EXPECT_EQ(confirm->title(), "账号注销");
-  confirm->pressButtonAtIndex(0);
+  ConfirmLogout(*screen);
   EXPECT_EQ(GetLoginUserName(), "");
   EXPECT_EQ(SavedKey("loginname"), "");
   char owner[64] = {0};
@@ -243,25 +256,14 @@ TEST_F(AccountManagerTest, LogoutClearsTheIdentityAndLogsInAsGuest) {
 // leaves the guest's list as it was (it emptied the guest's list and uploaded it empty).
 TEST_F(AccountManagerTest, ClearingAtALogoutLeavesTheGuestsOwnList) {
   LaunchAndLogIn();
-  tagCodeItem guests{};
-  std::strncpy(guests.code, "600006", sizeof guests.code);
-  guests.market = 1;
-  SelfStock_AddItems(&guests, 1);
+  AddToList("600006");
   const int guestCount = SelfStock_GetCount();
-  auto* screen = OpenAccount();
+  auto* screen = ZhangOnTheAccountScreen();
   ASSERT_NE(screen, nullptr);
-  screen->setCloseAfterLogin(false);
-  LogInAs(*screen, "zhang3", "123456");
-  tagCodeItem his{};
-  std::strncpy(his.code, "600009", sizeof his.code);
-  his.market = 1;
-  SelfStock_AddItems(&his, 1);
+  AddToList("600009");
   ASSERT_TRUE(SelfStock_HasKept(""));
 
-  screen->btn_Logout();
-  auto confirm = AlertWithTag(kLogoutAlertTag);
-  ASSERT_TRUE(confirm);
-  confirm->pressButtonAtIndex(0);
+  ConfirmLogout(*screen);
   auto clear = WaitForAlert([](ui::AlertView& a) { return a.tag() == kClearListAlertTag; });
   ASSERT_TRUE(clear);
   clear->pressButtonAtIndex(0);
@@ -279,10 +281,7 @@ TEST_F(AccountManagerTest, ClearingAtALogoutLeavesTheGuestsOwnList) {
 // and leaving the screen takes the guest off the messages tab.
 TEST_F(AccountManagerTest, ALogoutOverTheMessagesLeavesTheGuestOffThem) {
   LaunchAndLogIn();
-  auto* first = OpenAccount();
-  ASSERT_NE(first, nullptr);
-  first->setCloseAfterLogin(false);
-  LogInAs(*first, "zhang3", "123456");
+  ASSERT_NE(ZhangOnTheAccountScreen(), nullptr);
   Navigation()->popToRootViewControllerAnimated(false);
   const int messageTab = app->indexInTabBar(kSlotMessage);
   ASSERT_GE(messageTab, 0);
@@ -292,10 +291,7 @@ TEST_F(AccountManagerTest, ALogoutOverTheMessagesLeavesTheGuestOffThem) {
   advance(0.4);  // the push has ended
 
   server->clearReceivedRequests();
-  screen->btn_Logout();
-  auto confirm = AlertWithTag(kLogoutAlertTag);
-  ASSERT_TRUE(confirm);
-  confirm->pressButtonAtIndex(0);
+  ConfirmLogout(*screen);
   auto clear = WaitForAlert([](ui::AlertView& a) { return a.tag() == kClearListAlertTag; });
   ASSERT_TRUE(clear);
   clear->pressButtonAtIndex(1);
