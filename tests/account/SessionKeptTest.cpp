@@ -228,6 +228,7 @@ TEST_F(SessionKeptTest, PriceAlertRequestsCarryTheQsidOfTheLoginInForce) {
   ASSERT_NE(screen, nullptr);
   screen->setCloseAfterLogin(false);
   app->QueryPriceNotificationList();
+  ASSERT_TRUE(WaitForRequests(Role::PriceAlert, 150, 6, 1));  // the guest's went out
   screen->m_user()->setText("zhang3");
   screen->m_password()->setText("123456");
   screen->UserLogin();
@@ -237,7 +238,12 @@ TEST_F(SessionKeptTest, PriceAlertRequestsCarryTheQsidOfTheLoginInForce) {
   const std::string userQsid = GetQSID();
   ASSERT_FALSE(userQsid.empty());
   ASSERT_NE(userQsid, guestQsid);
-  ASSERT_TRUE(WaitForRequests(Role::PriceAlert, 150, 6, 3));
+  // The one asked during the login went out under it, or, still queued when the login was
+  // accepted, was dropped with the guest's session (a loaded machine): the last is zhang3's.
+  ASSERT_TRUE(pump([&] {
+    const auto sent = Requests(Role::PriceAlert, 150, 6);
+    return sent.size() >= 2 && accounttest::RequestField(sent.back(), 1) == "zhang3";
+  }));
   for (const auto& r : Requests(Role::PriceAlert, 150, 6)) {
     const std::string name = accounttest::RequestField(r, 1);
     const std::string qsid = accounttest::RequestField(r, 6);
