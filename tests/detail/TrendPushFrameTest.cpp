@@ -209,7 +209,9 @@ TEST_P(TrendPushFrames, APushDrawsOnlyTheColumnsItChanges) {
       frames("a push of " + std::to_string(now), 1);
       const int settled = chart->settledColumns();
       EXPECT_LE(settled, (chart->getXWithPos(corner) + 1) * scale) << now;
-      if (c.flat == 0) EXPECT_GE(settled, (chart->getXWithPos(corner) - 20) * scale - 12) << now;
+      if (c.flat == 0) {
+        EXPECT_GE(settled, (chart->getXWithPos(corner) - 20) * scale - 12) << now;
+      }
     }
   }
 }
