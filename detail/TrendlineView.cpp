@@ -715,38 +715,76 @@ void TrendlineView::drawOverlayKept(gfx::Context& ctx, const std::string& pictur
   const int x = box[0], y = box[1], w = box[2], h = box[3];
   // The kept frame stands over this very picture only while every frame since put the kept
   // picture back (PixelCache does so only over the same surface, at the same place).
-  if (pixels_.lastOutcome() != gfx::PixelCache::Outcome::Reused) frame_.valid = false;
+  const bool pictureKept = pixels_.lastOutcome() == gfx::PixelCache::Outcome::Reused;
+  if (!pictureKept) frame_.valid = false;
   const bool same = located && frame_.valid && std::equal(box, box + 4, frame_.box) &&
                     m.a == frame_.ctm.a && m.d == frame_.ctm.d && m.tx == frame_.ctm.tx &&
                     m.ty == frame_.ctm.ty && pictureKey == frame_.pictureKey &&
                     overlay == frame_.overlayKey;
+  const bool repeated = pictureKey == lastPicture_;
+  lastPicture_ = pictureKey;
   if (same && !gfx::PixelCache::verifying()) {
     CopyPixels(pixels, stride, frame_.pixels.data(), w, w, h);
     ctx.pixelsChanged(x, y, w, h);
     lastOverlay_ = overlay;
+    settledColumns_ = 0;
     return;
+  }
+  // A push into the newest minute: the settled columns of this picture are put back, and the
+  // overlay is drawn only right of them.
+  if (!pictureKept) settled_.valid = false;
+  int edge = 0;
+  const bool settles = located && !same && settledEdge(ctx, &edge) && edge > x && edge < x + w;
+  const bool fromSettled = settles && settled_.valid && settled_.edge == edge &&
+                           std::equal(box, box + 4, settled_.box) && m.a == settled_.ctm.a &&
+                           m.d == settled_.ctm.d && m.tx == settled_.ctm.tx &&
+                           m.ty == settled_.ctm.ty && pictureKey == settled_.pictureKey;
+  std::vector<uint32_t> picture;
+  if (fromSettled && gfx::PixelCache::verifying()) {
+    picture.resize(static_cast<size_t>(w) * h);
+    CopyPixels(picture.data(), w, pixels, stride, w, h);
   }
   {
     gfx::StateSaver saver(ctx);
-    if (located) ctx.clipToDevicePixels(x, y, w, h);
+    if (fromSettled) {
+      // Cairo draws the columns next to a clip's edge a little otherwise than without it: the
+      // overlay begins a few columns short of the settled ones, which then cover those.
+      const int from = std::max(x, edge - kSettledOverlap);
+      ctx.clipToDevicePixels(from, y, x + w - from, h);
+    } else if (located) {
+      ctx.clipToDevicePixels(x, y, w, h);
+    }
     // Checked against the lines as the context strokes them, keeping nothing.
     drawOverlay(ctx, !same);
   }
+  settledColumns_ = 0;
+  if (fromSettled && ctx.devicePixels(x, y, w, h, &pixels, &stride)) {
+    CopyPixels(pixels, stride, settled_.pixels.data(), edge - x, edge - x, h);
+    ctx.pixelsChanged(x, y, edge - x, h);
+    settledColumns_ = edge - x;
+  }
   if (located && ctx.devicePixels(x, y, w, h, &pixels, &stride)) {
+    if (fromSettled && !picture.empty()) {
+      // Checking: the frame is the picture with the whole overlay over it.
+      std::vector<uint32_t> made(static_cast<size_t>(w) * h);
+      CopyPixels(made.data(), w, pixels, stride, w, h);
+      CopyPixels(pixels, stride, picture.data(), w, w, h);
+      ctx.pixelsChanged(x, y, w, h);
+      {
+        gfx::StateSaver saver(ctx);
+        ctx.clipToDevicePixels(x, y, w, h);
+        drawOverlay(ctx, false);
+      }
+      if (ctx.devicePixels(x, y, w, h, &pixels, &stride)) {
+        reportDifference(pixels, stride, made.data(), x, y, w, h, "settled columns");
+        // The frame shows what was made, as it would without the check.
+        CopyPixels(pixels, stride, made.data(), w, w, h);
+        ctx.pixelsChanged(x, y, w, h);
+      }
+    }
     if (same) {
       // Checking: the kept frame is the one just drawn.
-      for (int row = 0; row < h; ++row) {
-        const uint32_t* drawn = pixels + static_cast<size_t>(row) * stride;
-        const uint32_t* kept = frame_.pixels.data() + static_cast<size_t>(row) * w;
-        if (std::memcmp(drawn, kept, static_cast<size_t>(w) * sizeof(uint32_t)) == 0) continue;
-        int i = 0;
-        while (drawn[i] == kept[i]) ++i;
-        foundation::logError(
-            "TrendlineView: kept frame differs from the whole drawing at device pixel (%d, %d): "
-            "%08x instead of %08x",
-            x + i, y + row, kept[i], drawn[i]);
-        break;
-      }
+      reportDifference(pixels, stride, frame_.pixels.data(), x, y, w, h, "kept frame");
       // The frame shows what was kept, as it would without the check.
       CopyPixels(pixels, stride, frame_.pixels.data(), w, w, h);
       ctx.pixelsChanged(x, y, w, h);
@@ -759,10 +797,81 @@ void TrendlineView::drawOverlayKept(gfx::Context& ctx, const std::string& pictur
       frame_.overlayKey = overlay;
       frame_.valid = true;
     }
+    if (settles && !fromSettled && repeated) {
+      // The same picture again: pushes into its newest minute are likely to follow.
+      settled_.pixels.resize(static_cast<size_t>(edge - x) * h);
+      CopyPixels(settled_.pixels.data(), edge - x, pixels, stride, edge - x, h);
+      std::copy(box, box + 4, settled_.box);
+      settled_.edge = edge;
+      settled_.ctm = m;
+      settled_.pictureKey = pictureKey;
+      settled_.valid = true;
+    }
   } else {
     frame_.valid = false;
+    settled_.valid = false;
   }
   lastOverlay_ = overlay;
+}
+
+void TrendlineView::reportDifference(const uint32_t* drawn, int stride, const uint32_t* kept,
+                                     int x, int y, int w, int h, const char* what) {
+  for (int row = 0; row < h; ++row) {
+    const uint32_t* a = drawn + static_cast<size_t>(row) * stride;
+    const uint32_t* b = kept + static_cast<size_t>(row) * w;
+    if (std::memcmp(a, b, static_cast<size_t>(w) * sizeof(uint32_t)) == 0) continue;
+    int i = 0;
+    while (a[i] == b[i]) ++i;
+    gfx::PixelCache::noteDifferingFrame();
+    foundation::logError(
+        "TrendlineView: %s differ from the whole drawing at device pixel (%d, %d): %08x instead "
+        "of %08x",
+        what, x + i, y + row, b[i], a[i]);
+    return;
+  }
+}
+
+bool TrendlineView::settledEdge(const gfx::Context& ctx, int* edge) const {
+  // A push moves the newest segment of both of today's lines and their joins at the minute before
+  // the newest, a miter reaching at most half the miter limit in line widths from the point.
+  // Cairo keeps the lines before that run on in the same direction as one line with it, whose
+  // edges change all along it: the change begins at the corner where that run begins. Then a
+  // pixel of smoothing, the price line's shadow its offset away and widened by the blur's three
+  // passes; the columns and index bars a push changes stand right of the split.
+  const int n = newestCount();
+  if (n < 3) return false;
+  const gfx::AffineTransform m = ctx.ctm();
+  if (m.b != 0 || m.c != 0 || !(m.a > 0)) return false;
+  const tagLocalTrendData* pts = m_trendcolordata[0];
+  const float x0 = columnStart(0);
+  const float s = minuteStep(0);
+  double joint = kFar;
+  for (const bool average : {false, true}) {
+    if (average && OnNewYorkHours(MarketType, m_stockdata)) continue;
+    auto at = [&](int i) {
+      const double off = static_cast<double>(i) * s;
+      const double v = static_cast<double>(average ? pts[i].average : pts[i].now);
+      return gfx::Point(m.a * (x0 + (average ? std::trunc(off) : off)) + m.tx,
+                        m.d * (BaseYCoor + v) + m.ty);
+    };
+    auto same = [](gfx::Point a, gfx::Point b) {
+      return std::lround(a.x * 256) == std::lround(b.x * 256) &&
+             std::lround(a.y * 256) == std::lround(b.y * 256);
+    };
+    int j = n - 3;
+    while (j > 0 && (gfx::LineRunsOn(at(j - 1), at(j), at(j + 1)) || same(at(j - 1), at(j)) ||
+                     same(at(j), at(j + 1))))
+      --j;
+    joint = std::min(joint, at(j).x);
+  }
+  const double reach = std::max(1.0, ctx.state().miterLimit) * kTodayLineWidth / 2 * m.a;
+  const double scale = ctx.baseScale();
+  const double shadow = 3 * std::ceil(kPriceShadowBlur * scale / 2) + 2 +
+                        std::fabs(kPriceShadowOffset.width) * scale;
+  const double left = std::min(joint - reach - 1 - shadow, m.a * newestSplit(ctx) + m.tx);
+  if (!std::isfinite(left) || std::fabs(left) > 1e7) return false;
+  *edge = static_cast<int>(std::floor(left));
+  return true;
 }
 
 void TrendlineView::drawWhole(gfx::Context& ctx) {
@@ -1036,12 +1145,12 @@ void TrendlineView::drawDay(gfx::Context& ctx, int day, int first, int count, Se
   // The part of the chart this call paints (see newestSplit).
   if (fromX > -kFar || toX < kFar) ctx.clipToRect(gfx::Rect(fromX, -kFar, toX - fromX, 2 * kFar));
   if (series == Series::AverageLine || series == Series::PriceLine) {
-    ctx.setLineWidth(1);
+    ctx.setLineWidth(kTodayLineWidth);
     if (average) {
       ctx.setStrokeColor(gfx::Color::rgb255(245, 194, 18));
     } else {
       ctx.setStrokeColor(gfx::Color::rgb255(238, 227, 217));
-      ctx.setShadow(gfx::Size(2, -1), 1, gfx::Color::black());
+      ctx.setShadow(kPriceShadowOffset, kPriceShadowBlur, gfx::Color::black());
     }
     ctx.beginPath();
     // One connected run: the same segments, stroked without a cap pair per minute.

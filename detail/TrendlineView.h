@@ -99,6 +99,9 @@ class TrendlineView : public ui::View, public TrendChartRole, public TrendTechIn
   void drawInOneStroke(gfx::Context& ctx);
   // How the last frame came about: drawn whole, kept pixels, or its changed places drawn.
   gfx::PixelCache::Outcome frameOutcome() const { return pixels_.lastOutcome(); }
+  // The device columns of the last frame's overlay put back from the settled columns (0: the
+  // overlay was drawn whole or kept).
+  int settledColumns() const { return settledColumns_; }
   void touchesBegan(const ui::TouchSet& touches, const ui::Event& event) override;
   void touchesMoved(const ui::TouchSet& touches, const ui::Event& event) override;
   void touchesEnded(const ui::TouchSet& touches, const ui::Event& event) override;
@@ -211,6 +214,33 @@ class TrendlineView : public ui::View, public TrendChartRole, public TrendTechIn
   // Today's price line is stroked again on every push into the newest minute: its shadow's blur
   // is kept, and worked out again only around the pixels whose coverage changed.
   gfx::KeptShadowStroke todayShadow_;
+  // The frame's device columns left of settledEdge (the picture with today's lines over it),
+  // kept once a frame of the same picture is drawn twice in a row: a push then puts them back
+  // over the picture and draws the overlay only right of them.
+  struct SettledColumns {
+    bool valid = false;
+    std::vector<uint32_t> pixels;  // columns box[0] .. edge - 1, row after row
+    int box[4] = {};
+    int edge = 0;
+    gfx::AffineTransform ctm;
+    std::string pictureKey;
+  };
+  SettledColumns settled_;
+  int settledColumns_ = 0;
+  std::string lastPicture_;
+  // The device column left of which a push into the newest minute changes no pixel: short of
+  // the joins of today's lines at the minute before the newest, with their smoothing and the
+  // price line's shadow, and of the split. False on a turned surface or a line of two points.
+  bool settledEdge(const gfx::Context& ctx, int* edge) const;
+  // Columns of the overlay drawn under the settled ones (see drawOverlayKept).
+  static constexpr int kSettledOverlap = 4;
+  // The lines' width and the price line's shadow.
+  static constexpr double kTodayLineWidth = 1;
+  static constexpr gfx::Size kPriceShadowOffset{2, -1};
+  static constexpr double kPriceShadowBlur = 1;
+  // Checking: logs and counts a frame whose kept pixels differ from those drawn whole.
+  static void reportDifference(const uint32_t* drawn, int stride, const uint32_t* kept, int x,
+                               int y, int w, int h, const char* what);
   bool strokingToday_ = false;
   // Today's minutes drawn (the newest is the overlay's).
   int newestCount() const;

@@ -9,6 +9,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/graphics/Blur.h"
+#include "platform/graphics/CairoShadow.h"
 #include "platform/graphics/PangoSupport.h"
 
 namespace gfx {
@@ -404,66 +405,33 @@ template <typename F>
 cairo_pattern_t* CairoContext::drawShadow(const Rect& userBounds, bool keepShape, F&& draw) {
   const Shadow& sh = state_.shadow;
   if (!sh.isVisible() || state_.alpha <= 0) return nullptr;
-  double blur = sh.blur * baseScale_;
-  // From this radius on, the first pass already averages every pixel of the largest image Cairo
-  // makes down to clear, so larger ones draw the same (nothing) and need not overflow.
-  constexpr double kMaxRadius = 1 << 20;
-  int radius = static_cast<int>(std::min(std::ceil(blur / 2), kMaxRadius));
-  int pad = 3 * radius + 2;
-  Rect dev = state_.ctm.apply(userBounds).integral().inset(-pad, -pad);
+  const detail::ShadowReach reach = detail::ShadowReachOf(sh, baseScale_);
+  const Rect dev = detail::ShadowBox(state_, userBounds, baseScale_, reach.pad);
   if (dev.isNull()) return nullptr;
 
-  cairo_path_t* path = cairo_copy_path(cr_);
-  cairo_save(cr_);
-  cairo_matrix_t saved;
-  cairo_get_matrix(cr_, &saved);
-  // The shadow is offset from the shape: let the shape itself reach past the clip.
-  cairo_reset_clip(cr_);
-  cairo_identity_matrix(cr_);
-  cairo_new_path(cr_);
-  cairo_rectangle(cr_, dev.x(), dev.y(), dev.width(), dev.height());
-  cairo_clip(cr_);
-  cairo_set_matrix(cr_, &saved);
-  cairo_append_path(cr_, path);
-  cairo_push_group_with_content(cr_, CAIRO_CONTENT_ALPHA);
-  cairo_set_operator(cr_, CAIRO_OPERATOR_OVER);
-  draw();
-  cairo_pattern_t* mask = cairo_pop_group(cr_);
-  cairo_restore(cr_);
-
+  detail::ShadowCoverage coverage = detail::DrawShadowCoverage(
+      cr_, dev, Size(sh.offset.width * baseScale_, sh.offset.height * baseScale_), draw);
+  cairo_pattern_t* mask = coverage.mask;
   cairo_save(cr_);
   cairo_new_path(cr_);
-  // The popped pattern maps user space of `saved`; express it in device space, shifted by the
-  // offset (in base units, so scaled to device pixels).
-  cairo_matrix_t maskMatrix;
-  cairo_pattern_get_matrix(mask, &maskMatrix);
-  cairo_matrix_t deviceToUser = saved;
-  cairo_matrix_invert(&deviceToUser);
-  cairo_matrix_t toDevice;
-  cairo_matrix_multiply(&toDevice, &deviceToUser, &maskMatrix);
-  cairo_matrix_t shift;
-  cairo_matrix_init_translate(&shift, -sh.offset.width * baseScale_,
-                              -sh.offset.height * baseScale_);
-  cairo_matrix_t shifted;
-  cairo_matrix_multiply(&shifted, &shift, &toDevice);
-  cairo_pattern_t* soft = radius > 0 ? blurredCopy(mask, radius) : nullptr;
+  cairo_pattern_t* soft = reach.radius > 0 ? blurredCopy(mask, reach.radius) : nullptr;
   cairo_pattern_t* shadow = soft ? soft : mask;
   cairo_identity_matrix(cr_);
-  cairo_pattern_set_matrix(shadow, &shifted);
+  cairo_pattern_set_matrix(shadow, &coverage.shifted);
   const Color& c = sh.color;
   cairo_set_source_rgba(cr_, c.r(), c.g(), c.b(), c.a());
   cairo_mask(cr_, shadow);
   cairo_restore(cr_);
   if (soft) cairo_pattern_destroy(soft);
   cairo_new_path(cr_);
-  cairo_append_path(cr_, path);
-  cairo_path_destroy(path);
+  cairo_append_path(cr_, coverage.path);
+  cairo_path_destroy(coverage.path);
   // Only pixels are sure to come out the same through the mask as drawn directly.
   if (!keepShape || !imageSurfaceOf(mask)) {
     cairo_pattern_destroy(mask);
     return nullptr;
   }
-  cairo_pattern_set_matrix(mask, &toDevice);
+  cairo_pattern_set_matrix(mask, &coverage.toDevice);
   return mask;
 }
 

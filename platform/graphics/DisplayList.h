@@ -39,6 +39,12 @@ struct PixelBox {
   bool empty() const { return x0 >= x1 || y0 >= y1; }
 };
 
+// Whether Cairo keeps the line from device point b to c as one with the line from a to b: it
+// runs on in the same direction (in Cairo's 1/256 pixel grid). Such a line's edges come out
+// otherwise than the two lines' would, all along it. Taken loosely: a run is never missed, a
+// corner taken for one only widens what is drawn again.
+bool LineRunsOn(Point a, Point b, Point c);
+
 // Changed pixels of a device box, in tiles.
 class DirtyTiles {
  public:

@@ -88,20 +88,22 @@ double DisplayList::Step(const Call& a, const Call& b) {
   return std::hypot(b.box[0] - a.box[0], b.box[1] - a.box[1]);
 }
 
-// Cairo keeps a line that runs on from the line before it in the same direction as one line
-// (it moves the first one's end), in its 1/256 pixel grid. Such a line's edges come out otherwise
-// than the two lines' would, all along it: where one of them moves, or a part of the path begins
-// or ends inside such a run, the whole run's pixels change. Taken loosely (a run is never
-// missed; a corner taken for a run only widens what is drawn again).
+bool LineRunsOn(Point a, Point b, Point c) {
+  auto grid = [](double v) { return static_cast<double>(std::lround(v * 256)); };
+  const double dx1 = grid(b.x) - grid(a.x), dy1 = grid(b.y) - grid(a.y);
+  const double dx2 = grid(c.x) - grid(b.x), dy2 = grid(c.y) - grid(b.y);
+  const double slack = 2 * (std::fabs(dx1) + std::fabs(dy1) + std::fabs(dx2) + std::fabs(dy2));
+  return dx1 * dx2 + dy1 * dy2 > 0 && std::fabs(dx1 * dy2 - dy1 * dx2) <= slack;
+}
+
+// A line that runs on from the one before (see LineRunsOn): where one of them moves, or a part of
+// the path begins or ends inside such a run, the whole run's pixels change.
 bool DisplayList::RunsOn(const Call& a, const Call& b, const Call& c) {
   if (b.cmd != Cmd::LineTo || c.cmd != Cmd::LineTo ||
       (a.cmd != Cmd::LineTo && a.cmd != Cmd::MoveTo))
     return false;
-  auto grid = [](double v) { return static_cast<double>(std::lround(v * 256)); };
-  const double dx1 = grid(b.box[0]) - grid(a.box[0]), dy1 = grid(b.box[1]) - grid(a.box[1]);
-  const double dx2 = grid(c.box[0]) - grid(b.box[0]), dy2 = grid(c.box[1]) - grid(b.box[1]);
-  const double slack = 2 * (std::fabs(dx1) + std::fabs(dy1) + std::fabs(dx2) + std::fabs(dy2));
-  return dx1 * dx2 + dy1 * dy2 > 0 && std::fabs(dx1 * dy2 - dy1 * dx2) <= slack;
+  return LineRunsOn(Point(a.box[0], a.box[1]), Point(b.box[0], b.box[1]),
+                    Point(c.box[0], c.box[1]));
 }
 
 bool DisplayList::changedBox(size_t i, const DisplayList& older, size_t j, double box[4]) const {

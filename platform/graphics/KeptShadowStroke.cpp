@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/graphics/CairoContext.h"
+#include "platform/graphics/CairoShadow.h"
 
 namespace gfx {
 
@@ -29,49 +30,29 @@ bool KeptShadowStroke::stroke(Context& ctx) {
   const double scale = cairoContext->baseScale();
 
   // The shadow's box as the context's own stroke makes it: the path's extents, widened by how far
-  // a stroke reaches past its path (its miters, a square cap's corner) and by the blur's reach.
+  // a stroke reaches past its path (its miters, a square cap's corner) and by the blur's reach,
+  // and no farther than is seen within the clip.
   double x0, y0, x1, y1;
   cairo_path_extents(cr, &x0, &y0, &x1, &y1);
   const double stretch = std::max(s.lineJoin == LineJoin::Miter ? s.miterLimit : 1.0,
                                   s.lineCap == LineCap::Square ? std::sqrt(2.0) : 1.0);
   const double reach = s.lineWidth / 2 * stretch;
   const Rect bounds = Rect(x0, y0, x1 - x0, y1 - y0).inset(-reach, -reach);
-  constexpr double kMaxRadius = 1 << 20;
-  const int radius = static_cast<int>(std::min(std::ceil(sh.blur * scale / 2), kMaxRadius));
-  const int pad = 3 * radius + 2;
-  const Rect box = s.ctm.apply(bounds).integral().inset(-pad, -pad);
+  const detail::ShadowReach blur = detail::ShadowReachOf(sh, scale);
+  const int radius = blur.radius;
+  const Rect box = detail::ShadowBox(s, bounds, scale, blur.pad);
   if (box.isNull()) return false;
 
-  // The line's coverage in an alpha group over the box, the clip reset (the shadow stands an
-  // offset away from the line, which may lie outside the clip).
-  cairo_path_t* path = cairo_copy_path(cr);
-  cairo_save(cr);
-  cairo_matrix_t saved;
-  cairo_get_matrix(cr, &saved);
-  cairo_reset_clip(cr);
-  cairo_identity_matrix(cr);
-  cairo_new_path(cr);
-  cairo_rectangle(cr, box.x(), box.y(), box.width(), box.height());
-  cairo_clip(cr);
-  cairo_set_matrix(cr, &saved);
-  cairo_append_path(cr, path);
-  cairo_push_group_with_content(cr, CAIRO_CONTENT_ALPHA);
-  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-  cairo_set_source_rgba(cr, colour.r(), colour.g(), colour.b(), 1);
-  cairo_stroke_preserve(cr);
-  cairo_pattern_t* mask = cairo_pop_group(cr);
-  cairo_restore(cr);
-
-  cairo_matrix_t maskMatrix;
-  cairo_pattern_get_matrix(mask, &maskMatrix);
-  cairo_matrix_t deviceToUser = saved;
-  cairo_matrix_invert(&deviceToUser);
-  cairo_matrix_t toDevice;
-  cairo_matrix_multiply(&toDevice, &deviceToUser, &maskMatrix);
-  cairo_matrix_t shift;
-  cairo_matrix_init_translate(&shift, -sh.offset.width * scale, -sh.offset.height * scale);
-  cairo_matrix_t shifted;
-  cairo_matrix_multiply(&shifted, &shift, &toDevice);
+  // The line's coverage in an alpha group over the box.
+  const detail::ShadowCoverage coverage = detail::DrawShadowCoverage(
+      cr, box, Size(sh.offset.width * scale, sh.offset.height * scale), [&] {
+        cairo_set_source_rgba(cr, colour.r(), colour.g(), colour.b(), 1);
+        cairo_stroke_preserve(cr);
+      });
+  cairo_pattern_t* mask = coverage.mask;
+  cairo_path_t* path = coverage.path;
+  const cairo_matrix_t& toDevice = coverage.toDevice;
+  const cairo_matrix_t& shifted = coverage.shifted;
 
   cairo_surface_t* surface = nullptr;
   const bool image = cairo_pattern_get_surface(mask, &surface) == CAIRO_STATUS_SUCCESS &&

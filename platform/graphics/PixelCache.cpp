@@ -94,6 +94,10 @@ long PixelCache::differingFrames() {
   return differing;
 }
 
+void PixelCache::noteDifferingFrame() {
+  ++differing;
+}
+
 void PixelCache::Background::put(uint32_t* to, int stride, int w, int h) const {
   for (int row = 0; row < h; ++row) {
     uint32_t* p = to + static_cast<size_t>(row) * stride;

@@ -71,6 +71,9 @@ class PixelCache {
   static bool verifying();
   // Frames found different since the process started.
   static long differingFrames();
+  // Counts a frame that a view kept or patched by its own means and found different from its
+  // whole drawing (the view logs where).
+  static void noteDifferingFrame();
 
  private:
   // The surface under the view before the kept drawing: one colour (a cleared or filled

@@ -69,8 +69,9 @@ class TrendPushFrames : public ::testing::TestWithParam<double> {
   }
 
   // The snapshot of a contract at hh:mm and its minutes up to then, walking about the close.
-  // zigzag: the price swings across the whole range every minute (sharp joins at every point).
-  void open(const char* code, int hour, int minute, bool zigzag = false) {
+  // zigzag: the price swings across the whole range every minute (sharp joins at every point);
+  // flat: the last minutes so many stand at one price.
+  void open(const char* code, int hour, int minute, bool zigzag = false, int flat = 0) {
     chart->SetStockInfo(4, 1);
     const tagLocalStockData q = Quote(code, hour, minute, 100050);
     chart->SetDataInfo(q, 1);
@@ -79,7 +80,9 @@ class TrendPushFrames : public ::testing::TestWithParam<double> {
     std::vector<tagLocalTrendData> points(kTrendCapacity);
     for (int i = 0; i < count; ++i) {
       points[static_cast<size_t>(i)].now =
-          zigzag ? (i % 2 ? 100390 : 99710) + (i * 37) % 60 : 100000 + 13 * ((i * 7) % 23) - 150;
+          i >= count - flat ? 100200
+          : zigzag          ? (i % 2 ? 100390 : 99710) + (i * 37) % 60
+                            : 100000 + 13 * ((i * 7) % 23) - 150;
       points[static_cast<size_t>(i)].average = 100000 + i / 3;
       points[static_cast<size_t>(i)].volume = 100 + (i * 37) % 400;
       points[static_cast<size_t>(i)].hlz = static_cast<int16_t>((i * 5) % 9 - 4);
@@ -180,6 +183,36 @@ TEST_P(TrendPushFrames, TheNewestMinuteOfAZigzagDayIsTheOneStrokeLine) {
   for (int x = 240; x < 300; x += 3) {
     chart->iRulerIndex = x;
     frames("the cursor at " + std::to_string(x), 1);
+  }
+}
+
+// A push into the newest minute puts back the columns of the frame before it that lie left of
+// the minute before the newest (with its lines' joins, smoothing and shadow) and draws only the
+// rest. Where the line runs on straight into that minute, Cairo draws the run as one line, which
+// a push changes all along: it is drawn again from the corner where it begins.
+TEST_P(TrendPushFrames, APushDrawsOnlyTheColumnsItChanges) {
+  struct Case {
+    const char* name;
+    bool zigzag;
+    int flat;  // minutes at one price up to the newest
+  };
+  const Case cases[] = {{"a zigzag", true, 0}, {"a flat run into the minute before", false, 30}};
+  const double scale = GetParam();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    open("IF2612", 10, 40, c.zigzag, c.flat);
+    frames("opened", 3);
+    const int n = chart->m_trendnum;
+    const int corner = c.flat > 0 ? n - c.flat : n - 3;
+    for (int32_t now : {100300, 99800, 100200}) {
+      push(10, 40, now, 3);
+      frames("a push of " + std::to_string(now), 1);
+      const int settled = chart->settledColumns();
+      EXPECT_LE(settled, (chart->getXWithPos(corner) + 1) * scale) << now;
+      if (c.flat == 0) {
+        EXPECT_GE(settled, (chart->getXWithPos(corner) - 20) * scale - 12) << now;
+      }
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <string>
 #include <vector>
@@ -105,6 +106,67 @@ TEST(KeptShadowStroke, MovedEndsGiveTheContextsOwnStroke) {
     }
     // Most strokes blurred only around their change.
     EXPECT_GT(partial, 12);
+  }
+}
+
+// Under a clip only the coverage the clip can show is drawn and blurred: the clip's own box and
+// the one the shadow's offset brings into it, widened by the blur's reach. Inside the clip the
+// pixels are the whole stroke's, the context's own stroke under the clip gives the same, and a
+// strip of rows blurs no more rows than it shows and the blur reaches.
+TEST(KeptShadowStroke, UnderAClipOnlyWhatTheClipShowsIsBlurred) {
+  struct ClipCase {
+    const char* name;
+    gfx::Rect clip;  // points, on device pixels at scale 2
+    Size offset;
+    double blur;
+  };
+  const ClipCase cases[] = {
+      {"a strip of rows", gfx::Rect(0, 80, 320, 20), Size(2, -1), 1},
+      {"the newest columns", gfx::Rect(290.5, 0, 29.5, 200), Size(2, -1), 1},
+      {"a wide blur, a far offset", gfx::Rect(100, 60, 40.5, 30), Size(12, 9), 4},
+      {"only the shadow is seen", gfx::Rect(0, 196, 320, 4), Size(0, 8), 2},
+  };
+  const Size size(320, 200);
+  const double scale = 2;
+  for (const ClipCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto path = [&](Context& ctx) {
+      Background(ctx, size);
+      ctx.setLineWidth(1);
+      ctx.setStrokeColor(Color::rgb255(238, 227, 217));
+      ctx.setShadow(c.offset, c.blur, Color::black());
+      ctx.beginPath();
+      for (int i = 0; i < 241; ++i) {
+        const double x = 10 + 300.0 * i / 240, y = 20 + (i * 37) % 160 + 0.25;
+        if (i == 0) {
+          ctx.moveTo(x, y);
+        } else {
+          ctx.lineTo(x, y);
+        }
+      }
+    };
+    ImageContext whole(size, scale);
+    path(whole.context());
+    whole.context().strokePath();
+    ImageContext plain(size, scale);
+    plain.context().clipToRect(c.clip);
+    path(plain.context());
+    plain.context().strokePath();
+    ImageContext mine(size, scale);
+    gfx::KeptShadowStroke kept;
+    mine.context().clipToRect(c.clip);
+    path(mine.context());
+    ASSERT_TRUE(kept.stroke(mine.context()));
+    EXPECT_EQ(Differences(mine.image(), plain.image()), 0);
+    const gfx::Image a = mine.image(), b = whole.image();
+    long inside = 0;
+    for (int y = static_cast<int>(c.clip.minY() * scale); y < c.clip.maxY() * scale; ++y)
+      for (int x = static_cast<int>(c.clip.minX() * scale); x < c.clip.maxX() * scale; ++x)
+        inside += a.pixelArgb(x, y) != b.pixelArgb(x, y);
+    EXPECT_EQ(inside, 0);
+    const int reach = 3 * static_cast<int>(std::ceil(c.blur * scale / 2)) + 2;
+    EXPECT_LE(kept.lastBlurredRows(),
+              (c.clip.height() + std::fabs(c.offset.height)) * scale + 2 * reach + 1);
   }
 }
 
