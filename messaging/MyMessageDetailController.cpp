@@ -111,6 +111,7 @@ void MyMessageDetailController::loadView() {
 
 void MyMessageDetailController::viewDidLoad() {
   ui::ViewController::viewDidLoad();
+  user_ = GetLoginUserName();
   Extend::resizeClientViewForiOS7(*this);
   _toolView.reset();
   _bReset = false;
@@ -141,6 +142,12 @@ void MyMessageDetailController::viewWillAppear(bool animated) {
   Extend::setNavigationBarColorForiOS7(*this);
   initToolView(kToolViewHeight);
   observe();
+  // Another login (a logout included) while a screen lay over this one: the message is the
+  // earlier user's. Nothing of it shows, and the screen goes once it has appeared.
+  if (GetLoginUserName() != user_) {
+    _bReset = true;
+    view()->setHidden(true);
+  }
 }
 
 void MyMessageDetailController::viewDidAppear(bool animated) {

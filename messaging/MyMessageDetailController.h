@@ -140,6 +140,7 @@ class MyMessageDetailController : public ui::ViewController,
   int _nCurrentRecord = 0;
   std::shared_ptr<ui::View> _toolView;
   bool _bReset = false;
+  std::string user_;  // the login whose message this is
   int _nMessageType = 0;
   std::string _goldCode;
   int _nMarket = 0;

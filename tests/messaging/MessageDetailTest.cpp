@@ -229,6 +229,24 @@ TEST_F(MessageDetailTest, SentMessagesForwardOneRowAndRelogin) {
   EXPECT_EQ(nav->topViewController(), centre);
 }
 
+// Logged out (or in as another) while a screen lay over the message: coming back shows nothing
+// of the earlier user's message, and the screen goes back to the centre.
+TEST_F(MessageDetailTest, AMessageUnderAnotherScreenIsNotShownToTheNextLogin) {
+  MyMessage* centre = OpenCentre("9001", 4);
+  ASSERT_NE(centre, nullptr);
+  Detail* d = Open(1);
+  ASSERT_NE(d, nullptr);
+  auto* nav = centre->navigationController();
+  nav->pushViewController(std::make_shared<ui::ViewController>(), false);
+  advance(0.6);
+  SetLoginInfo("", "");
+  foundation::NotificationCenter::defaultCenter().post("relogin");
+  nav->popViewControllerAnimated(false);
+  EXPECT_TRUE(d->view()->isHidden()) << "the earlier user's message on view";
+  advance(0.6);
+  EXPECT_NE(nav->topViewController(), d);
+}
+
 TEST_F(MessageDetailTest, GrantWhileThePollStoresMarksTheShownRequestDone) {
   MyMessage* centre = OpenCentre("zhang", 4);
   ASSERT_NE(centre, nullptr);
