@@ -180,7 +180,7 @@ void MyMessage::updateUnreadMessageCount() {
   // list show none, and the mails are no less unread for that.
   const int unread = store_.allUnreadCount();
   // Through the application only: the badge shows a count for a session with a user alone.
-  if (auto* app = VerdanAppDelegate::sharedAppDelegate()) app->updateUnreadMessageCountOnTabBar(unread);
+  if (auto* app = VerdanAppDelegate::sharedAppDelegate()) app->updateUnreadMessageCountOnTabBar(unread, store_.savedName());
 }
 
 // --- edit mode ------------------------------------------------------------------------------

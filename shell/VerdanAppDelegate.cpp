@@ -56,6 +56,7 @@ constexpr const char* kSlotClassNames[kSlotCount] = {"SelfStockController",
 
 // The unread-message count shown on the tab bar (-1: never set).
 int g_unreadMessageCount = -1;
+std::string g_unreadMessageOwner;  // whose mail the count is
 
 // Ticker keys in display order.
 struct TickerKey {
@@ -901,12 +902,17 @@ int VerdanAppDelegate::unreadMessageCount() {
 }
 
 void VerdanAppDelegate::updateUnreadMessageCountOnTabBar(int count) {
+  updateUnreadMessageCountOnTabBar(count, count == -1 ? g_unreadMessageOwner : Session().user);
+}
+
+void VerdanAppDelegate::updateUnreadMessageCountOnTabBar(int count, const std::string& owner) {
   if (count != -1) g_unreadMessageCount = count;
-  // The badge counts a user's mail: a session without a user (a guest, none) shows none, from the
-  // session's one source like every other display of it.
-  const bool user = !Session().user.empty();
+  g_unreadMessageOwner = owner;
+  // The badge counts a user's mail: a session without a user (a guest, none) shows none, nor one
+  // whose mail is another's, from the session's one source like every other display of it.
+  const std::string& user = Session().user;
   if (auto* custom = customTabBarController())
-    custom->updateUnreadMessageCount(user ? g_unreadMessageCount : 0);
+    custom->updateUnreadMessageCount(!user.empty() && user == owner ? g_unreadMessageCount : 0);
 }
 
 void VerdanAppDelegate::hideMessage() {

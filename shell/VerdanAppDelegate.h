@@ -164,6 +164,9 @@ class VerdanAppDelegate : public ui::Object,
   int refusalTag() const override { return kAlertTagGuestNotice; }
   ui::TabBarController* tabBarController() const { return tabBarController_.get(); }
   void updateUnreadMessageCountOnTabBar(int count);
+  // The same, for a count of `owner`'s mail: shown only while the session is theirs (a login
+  // whose mail is not loaded yet shows none, never the earlier user's count).
+  void updateUnreadMessageCountOnTabBar(int count, const std::string& owner);
   void hideMessage();
 
   // --- Watch list, ticker, price alerts ---

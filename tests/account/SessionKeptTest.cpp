@@ -80,6 +80,26 @@ class SessionKeptTest : public accounttest::AccountScreenTest {
   }
 };
 
+// The badge counts the mail of the session's user only: from the moment li4's login is accepted
+// (its success alert still up, his mail not loaded yet) zhang3's count is no longer shown as his.
+TEST_F(SessionKeptTest, TheBadgeNeverShowsTheEarlierUsersCountUnderTheNextLogin) {
+  LaunchAs("zhang3", "123456");
+  app->updateUnreadMessageCountOnTabBar(4, "zhang3");
+  ASSERT_EQ(Badge(), "4");
+  app->updateUnreadMessageCountOnTabBar(3, "li4");
+  EXPECT_EQ(Badge(), "") << "another user's count";
+  app->updateUnreadMessageCountOnTabBar(4, "zhang3");
+  AccountManager* screen = OpenAccount();
+  ASSERT_NE(screen, nullptr);
+  screen->setCloseAfterLogin(false);
+  screen->m_user()->setText("li4");
+  screen->m_password()->setText("654321");
+  screen->UserLogin();
+  ASSERT_TRUE(WaitForAlert([](ui::AlertView& a) { return a.tag() == kLoginDoneAlertTag; }));
+  EXPECT_EQ(Session().user, "li4");
+  EXPECT_EQ(Badge(), "") << "zhang3's count under li4's session";
+}
+
 // The fault mended: with the account screen open and the server away, the quote connection's own
 // background reconnect failing came up as "连接服务器失败！", ended zhang3's session and the
 // server's return logged in a guest (the badge gone, save.cfg still naming zhang3).
