@@ -16,6 +16,7 @@ struct StateTexts {
   std::mutex mutex;
   std::string userName;
   std::string sessionUser;  // of the login last accepted
+  std::string sessionPassword;
   std::string password;
   std::string qsid;
   std::string deviceString;
@@ -116,11 +117,15 @@ void NoteSessionUser() {
   StateTexts& texts = Texts();
   std::lock_guard<std::mutex> hold(texts.mutex);
   texts.sessionUser = texts.userName;
+  texts.sessionPassword = texts.password;
 }
 }  // namespace
 
 std::string GetSessionUserName() {
   return GetText(&StateTexts::sessionUser);
+}
+std::string GetSessionPassword() {
+  return GetText(&StateTexts::sessionPassword);
 }
 
 void SetLoggedIn(int flag) {

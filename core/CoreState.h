@@ -29,6 +29,8 @@ int IsLoggedIn();
 // The user of the login last accepted: the session in force, which a login under way does not
 // end ("" the guest, or none before any).
 std::string GetSessionUserName();
+// The password of that login (the session's relogin on a reopened connection names it).
+std::string GetSessionPassword();
 void SetGuestLogin(int flag);
 int IsGuestLogin();
 // A login chain's quote login has been asked (after a good authentication answer) and has had no

@@ -145,8 +145,13 @@ void PutLoginInFront(CoreConnection which, int childType, std::vector<uint8_t>& 
     const bool queued = GetCoreSocket(which).CountQueuedIf(IsQuoteLoginHeader) > 0;
     const int page = IsQuoteLoginAsked() ? 1 : (IsLoggedIn() || IsGuestLogin()) ? 0 : -1;
     if (!queued && page >= 0) {
-      length = MakeRequest_HQLogin(0, 0, static_cast<uint8_t>(page), GetLoginUserName().c_str(),
-                                   GetLoginPassword().c_str(), buffer, sizeof(buffer));
+      // The chain's login awaited names the login under way; the relogin of a session in force
+      // names the session's user, even while another user's login waits for its authentication
+      // (that login reaches the quote server only through its chain).
+      const bool chain = page == 1;
+      length = MakeRequest_HQLogin(
+          0, 0, static_cast<uint8_t>(page), (chain ? GetLoginUserName() : GetSessionUserName()).c_str(),
+          (chain ? GetLoginPassword() : GetSessionPassword()).c_str(), buffer, sizeof(buffer));
     }
   } else if (which == CoreConnection::Message) {
     if (CDataIP* list = ListFor(which)) list->RestoreList();

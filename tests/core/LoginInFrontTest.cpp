@@ -83,6 +83,26 @@ TEST_F(LoginInFrontTest, TheLoginInForceGoesFirstOnEveryNewQuoteConnection) {
   }
 }
 
+// A connection reopened while another user's login waits for its authentication logs the
+// session in force back in, as its user: the login under way reaches the quote server only
+// through its chain.
+TEST_F(LoginInFrontTest, AReopenedConnectionLogsTheSessionBackInNotTheLoginUnderWay) {
+  nettest::LoopbackListener listener;
+  Serve(kServerListQuote, listener);
+  SetLoginInfo("zhang3", "123456");
+  SetLoggedIn(1);  // zhang3's session
+  SetLoginInfo("li4", "654321");  // li4's login begun, not yet answered
+  SetQuoteLoginAsked(0);
+  const std::string relogin = QuoteLogin(0);
+  ASSERT_TRUE(StartNetworkThreads());
+  PushCenterSendQueue(nullptr, 0);
+  int peer = listener.accept();
+  ASSERT_GE(peer, 0);
+  Packet p;
+  ASSERT_TRUE(ReadPacket(peer, p));
+  EXPECT_EQ(p.wire, relogin) << "zhang3's relogin";
+}
+
 // A failed connect that carried a login (queued, or the chain's login it would have put in
 // front) answers that login: a plain status-11 record, and the chain's login is no longer
 // awaited. One that carried none (the connection reopened for a session in force) is marked
