@@ -149,7 +149,7 @@ int IsQuoteLoginAsked() {
   return g_quoteLoginAsked.load();
 }
 
-void ParseRightsList(const char* text) {
+void ParseRightsList(const char* text, bool relogin) {
   char list[300] = {};
   if (text) StrCopyUntil(list, text, sizeof list, 0);
   int right30 = 0, level = 0, right49 = 0;
@@ -178,7 +178,7 @@ void ParseRightsList(const char* text) {
   g_right30.store(right30);
   g_quoteLevel.store(level);
   g_right49.store(right49);
-  NoteSessionUser();
+  if (!relogin) NoteSessionUser();
   g_loggedIn.store(1);
   NoteSessionMaybeChanged();
 }

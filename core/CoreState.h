@@ -41,8 +41,10 @@ void SetQuoteLoginAsked(int flag);
 int IsQuoteLoginAsked();
 
 // The rights list of the quote login: decimal numbers separated by ','; at most ten items are
-// read and an empty or non-numeric item ends the scan. Sets the logged-in flag.
-void ParseRightsList(const char* text);
+// read and an empty or non-numeric item ends the scan. Sets the logged-in flag; the login user
+// becomes the session's user, unless the answer is the session's own relogin (`relogin`), which
+// leaves the session's user as it is (another user's login may be under way meanwhile).
+void ParseRightsList(const char* text, bool relogin = false);
 int GetQuoteLevelRight();  // 0 none, 1 (right 31), 2 (right 32)
 int HasRight49();
 int LacksRight30();

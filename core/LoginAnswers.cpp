@@ -85,7 +85,7 @@ void doInitAfterRZLogin(MDBF* m) {
   SetDeviceString(device);
 }
 
-void doInitAfterHQLogin(MDBF* m) {
+void doInitAfterHQLogin(MDBF* m, bool relogin) {
   // Whatever the connection answers from now on is the market as the server holds it now.
   QuoteCache_NewSession();
   if (!m) return;
@@ -99,7 +99,7 @@ void doInitAfterHQLogin(MDBF* m) {
         [text, url](AppHooks& hooks) { hooks.applicationReceiveUpgrade(text, url); });
   }
   SetGuestLogin(0);
-  ParseRightsList(rights);
+  ParseRightsList(rights, relogin);
   char qsid[10] = {0};
   m->GetFieldText(58, qsid, sizeof(qsid));
   SetQSID(qsid);
@@ -171,7 +171,7 @@ void HandleReloginAnswer(const uint8_t* record) {
   bool parsed = ParseBody(view, table);
   foundation::logInfo("TCPServerConnectCallBack doInitAfterHQLogin 222");
   const HeldRights before;
-  doInitAfterHQLogin(parsed ? &table : nullptr);
+  doInitAfterHQLogin(parsed ? &table : nullptr, true);
   gReloginRefusalTold = false;
   AfterQuoteLoginOnMain(0, false);
   // Rights that come back (a refusal took them) or change: the screens shown hear of it as of

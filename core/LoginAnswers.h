@@ -13,7 +13,8 @@ class MDBF;
 void doInitAfterRZLogin(MDBF* m);
 // Upgrade prompt (28, 46), rights (35), QSID (58), message user type (70), then the index
 // snapshot request.
-void doInitAfterHQLogin(MDBF* m);
+// `relogin`: the answer is the session's own relogin on a reopened connection.
+void doInitAfterHQLogin(MDBF* m, bool relogin = false);
 
 // Each takes a 9020-byte receive record and returns true when the record is still to be posted
 // as "login".

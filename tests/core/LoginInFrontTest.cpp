@@ -101,6 +101,12 @@ TEST_F(LoginInFrontTest, AReopenedConnectionLogsTheSessionBackInNotTheLoginUnder
   Packet p;
   ASSERT_TRUE(ReadPacket(peer, p));
   EXPECT_EQ(p.wire, relogin) << "zhang3's relogin";
+  // Its answer renews the session's rights and leaves the session zhang3's; li4's own chain
+  // makes it li4's.
+  ParseRightsList("30,31", /*relogin=*/true);
+  EXPECT_EQ(GetSessionUserName(), "zhang3");
+  ParseRightsList("30,31");
+  EXPECT_EQ(GetSessionUserName(), "li4");
 }
 
 // A failed connect that carried a login (queued, or the chain's login it would have put in
