@@ -68,6 +68,18 @@ inline std::string FreshClientState(const std::string& folderPrefix) {
   return documents;
 }
 
+// The list's user, its owner's offer and the kept lists are the process's, like the login: a
+// test that switched users leaves none of them to the next.
+inline void ForgetTheDevicesUsers() {
+  SelfStock_Clear();
+  SelfStock_ForgetKept();
+  SelfStock_SetLoginUser("");
+  SelfStock_SetUserName("");
+  SelfStock_SetOffered(0);
+  SetLoginInfo("", "");
+  SetLoggedIn(0);
+}
+
 // Runs the main loop (real time) until done() or `seconds` passed.
 inline bool PumpMainLoop(const std::function<bool()>& done, double seconds = 8) {
   return foundation::RunLoop::main()->runUntilCondition(done, seconds);

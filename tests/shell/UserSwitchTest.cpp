@@ -11,6 +11,7 @@
 #include "core/StockData.h"
 #include "platform/foundation/Clock.h"
 #include "shell/ScreenOpener.h"
+#include "tests/shell/StartupTestSupport.h"
 
 namespace {
 
@@ -24,13 +25,7 @@ class UserSwitchTest : public ::testing::Test {
   }
   void TearDown() override {
     ScreenOpener::resetUserData();
-    SelfStock_Clear();
-    SelfStock_ForgetKept();
-    SelfStock_SetLoginUser("");
-    SelfStock_SetUserName("");
-    SelfStock_SetOffered(0);
-    SetLoginInfo("", "");
-    SetLoggedIn(0);
+    startuptest::ForgetTheDevicesUsers();
     foundation::Clock::setReal();
   }
   // The session becomes `user` with the list `codes` (market 1), as a login ends.

@@ -25,14 +25,7 @@ class UserSwitchWireTest : public StartupTest {
   void TearDown() override {
     ScreenOpener::resetUserData();
     StartupTest::TearDown();
-    // The list's user and the kept lists are the process's: the next test starts with none.
-    SelfStock_Clear();
-    SelfStock_ForgetKept();
-    SelfStock_SetLoginUser("");
-    SelfStock_SetUserName("");
-    SelfStock_SetOffered(0);
-    SetLoginInfo("", "");
-    SetLoggedIn(0);
+    startuptest::ForgetTheDevicesUsers();
   }
   // "[m:code ...]" of the list the client holds.
   static std::string Held() {
@@ -159,12 +152,7 @@ TEST(UserSwitchUpload, AnAcceptedLoginWhoseListWasNotHandedOverGetsItsOwn) {
   EXPECT_TRUE(SelfStock_HasKept("li4"));
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].find("02000002"), std::string::npos);
-  SelfStock_ForgetKept();
-  SelfStock_SetLoginUser("");
-  SelfStock_SetUserName("");
-  SelfStock_SetOffered(0);
-  SetLoginInfo("", "");
-  SetLoggedIn(0);
+  startuptest::ForgetTheDevicesUsers();
 }
 
 }  // namespace
