@@ -81,7 +81,14 @@ TEST(ServerList, DeletingTheWinnerByTextRacesARefillAndNeverLosesAnotherAddress)
     for (int i = 0; !stop; ++i) list = (i % 2) ? orderA : orderB;
   });
   int lost = 0;
-  for (int i = 0; i < 20000; ++i) {
+  // Under the ThreadSanitizer every access is watched and a race is told on its first meeting:
+  // a tenth of the rounds is plenty there.
+#if defined(__SANITIZE_THREAD__)
+  constexpr int kRounds = 2000;
+#else
+  constexpr int kRounds = 20000;
+#endif
+  for (int i = 0; i < kRounds; ++i) {
     list = orderA;
     CDataIP copy = list.CopyRestoringIfEmpty();
     char winner[CDataIP::kAddressSize];
