@@ -84,11 +84,11 @@ TEST(ServerList, DeletingTheWinnerByTextRacesARefillAndNeverLosesAnotherAddress)
   // Under the ThreadSanitizer every access is watched and a race is told on its first meeting:
   // a tenth of the rounds is plenty there.
 #if defined(__SANITIZE_THREAD__)
-  constexpr int kRounds = 2000;
+  constexpr int raceRounds = 2000;
 #else
-  constexpr int kRounds = 20000;
+  constexpr int raceRounds = 20000;
 #endif
-  for (int i = 0; i < kRounds; ++i) {
+  for (int i = 0; i < raceRounds; ++i) {
     list = orderA;
     CDataIP copy = list.CopyRestoringIfEmpty();
     char winner[CDataIP::kAddressSize];
