@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <utility>
 
 #include "core/CoreState.h"
@@ -51,7 +52,10 @@ struct UserData {
   double switchedAt = 0;   // its clock
   bool settled = false;    // the user logged in now is known and judged
   std::string user;        // that user
-  bool declared = false;   // the window's invariant is declared
+  // The user a switch left with their data kept, while the watch list is still theirs (the
+  // new user's login not yet answered): an edit then is theirs.
+  std::optional<std::string> leaving;
+  bool declared = false;  // the window's invariant is declared
 };
 
 std::string WatchListText() {
@@ -67,6 +71,11 @@ std::string WatchListText() {
             std::string(item->code, strnlen(item->code, sizeof item->code));
   }
   return "[" + text + "]";
+}
+
+// The watch list held now is `user`'s (the last quote login handed it to them).
+bool ListIsTheSessionUsers(const std::string& user) {
+  return user.compare(0, kSelfStockNameSize, SelfStock_GetLoginUser()) == 0;
 }
 
 UserData& userData() {
@@ -252,10 +261,17 @@ void addUserDataCheck(const std::string& name, std::function<std::string()> chec
 void noteUserSwitch(const std::string& user) {
   UserData& d = userData();
   // What the user leaving held, as the walk saw it last.
+  d.leaving.reset();
   if (d.settled && !d.switching && d.user == GetLoginUserName() && IsLoggedIn() &&
-      GetSessionUserName() == d.user &&
-      d.user.compare(0, kSelfStockNameSize, SelfStock_GetLoginUser()) == 0)
+      GetSessionUserName() == d.user && ListIsTheSessionUsers(d.user)) {
     Remember(d.held[d.user], Snapshot());
+    d.leaving = d.user;
+    foundation::logInfo("user data: %s left with the watch list %s", Shown(d.user).c_str(),
+                        d.held[d.user][0].c_str());
+  } else if (!d.user.empty() || d.settled) {
+    foundation::logInfo("user data: %s left unsettled, what was seen before is kept",
+                        Shown(d.user).c_str());
+  }
   d.switching = true;
   d.switchedTo = user;
   d.switchedAt = foundation::Clock::now();
@@ -269,6 +285,7 @@ void resetUserData() {
   d.held.clear();
   d.switching = d.settled = false;
   d.user.clear();
+  d.leaving.reset();
   d.switchedTo.clear();
 }
 
@@ -284,6 +301,20 @@ std::string userDataFailure() {
   const bool in = IsLoggedIn() != 0 && GetSessionUserName() == now && !overlay &&
                   now.compare(0, kSelfStockNameSize, SelfStock_GetLoginUser()) == 0;
   if (d.switching) {
+    // Until the new user's login is answered the list is still the user's the walk left, and an
+    // edit of it then (a confirmation asked before the switch, answered after) is theirs.
+    if (d.leaving && IsLoggedIn() && GetSessionUserName() == *d.leaving &&
+        ListIsTheSessionUsers(*d.leaving)) {
+      const std::string list = WatchListText();
+      std::string& held = d.held[*d.leaving][0];
+      if (!list.empty() && list != held) {
+        foundation::logInfo("user data: %s's watch list is %s before the switch ends",
+                            Shown(*d.leaving).c_str(), list.c_str());
+        held = list;
+      }
+    } else {
+      d.leaving.reset();
+    }
     if (foundation::Clock::now() - d.switchedAt < kSwitchSettleSeconds) return {};
     if (now != d.switchedTo || !in) {
       // A login the server failed or stalled: whoever the session ends up as is not judged

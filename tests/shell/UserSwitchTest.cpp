@@ -123,4 +123,42 @@ TEST_F(UserSwitchTest, AListNotYetKnownIsNotJudged) {
   EXPECT_NE(Judge().find("zhang3's watch list was [1:000001]"), std::string::npos);
 }
 
+// An edit of the list after the switch began but before the new user's login was answered (a
+// confirmation asked before it, answered while the login waits) is the leaving user's: it is what
+// they hold again, and losing it still fails.
+TEST_F(UserSwitchTest, AnEditBeforeTheNewLoginIsAnsweredIsTheLeavingUsers) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> back;  // zhang3's list at the next login
+    const char* failure;            // empty: holds
+  };
+  const Case cases[] = {
+      {"the edit kept", {"000001"}, ""},
+      {"the edit lost", {"000001", "600000"},
+       "zhang3's watch list was [1:000001] when the walk left zhang3, it is [1:000001 1:600000] "
+       "once logged in again"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScreenOpener::resetUserData();
+    LoggedInAs("zhang3", {"000001", "600000"});
+    ScreenOpener::noteUserSwitch("zhang3");
+    Settle();
+    EXPECT_EQ(Judge(), "");
+    ScreenOpener::noteUserSwitch("li4");
+    SetLoginInfo("li4", "pw");  // li4's login under way: the session and the list are zhang3's
+    SelfStock_Remove(1, "600000");
+    EXPECT_EQ(Judge(), "");
+    LoggedInAs("li4", {"000002"});
+    Settle();
+    EXPECT_EQ(Judge(), "");
+    SelfStock_Remove(1, "000002");  // li4's own edit, after the hand-over: not zhang3's
+    EXPECT_EQ(Judge(), "");
+    ScreenOpener::noteUserSwitch("zhang3");
+    LoggedInAs("zhang3", c.back);
+    Settle();
+    EXPECT_EQ(Judge(), c.failure);
+  }
+}
+
 }  // namespace
