@@ -776,19 +776,6 @@ TEST_F(AccountManagerTest, AnUnreadableFileGivesAnEmptyList) {
 
 }  // namespace
 
-namespace {
-
-gfx::Rect InWindow(const ui::View& v) {
-  return v.convertRectToView(v.bounds(), nullptr);
-}
-
-void Tap(const gfx::Point& at) {
-  ui::Application::shared().sendTouch(ui::TouchPhase::Began, 0, at);
-  ui::Application::shared().sendTouch(ui::TouchPhase::Ended, 0, at);
-}
-
-}  // namespace
-
 // The fault mended: on a 480-point screen the keyboard came up over the 登录 button (and the
 // buttons beside and under it), which no touch reached until the keyboard was put away. With
 // either field being filled, the field and the login buttons stand whole between the bar and
@@ -801,30 +788,14 @@ TEST_F(AccountManagerTest, TheLoginButtonsStayAboveTheKeyboardWhicheverFieldIsFi
   Type(*screen, "zhang3", "123456");
   const gfx::Rect loginPlaced = InWindow(*screen->m_btnUserLogin());
   const double top = InWindow(*screen->view()).y();
+  ExpectFieldAndButtonsAboveTheKeys(
+      {{"user", screen->m_user()}, {"password", screen->m_password()},
+       {"user again", screen->m_user()}},
+      {screen->m_btnUserLogin(), screen->m_btnGuestLogin()}, top);
   ui::Keyboard& keyboard = ui::Keyboard::shared();
-  const struct {
-    const char* name;
-    ui::TextField* field;
-  } rows[] = {{"user", screen->m_user()}, {"password", screen->m_password()},
-              {"user again", screen->m_user()}};
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.name);
-    row.field->becomeFirstResponder();
-    pump([] { return false; }, 0.4);
-    ASSERT_TRUE(row.field->isFirstResponder());
-    ASSERT_TRUE(keyboard.isVisible());
-    const double keysTop = keyboard.frame().y();
-    for (ui::View* part : std::vector<ui::View*>{row.field, screen->m_btnUserLogin(),
-                                                 screen->m_btnGuestLogin()}) {
-      const gfx::Rect r = InWindow(*part);
-      EXPECT_GE(r.y(), top - 0.5) << "under the bar: " << r.y() << " to " << r.maxY();
-      EXPECT_LE(r.maxY(), keysTop + 0.5) << "under the keys at " << keysTop << ": " << r.y()
-                                         << " to " << r.maxY();
-    }
-  }
   // The user's own tap on 登录, the keyboard still up, reaches the button.
   ASSERT_TRUE(keyboard.isVisible());
-  Tap(InWindow(*screen->m_btnUserLogin()).center());
+  TapAt(InWindow(*screen->m_btnUserLogin()).center());
   EXPECT_TRUE(WaitForRequests(Role::Auth, 144, 5, 1)) << "the tap went to the keys";
   EXPECT_FALSE(keyboard.isVisible());
   EXPECT_EQ(InWindow(*screen->m_btnUserLogin()), loginPlaced);
@@ -849,7 +820,7 @@ TEST_F(AccountManagerTest, AGuestLoginTakesTheFocusFromTheFieldLikeTheLogin) {
     ASSERT_TRUE(field->isFirstResponder());
     ASSERT_TRUE(keyboard.isVisible());
     server->clearReceivedRequests();
-    Tap(InWindow(*screen->m_btnGuestLogin()).center());
+    TapAt(InWindow(*screen->m_btnGuestLogin()).center());
     ASSERT_TRUE(WaitForRequests(Role::Auth, 144, 5, 1)) << "the tap went to the keys";
     EXPECT_FALSE(field->isFirstResponder()) << "the caret stays in the field";
     EXPECT_FALSE(field->isEditing());

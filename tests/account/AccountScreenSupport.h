@@ -29,6 +29,8 @@
 #include "platform/graphics/Image.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "shell/LoginShowView.h"
@@ -161,6 +163,41 @@ class AccountScreenTest : public ::testing::Test {
         name, nullptr,
         foundation::Dictionary{{kReceiveRecordKey, foundation::Value::data(record.data(),
                                                                            record.size())}});
+  }
+
+  // A view's frame in the window.
+  static gfx::Rect InWindow(const ui::View& v) { return v.convertRectToView(v.bounds(), nullptr); }
+  // A finger's tap at a point of the window.
+  static void TapAt(const gfx::Point& at) {
+    ui::Application::shared().sendTouch(ui::TouchPhase::Began, 0, at);
+    ui::Application::shared().sendTouch(ui::TouchPhase::Ended, 0, at);
+  }
+  // A login form's fields filled in turn: with the keyboard up, the field being filled and the
+  // form's buttons stand whole between `top` (the bar's foot in the window) and the keys.
+  struct FilledField {
+    const char* name;
+    ui::TextField* field;
+  };
+  static void ExpectFieldAndButtonsAboveTheKeys(const std::vector<FilledField>& fields,
+                                                const std::vector<ui::View*>& buttons,
+                                                double top) {
+    ui::Keyboard& keyboard = ui::Keyboard::shared();
+    for (const FilledField& row : fields) {
+      SCOPED_TRACE(row.name);
+      row.field->becomeFirstResponder();
+      pump([] { return false; }, 0.4);
+      ASSERT_TRUE(row.field->isFirstResponder());
+      ASSERT_TRUE(keyboard.isVisible());
+      const double keysTop = keyboard.frame().y();
+      std::vector<ui::View*> parts{row.field};
+      parts.insert(parts.end(), buttons.begin(), buttons.end());
+      for (ui::View* part : parts) {
+        const gfx::Rect r = InWindow(*part);
+        EXPECT_GE(r.y(), top - 0.5) << "under the bar: " << r.y() << " to " << r.maxY();
+        EXPECT_LE(r.maxY(), keysTop + 0.5)
+            << "under the keys at " << keysTop << ": " << r.y() << " to " << r.maxY();
+      }
+    }
   }
 
   const std::string& documents() const { return documents_; }

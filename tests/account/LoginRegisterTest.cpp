@@ -476,34 +476,18 @@ TEST_F(LoginScreenTest, TheLoginButtonsStayAboveTheKeyboardWhicheverFieldIsFille
   ASSERT_NE(login, nullptr);
   pump([] { return false; }, 0.6);
   login->setLoginInfo("grace", "123456");
-  auto inWindow = [](const ui::View& v) { return v.convertRectToView(v.bounds(), nullptr); };
-  const gfx::Rect placed = inWindow(*login->m_btnUserLogin());
+  const gfx::Rect placed = InWindow(*login->m_btnUserLogin());
+  ExpectFieldAndButtonsAboveTheKeys({{"user", login->m_user()}, {"password", login->m_password()}},
+                                    {login->m_btnUserLogin(), login->m_btnGuestLogin()}, 0);
   ui::Keyboard& keyboard = ui::Keyboard::shared();
-  for (ui::TextField* field : {login->m_user(), login->m_password()}) {
-    SCOPED_TRACE(field == login->m_user() ? "user" : "password");
-    field->becomeFirstResponder();
-    pump([] { return false; }, 0.4);
-    ASSERT_TRUE(field->isFirstResponder());
-    ASSERT_TRUE(keyboard.isVisible());
-    const double keysTop = keyboard.frame().y();
-    for (ui::View* part : std::vector<ui::View*>{field, login->m_btnUserLogin(),
-                                                 login->m_btnGuestLogin()}) {
-      const gfx::Rect r = inWindow(*part);
-      EXPECT_GE(r.y(), -0.5);
-      EXPECT_LE(r.maxY(), keysTop + 0.5) << "under the keys at " << keysTop << ": " << r.y()
-                                         << " to " << r.maxY();
-    }
-  }
   // Left unanswered, the login keeps the form up with its waiting box.
   server->setFault(Role::Auth, Fault::Stall);
-  const gfx::Point at = inWindow(*login->m_btnUserLogin()).center();
-  ui::Application::shared().sendTouch(ui::TouchPhase::Began, 0, at);
-  ui::Application::shared().sendTouch(ui::TouchPhase::Ended, 0, at);
+  TapAt(InWindow(*login->m_btnUserLogin()).center());
   EXPECT_TRUE(WaitForRequests(Role::Auth, 144, 5, 1)) << "the tap went to the keys";
   EXPECT_FALSE(login->waitingBox()->isHidden());
   login->view()->endEditing(true);
   pump([] { return false; }, 0.4);
   EXPECT_FALSE(keyboard.isVisible());
-  EXPECT_EQ(inWindow(*login->m_btnUserLogin()), placed);
+  EXPECT_EQ(InWindow(*login->m_btnUserLogin()), placed);
   server->clearFaults();
 }

@@ -27,6 +27,10 @@ class SelfStockOwnerFixture : public ::testing::Test {
     foundation::setDocumentsDir(dir_.path());
     InitDocumentPath(nullptr, 0);
     // Whatever another suite left of the one list (its user, owner, offer and time) is gone.
+    ForgetTheList();
+  }
+  void TearDown() override { ForgetTheList(); }
+  static void ForgetTheList() {
     SelfStock_SetLoginUser("");
     SelfStock_SetUserName("");
     SelfStock_Clear();
@@ -36,13 +40,12 @@ class SelfStockOwnerFixture : public ::testing::Test {
     SelfStock_SetDirty(0);
     SelfStock_SetUploadState(0);
   }
-  void TearDown() override {
-    SelfStock_Clear();
-    SelfStock_ForgetKept();
-    SelfStock_SetLoginUser("");
-    SelfStock_SetUserName("");
-    SelfStock_SetOffered(0);
-    SelfStock_SetListTime(0, 0);
+  // `user`'s list of two stocks (600000, 000001), stamped 2026-12-10 09:30.
+  static void TwoStocksOf(const char* user) {
+    SelfStock_SetLoginUser(user);
+    SelfStock_SetListTime(93000, 20261210);  // before the adds save the list with it
+    ASSERT_TRUE(SelfStock_Add(1, "600000", 2));
+    ASSERT_TRUE(SelfStock_Add(2, "000001", 2));
   }
   TempFolder dir_;
 };
@@ -53,10 +56,7 @@ class SelfStockOwnerTest : public SelfStockOwnerFixture,
 TEST_P(SelfStockOwnerTest, ALoginTakesOnlyWhatIsTheUsers) {
   const OwnerCase& c = GetParam();
   // The list as the owner saved it, loaded at start-up.
-  SelfStock_SetLoginUser(c.owner);
-  SelfStock_SetListTime(93000, 20261210);
-  ASSERT_TRUE(SelfStock_Add(1, "600000", 2));
-  ASSERT_TRUE(SelfStock_Add(2, "000001", 2));
+  TwoStocksOf(c.owner);
   ASSERT_EQ(SelfStock_Load(), 2);
   ASSERT_EQ(SelfStock_IsOffered(), 0);
 
@@ -118,10 +118,7 @@ class SelfStockKeptTest : public SelfStockOwnerFixture,
 TEST_P(SelfStockKeptTest, AUsersListComesBackAtTheirNextLogin) {
   const KeptCase& c = GetParam();
   SelfStock_SetUserName(c.first);
-  SelfStock_SetLoginUser(c.first);
-  ASSERT_TRUE(SelfStock_Add(1, "600000", 2));
-  ASSERT_TRUE(SelfStock_Add(2, "000001", 2));
-  SelfStock_SetListTime(93000, 20261210);
+  TwoStocksOf(c.first);
   SelfStock_SetDirty(1);
   if (c.edit != Edit::Marked) {
     SelfStock_SetDirty(0);
