@@ -48,9 +48,10 @@ struct ServerCore::ChaosState {
   }
 };
 
-void ServerCore::holdReply(Connection& c, std::vector<uint8_t> packet, int laterRequests) {
+void ServerCore::holdReply(Connection& c, std::vector<uint8_t> packet, int laterRequests,
+                           double due) {
   held_.push_back(HeldReply{c.id, c.role, std::move(packet), laterRequests,
-                            foundation::Clock::now()});
+                            foundation::Clock::now(), due});
 }
 
 void ServerCore::sendHeld(size_t index) {
@@ -166,6 +167,13 @@ void ServerCore::chaosHousekeeping() {
       for (int r = 0; r < kRoleCount; ++r) openListener(static_cast<Role>(r));
     }
     away_ = away;
+  }
+  // Answers given a time of their own (the login server's late answers) go out at it.
+  for (size_t i = 0; i < held_.size();) {
+    if (held_[i].due > 0 && now >= held_[i].due)
+      sendHeld(i);
+    else
+      ++i;
   }
   if (!chaos_) return;
   for (int r = 0; r < kRoleCount; ++r) {

@@ -534,7 +534,7 @@ void ServerCore::replyAs(Connection& c, uint8_t main, uint8_t child, uint8_t pag
   pkt.resize(static_cast<size_t>(total));
   pkt[15] = static_cast<uint8_t>((pkt[15] & 0x3F) | (dataFlag << 6));
 
-  if (chaosKeeps(c, pkt)) return;
+  if (chaosKeeps(c, pkt) || keptLate(c, pkt)) return;
   FaultState f;
   if (takeFault(c.role, &f, RequestKind{main, child})) {
     switch (f.fault) {
@@ -617,7 +617,13 @@ void ServerCore::replyErrorMarked(Connection& c, const Request& req, const std::
   pkt[2] = byte2;
   pkt[3] = byte3;
   pkt[15] = static_cast<uint8_t>((pkt[15] & 0x3F) | (1 << 6));
-  sendRaw(c, pkt);
+  if (!keptLate(c, pkt)) sendRaw(c, pkt);
+}
+
+bool ServerCore::keptLate(Connection& c, std::vector<uint8_t>& packet) {
+  if (c.role != Role::Auth || options_.authLateSeconds <= 0) return false;
+  holdReply(c, std::move(packet), 0, foundation::Clock::now() + options_.authLateSeconds);
+  return true;
 }
 
 void ServerCore::sendRaw(Connection& c, const std::vector<uint8_t>& bytes) {

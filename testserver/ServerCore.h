@@ -351,7 +351,10 @@ class ServerCore {
  public:
   // Keeps a framed reply instead of sending it: until releaseHeld, or, with `laterRequests`,
   // until that many more requests of its role came in.
-  void holdReply(Connection& c, std::vector<uint8_t> packet, int laterRequests = 0);
+  void holdReply(Connection& c, std::vector<uint8_t> packet, int laterRequests = 0,
+                 double due = 0);
+  // Holds an answer of the login server for --auth-late's seconds: true when it was held.
+  bool keptLate(Connection& c, std::vector<uint8_t>& packet);
   void releaseHeld(Role r);
   // The chaos mode's turn at a request before its handler: true when it answered (an error),
   // dropped the connection or refused it; otherwise the replies the handler makes may be
@@ -368,8 +371,9 @@ class ServerCore {
     uint64_t connection = 0;
     Role role = Role::Quote;
     std::vector<uint8_t> packet;
-    int laterRequests = 0;  // 0: until releaseHeld
+    int laterRequests = 0;  // 0: until releaseHeld (or its time)
     double since = 0;       // Clock::now() when it was held
+    double due = 0;         // Clock::now() at which it goes out by itself (0: never)
   };
   // Sends the held reply (to its connection, when still open) and forgets it.
   void sendHeld(size_t index);

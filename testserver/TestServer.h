@@ -59,6 +59,9 @@ struct ServerOptions {
   // closed, every port refusing connects), then comes back; 0 seconds: never.
   double awayAt = 0;
   double awaySeconds = 0;
+  // Seconds every answer of the login server waits before it goes out (0: at once): a login
+  // that takes a while, as on a slow line, so that what shows while it is on its way is seen.
+  double authLateSeconds = 0;
 
   // Every port picked by the system and the market clock after every close (tests).
   static ServerOptions Ephemeral();

@@ -412,4 +412,30 @@ TEST(AwayServer, GoesAndComesBack) {
   server.stop();
 }
 
+// --auth-late: every answer of the login server waits its seconds, on every connection, then
+// goes out whole; the quote server is not held up by it.
+TEST(AuthLateServer, AnswersTheLoginServersRequestsThatLate) {
+  auto o = testserver::ServerOptions::Ephemeral();
+  o.date = kMisbehaviourDate;
+  o.minute = kMisbehaviourMinute;
+  o.authLateSeconds = 0.6;
+  testserver::TestServer server(o);
+  ASSERT_TRUE(server.start());
+  uint8_t buf[256];
+  const int n = MakeRequest_GetPwd(0, 7, 2, "", buf, sizeof buf);
+  TestClient first(server.port(Role::Auth)), second(server.port(Role::Auth));
+  ASSERT_TRUE(first.send(std::vector<uint8_t>(buf, buf + n)));
+  ASSERT_TRUE(second.send(std::vector<uint8_t>(buf, buf + n)));
+  TestClient quote(server.port(Role::Quote));
+  ASSERT_TRUE(quote.send(Misbehaviour_Ask(3)));
+  EXPECT_EQ(quote.receive(0.4).code(), 3);
+  EXPECT_FALSE(first.receive(0.05).ok) << "answered before its time";
+  for (TestClient* client : {&first, &second}) {
+    const auto answer = client->receive(3);
+    ASSERT_TRUE(answer.ok);
+    EXPECT_EQ(answer.code(), 7);
+  }
+  server.stop();
+}
+
 }  // namespace

@@ -31,6 +31,7 @@ void Usage() {
       "                             answers, error answers, dropped and refused connections\n"
       "                         [--away AT SECONDS]  gone AT seconds after the start for\n"
       "                             SECONDS: connections closed, connects refused\n"
+      "                         [--auth-late SECONDS]  the login server answers SECONDS late\n"
       "                         [--flood SECONDS] [--flood-rounds N]\n"
       "                             push to every logged-in quote connection as fast as it\n"
       "                             reads, for SECONDS from the first push and/or N rounds\n"
@@ -108,6 +109,9 @@ int main(int argc, char** argv) {
       ok = value(&at) && at >= 0 && value(&v) && v > 0;
       options.awayAt = static_cast<double>(at);
       options.awaySeconds = static_cast<double>(v);
+    } else if (a == "--auth-late") {
+      ok = value(&v) && v > 0;
+      options.authLateSeconds = static_cast<double>(v);
     } else if (a == "--kline-parts") {
       klineParts = true;
     } else if (a == "--auth") {
