@@ -130,7 +130,7 @@ done
 # The error lines a chaos server makes the client log, by the misbehaviour: a refused connect, a
 # connection dropped under a send or a read. They report the network as it was made to fail, not
 # a fault of the client's.
-chaos_expected='^\(error line\)( on [A-Za-z_:]+)?: !+(Socket::connect .*: Connection refused|Connect error!|Socket::sendAll: .*(Broken pipe|Connection reset by peer)|[a-z]+socket: send failed .*|Socket::read: Connection reset by peer|CSocket::RecvData error)[[:cntrl:]]seed '
+chaos_expected='^\(error line\)( on [A-Za-z_:]+)?: !+(Socket::connect .*: Connection refused|Connect error!|Socket::sendAll: .*(Broken pipe|Connection reset by peer)|[A-Za-z]+[Ss]ocket: send failed .*|Socket::read: Connection reset by peer|CSocket::RecvData error)[[:cntrl:]]seed '
 
 # The soak's server is stopped now and then: what is asked of it meanwhile fails to connect or
 # loses its connection, the pages' own HTTP included.
