@@ -19,6 +19,7 @@
 #include "core/SendQueues.h"
 #include "core/SessionState.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"
@@ -191,7 +192,14 @@ void AccountManager::viewWillAppear(bool animated) {
 
 void AccountManager::viewWillDisappear(bool animated) {
   ui::ViewController::viewWillDisappear(animated);
-  stopObserving();
+  // A login the screen sent goes on when the user leaves (back, another tab): its answers and its
+  // time-out end it as on view, with its one alert, and the session is never left half way
+  // (the broker logout answered and no login sent after it, the name typed shown as the session).
+  if (loginUnderWay()) {
+    finishing_ = sharedAs<AccountManager>();
+  } else {
+    stopObserving();
+  }
   keyboard_.detach();
   if (accountSelectView_) accountSelectView_->removeFromSuperview();
   if (topgroundView_) topgroundView_->removeFromSuperview();
@@ -201,6 +209,27 @@ void AccountManager::viewWillDisappear(bool animated) {
     SetLoggedIn(0);
     Request_RenZhengLogin(false);
   }
+}
+
+// Each way a login goes on (an answer, the time-out) ends by letting go of a screen that left.
+struct AccountManager::LetGoOnceFinished {
+  AccountManager* screen;
+  ~LetGoOnceFinished() { screen->letGoOnceFinished(); }
+};
+
+bool AccountManager::loginUnderWay() const {
+  if (waiter_.waiting() || restoring_) return true;
+  for (const auto& alert : ui::AlertView::visibleAlerts())
+    if (alert->tag() == kLoginDoneAlertTag && alert->delegate() == static_cast<const ui::AlertViewDelegate*>(this)) return true;
+  return false;
+}
+
+void AccountManager::letGoOnceFinished() {
+  if (!finishing_ || loginUnderWay()) return;
+  if (!view()->window()) stopObserving();
+  // (the last reference may be this one: the screen goes once the call is over)
+  foundation::RunLoop::main()->perform([gone = std::move(finishing_)] {});
+  finishing_.reset();
 }
 
 void AccountManager::viewDidUnload() {
@@ -483,6 +512,7 @@ bool AccountManager::givesWayToTheOverlay() {
 }
 
 void AccountManager::recvmsg(const foundation::Notification& notification) {
+  const LetGoOnceFinished letGo{this};
   // The overlay's answers are the overlay's: it tells how its login ends.
   if (givesWayToTheOverlay()) return;
   // Once the login's failure was shown, its late answers change nothing (the session that
@@ -585,6 +615,7 @@ void AccountManager::recvmsg(const foundation::Notification& notification) {
 }
 
 void AccountManager::alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) {
+  const LetGoOnceFinished letGo{this};
   auto* app = VerdanAppDelegate::sharedAppDelegate();
   switch (alert.tag()) {
     case kLogoutAlertTag:
@@ -641,6 +672,7 @@ void AccountManager::alertViewClickedButtonAtIndex(ui::AlertView& alert, int but
 }
 
 void AccountManager::handleTimeoutRequest() {
+  const LetGoOnceFinished letGo{this};
   if (givesWayToTheOverlay()) return;
   if (restoring_) {
     // The earlier session's own login went unanswered too. The user was told of the login that
@@ -653,8 +685,16 @@ void AccountManager::handleTimeoutRequest() {
   failWaiting();
   ResetAllCoreState();
   ShowMessageAlert(kTimeoutText);
-  // An unanswered login replaces nobody: the earlier user logs in again. Without one it is a
-  // failed login, which leaving the screen follows with a login in the background.
+  // An unanswered login replaces nobody: the earlier user's session stays, offline, and its quote
+  // connection logs it in again once the server answers (a server that does not answer would
+  // leave a login of the earlier user's waiting too, the session shown as none meanwhile).
+  if (earlier_) {
+    keepEarlierSession();
+    NoteConnectionDropped(CoreConnection::Quote);
+    return;
+  }
+  // Without one it is a failed login, which leaving the screen follows with a login in the
+  // background.
   if (restoreSession(false)) return;
   SetGuestLogin(1);
   updateAccountStatus();

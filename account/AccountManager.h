@@ -74,6 +74,12 @@ class AccountManager : public ui::ViewController,
   void SwitchButton();
   void alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) override;
   void handleTimeoutRequest() override;
+  // A login of the screen's is under way (its box up, or its earlier session coming back).
+  // (Its success alert still up counts: its 确定 ends the login, "relogin" for every screen.)
+  bool loginUnderWay() const;
+  // Out of sight with its login over: stops following the login answers and lets itself go.
+  void letGoOnceFinished();
+  struct LetGoOnceFinished;
   // The focus moved to a field with the keyboard up: it comes into view with 登录.
   void textFieldDidBeginEditing(ui::TextField& field) override;
 
@@ -196,6 +202,9 @@ class AccountManager : public ui::ViewController,
   std::optional<EarlierSession> earlier_;
   // The login under way brings the earlier session back: it reports no success of its own.
   bool restoring_ = false;
+  // The screen itself, while a login it sent goes on after it left the stack: the login's
+  // answers and its time-out are still the screen's to finish (see viewWillDisappear).
+  std::shared_ptr<AccountManager> finishing_;
   std::shared_ptr<ui::Button> btnSelectAccount_;
   bool observing_ = false;
   // Owner of the session observer, which lives as long as the screen (not only while shown).

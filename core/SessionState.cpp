@@ -31,7 +31,9 @@ struct QueuedSessionCheck {
 SessionSnapshot CurrentSession() {
   SessionSnapshot now;
   now.loggedIn = IsLoggedIn() != 0;
-  now.user = now.loggedIn ? GetLoginUserName() : std::string();
+  // The user whose login was accepted: a login under way (another user's name typed and sent)
+  // is not the session until it is answered.
+  now.user = now.loggedIn ? GetSessionUserName() : std::string();
   now.online = now.loggedIn && GetCoreSocket(CoreConnection::Quote).NeedsConnect() == 0;
   return now;
 }

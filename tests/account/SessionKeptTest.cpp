@@ -232,6 +232,54 @@ TEST_F(SessionKeptTest, ALoginWhileTheServerIsAwayIsToldOnceAndTheSessionStays) 
   EXPECT_EQ(AlertsTitled(kConnectFailText), 0);
 }
 
+// The fault mended: zhang3 in session, a server that takes li4's login and never answers. The
+// status line and the settings row said "li4 在线" at once (the name typed, not the session);
+// the time-out ended zhang3's session ("未登录", a login of his own spinning until the server
+// came back); and leaving the screen (back) left the login half way for good: the broker
+// logout answered later, no login sent after it, "li4 在线" over zhang3's data. Now the session
+// is zhang3's throughout, the failure is told once (on view or not), and zhang3 is back online
+// with the server.
+class StalledLoginTest : public SessionKeptTest {
+ protected:
+  void LogInUnanswered(bool leave) {
+    LaunchAs("zhang3", "123456");
+    AccountManager* screen = OpenAccount();
+    ASSERT_NE(screen, nullptr);
+    screen->setCloseAfterLogin(false);
+    std::weak_ptr<ui::ViewController> held = Navigation()->viewControllers().back();
+    server->setFault(Role::Auth, Fault::Stall);
+    screen->m_user()->setText("li4");
+    screen->m_password()->setText("654321");
+    screen->UserLogin();
+    pump([] { return false; }, 0.3);
+    EXPECT_EQ(SessionStatusLine(Session()), "登录状态: zhang3 在线");
+    EXPECT_EQ(SessionAccountRowText(Session()), "zhang3");
+    if (leave) {
+      Navigation()->popViewControllerAnimated(false);
+      pump([] { return false; }, 0.1);
+      screen = nullptr;
+    }
+    RunFor(kRequestTimeoutSeconds + 2);
+    EXPECT_EQ(AlertsTitled(kTimeoutText) + (AlertWithMessage(kTimeoutText) ? 1 : 0), 1) << Alerts();
+    EXPECT_EQ(GetLoginUserName(), "zhang3");
+    EXPECT_TRUE(Session().loggedIn);
+    EXPECT_EQ(Session().user, "zhang3");
+    if (screen) EXPECT_TRUE(screen->waitingBox()->isHidden());
+    ui::AlertView::dismissAll();
+
+    server->clearFaults();
+    RunFor(8);
+    ASSERT_TRUE(pump([&] { return Session().online; })) << SessionStatusLine(Session());
+    EXPECT_EQ(Session().user, "zhang3");
+    EXPECT_EQ(GetLoginUserName(), "zhang3");
+    EXPECT_EQ(ui::AlertView::visibleAlerts().size(), 0u) << Alerts();
+    if (leave) EXPECT_TRUE(held.expired()) << "the screen that left is kept for good";
+  }
+};
+
+TEST_F(StalledLoginTest, OnView) { LogInUnanswered(false); }
+TEST_F(StalledLoginTest, TheScreenLeftDuringIt) { LogInUnanswered(true); }
+
 }  // namespace sessionkept
 
 namespace sessionkept {

@@ -56,8 +56,11 @@ TEST_F(SettingsTest, MenuRowsFollowTheStoreIdentifierAndTheLogin) {
   SetLoggedIn(0);
   settings->tableView()->reloadData();
   EXPECT_EQ(Detail(*settings), "未登录");
-  SetLoggedIn(1);
+  // The row names the session's user: the one whose login was accepted.
   SetLoginInfo("zhang3", "123456");
+  settings->tableView()->reloadData();
+  EXPECT_EQ(Detail(*settings), "未登录") << "a login under way is no session yet";
+  SetLoggedIn(1);
   settings->tableView()->reloadData();
   EXPECT_EQ(Detail(*settings), "zhang3");
 
@@ -100,6 +103,7 @@ TEST_F(SettingsTest, RowLabelsAreWholeWhereTheRowHoldsThem) {
   }
   // A long user name in the detail: the row's own text stays whole, the detail is cut inside.
   SetLoginInfo(std::string(49, 'u').c_str(), "pw");
+  SetLoggedIn(1);  // the login answered: the session is that user's
   settings->tableView()->reloadData();
   auto* cell = cellAt(0, 0);
   ASSERT_NE(cell, nullptr);
