@@ -637,7 +637,10 @@ void AccountManager::alertViewClickedButtonAtIndex(ui::AlertView& alert, int but
       return;
     case kLoginDoneAlertTag:
       Extend::postNotificationNameOnMainThread("relogin");
-      if (tabBarClickIndex_ >= 0 && app) app->changeTabBarSelController(tabBarClickIndex_);
+      // The tab the user was turned away from, now open to them; a guest's login leaves it shut
+      // (showing it again turned the guest away again, and 游客登录 led back to its own gate).
+      if (tabBarClickIndex_ >= 0 && app && !Session().user.empty())
+        app->changeTabBarSelController(tabBarClickIndex_);
       if (closeAfterLogin_) {
         if (auto* navigation = navigationController()) navigation->popViewControllerAnimated(true);
       }

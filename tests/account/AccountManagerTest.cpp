@@ -190,6 +190,34 @@ TEST_F(AccountManagerTest, UserToUserLogsOutFirstAndKeepsOneRecordPerUser) {
   EXPECT_EQ(screen->statusLabel()->text(), "登录状态: 游客 在线");
 }
 
+// The account screen a tab's gate opened ("游客无法使用该功能" → 登录/申请) turns to that tab once a
+// user logs in; a guest's login stays where it is (the fault mended: 游客登录 turned to the tab and
+// its gate turned the guest away again, in a loop).
+TEST_F(AccountManagerTest, OnlyAUsersLoginTurnsToTheTabThatTurnedTheGuestAway) {
+  LaunchAndLogIn();
+  const int start = app->tabBarController()->selectedIndex();
+  const int gated = start == 3 ? 2 : 3;
+  for (const bool user : {false, true}) {
+    SCOPED_TRACE(user ? "zhang3" : "the guest");
+    auto* screen = OpenAccount();
+    ASSERT_NE(screen, nullptr);
+    screen->setTabBarClickIndex(gated);
+    if (user) {
+      Type(*screen, "zhang3", "123456");
+      screen->UserLogin();
+    } else {
+      screen->GuestLogin();
+    }
+    auto done = WaitForDone();
+    ASSERT_TRUE(done);
+    done->pressButtonAtIndex(0);
+    pump([] { return false; }, 0.5);
+    EXPECT_EQ(app->tabBarController()->selectedIndex(), user ? gated : start);
+    ui::AlertView::dismissAll();
+    Settle();
+  }
+}
+
 // The fault mended: a name longer than the 49 characters the login keeps was cut without a word,
 // and the account logged in was not the one typed. Now it is refused, naming the limit; a
 // password is still cut to 49 (the server refuses a wrong one).
