@@ -285,7 +285,8 @@ void SelfStockController::willActiveByClickTabBar() {
 }
 
 void SelfStockController::doSomeWhenWillAppear() {
-  SelfStock_CopyList(listCode_);
+  // A search, a detail screen or another login may have changed the list meanwhile.
+  takeStoredList();
   if (listCode_.GetCount() == 0) {
     updateViewController();
     emptyRadar();
@@ -502,8 +503,8 @@ void SelfStockController::recvmsg(const foundation::Notification& notification) 
     return;
   }
   if (view.header.ChildType == QuoteChild::kSelfStockUpload && !error) {
-    SelfStock_CopyList(listCode_);
     if (SelfStock_GetUpdateFlag() == 2) currentPage_ = 0;
+    takeStoredList();
     RequestData();
     if (menuBar_ && menuBar_->nSelItemIndex() == 2 && !RequestRadar()) emptyRadar();
   }
@@ -516,6 +517,70 @@ void SelfStockController::takeRecord(const uint8_t* record, int size) {
   info["Data_ID"] = foundation::Value::data(record, static_cast<size_t>(std::max(size, 0)));
   n.userInfo = foundation::Value(std::move(info));
   recvmsg(n);
+}
+
+void SelfStockController::takeStoredList() {
+  TListBuffer before(0, sizeof(tagCodeItem), 100);
+  before.Assign(listCode_);
+  SelfStock_CopyList(listCode_);
+  if (ListsDiffer(before, listCode_)) followList(before);
+}
+
+namespace {
+const tagCodeItem& ItemAt(const TListBuffer& list, int i) {
+  return *reinterpret_cast<const tagCodeItem*>(list.GetAt(i));
+}
+bool SameStock(uint8_t market, const char* code, const tagCodeItem& item) {
+  return market == item.market && std::strncmp(code, item.code, 8) == 0;
+}
+bool Lists(const TListBuffer& list, uint8_t market, const char* code) {
+  for (int i = 0; i < list.GetCount(); ++i)
+    if (SameStock(market, code, ItemAt(list, i))) return true;
+  return false;
+}
+// A row of a listed stock: its quote, or its key when the cache holds none.
+tagLocalStockData RowOfItem(const tagCodeItem& item) {
+  tagLocalStockData row;
+  if (QuoteCache_GetQuote(row, item.market, item.code) == 0) row.zqlb = item.zqlb;
+  return row;
+}
+}  // namespace
+
+void SelfStockController::followList(const TListBuffer& before) {
+  constexpr int kPage = WatchListPages::kPageSize;
+  const int count = listCode_.GetCount();
+  totalNum_ = count;
+  currentPage_ = std::clamp(currentPage_, 0, std::max(0, WatchListPages::pageCount(count) - 1));
+  std::array<tagLocalStockData, kPage> rows{};
+  int n = 0;
+  if ((sortType_ & 0x7F) == 0) {
+    for (int i = currentPage_ * kPage; i < count && n < kPage; ++i)
+      rows[static_cast<size_t>(n++)] = RowOfItem(ItemAt(listCode_, i));
+  } else {
+    // Where a stock added falls in the column's order only the server tells: until it answers
+    // the stock comes after the page's rows, on the last page.
+    for (int r = 0; r < stockNum_; ++r) {
+      const tagLocalStockData& row = sortData_[static_cast<size_t>(r)];
+      if (Lists(listCode_, row.market, row.code)) rows[static_cast<size_t>(n++)] = row;
+    }
+    if (currentPage_ + 1 >= WatchListPages::pageCount(count)) {
+      for (int i = 0; i < count && n < kPage; ++i) {
+        const tagCodeItem& item = ItemAt(listCode_, i);
+        if (Lists(before, item.market, item.code)) continue;
+        bool shown = false;
+        for (int r = 0; r < n && !shown; ++r) {
+          const tagLocalStockData& row = rows[static_cast<size_t>(r)];
+          shown = SameStock(row.market, row.code, item);
+        }
+        if (!shown) rows[static_cast<size_t>(n++)] = RowOfItem(item);
+      }
+    }
+  }
+  sortData_ = rows;
+  stockNum_ = n;
+  followSortedColumn();
+  updateViewController();
+  followOpenPanel();
 }
 
 void SelfStockController::reloadView() {
@@ -710,6 +775,18 @@ bool SelfStockController::boxRecord(const Path& path, tagLocalStockData& out) co
   return recordOfRow(path->row, out);
 }
 
+bool SelfStockController::drawnRecordOfRow(int row, tagLocalStockData& out) const {
+  if (row < 0 || row >= stockNum_) return false;
+  if (recordOfRow(row, out)) return true;
+  const tagLocalStockData& key = sortData_[static_cast<size_t>(row)];
+  out = MakeEmptyStockData();
+  out.market = key.market;
+  out.zqlb = key.zqlb;
+  std::memcpy(out.code, key.code, sizeof out.code);
+  std::memcpy(out.name, key.name, sizeof out.name);
+  return true;
+}
+
 bool SelfStockController::recordOfRow(int row, tagLocalStockData& out) const {
   if (row < 0 || row >= stockNum_) return false;
   const tagLocalStockData& key = sortData_[static_cast<size_t>(row)];
@@ -842,7 +919,9 @@ void SelfStockController::tableViewCellContent(ui::TableViewCell& cell, ui::Tabl
 void SelfStockController::updateCellContent(ui::TableViewCell& cell, ui::TableView& table,
                                             int position, const ui::IndexPath& path) {
   tagLocalStockData rec;
-  if (!recordOfRow(path.row, rec)) return;  // not in the cache: the cell keeps what it shows
+  // A stock the cache holds no quote of shows its code, its figures not known ("----"); a cell
+  // kept for another row would show that row's stock.
+  if (!drawnRecordOfRow(path.row, rec)) return;
   ui::View* content = cell.contentView();
   auto* labels = dynamic_cast<CustomLabels*>(content->viewWithTag(kCellLabelsTag));
   if (position == Table_TableView::kRightTableTag && labels &&
@@ -1069,8 +1148,7 @@ void SelfStockController::FinishSelfStock(const TListBuffer& list) {
       items[i] = *item;
   if (!SelfStock_ReplaceAll(items.data(), static_cast<int>(items.size())))
     foundation::logError("SelfStockController: some stocks of the edited list were not stored");
-  listCode_.Clear();
-  SelfStock_CopyList(listCode_);
+  takeStoredList();
   if (!changed) return;
   SelfStock_StampNow();
   SelfStock_SetDirty(1);

@@ -222,6 +222,18 @@ class SelfStockController : public ui::ViewController,
  private:
   void updateViewController();
   void reloadView();
+  // Refills the screen's copy of the stored list; when it changed, the rows follow it at once
+  // (followList).
+  void takeStoredList();
+  // The page's rows after the list changed from `before`, before the server answers for the new
+  // list: in the stored order the page's share of the list; in a column's order the rows of the
+  // stocks still listed keep their places, and on the last page the stocks added come after
+  // them. The page count follows the list's; a stock without a quote shows its code with its
+  // figures not known until the answer brings them.
+  void followList(const TListBuffer& before);
+  // The record a row's cells are drawn from: its quote, or for a stock the cache holds no quote
+  // of, its key with no figure known. False for no row of the page.
+  bool drawnRecordOfRow(int row, tagLocalStockData& out) const;
   bool recordOfRow(int row, tagLocalStockData& out) const;
   // The record the row's price box shows: the copy its cell is being filled from, else the
   // row's record now.

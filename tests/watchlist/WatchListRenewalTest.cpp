@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/CoreState.h"
@@ -26,7 +27,9 @@
 #include "testserver/Wire.h"
 #include "watchlist/RowFigures.h"
 #include "watchlist/SelfStockController.h"
+#include "watchlist/Setting.h"
 #include "watchlist/WatchlistClasses.h"
+#include "widgets/CustomLabels.h"
 #include "widgets/ListCells.h"
 #include "widgets/WidgetClasses.h"
 
@@ -183,7 +186,9 @@ TEST_P(FailedUpload, IsToldAndSentAgainWhileThePageKeepsBeingAsked) {
   SelfStock_StampNow();
   SelfStock_SetDirty(1);
   app->uploadSelfStock();
-  ASSERT_TRUE(RunUntil([&] { return screen->totalNum() == total + 1; }));
+  // The rows follow the list at once; the server's answer lists it too.
+  ASSERT_TRUE(
+      RunUntil([&] { return screen->totalNum() == total + 1 && screen->holdsCurrentAnswer(); }));
   EXPECT_GT(Sent(QuoteChild::kSort), pagesBefore);
   EXPECT_TRUE(ui::declaredInvariantFailures().empty())
       << ::testing::PrintToString(ui::declaredInvariantFailures());
@@ -357,5 +362,197 @@ TEST_F(WatchListRenewal, AnEmptyListReadsNoPage) {
   EXPECT_NE(screen->pagesProblem(), "");
   EXPECT_TRUE(Declares("watch list pages"));
 }
+
+// The rows are the list's stocks at once, whatever the network. With the quote server refusing
+// connections, or leaving the page unanswered, an edit of the list (the editor's "完成", a stock
+// added while a detail screen was on top) takes the deleted stock's row away and gives the added
+// stock a row with its figures not known ("----"); the title's page count follows the list; the
+// rows of a page sorted by a column keep their order. Once the server answers, the figures come.
+enum class Outage { Refused, PageStalled };
+enum class Edit { DeleteFirst, Add };
+struct OfflineEdit {
+  const char* name;
+  Outage outage;
+  size_t stocks;  // the list before the edit
+  bool sorted;    // the page sorted by its first column
+  Edit edit;
+  const char* title;  // the title after the edit
+};
+
+class EditWithoutAnswer : public WatchListRenewal,
+                          public ::testing::WithParamInterface<OfflineEdit> {
+ protected:
+  // A shares of the server's market that the quote cache holds no quote of.
+  static std::vector<tagCodeItem> UnquotedStocks(size_t count) {
+    const auto options = testserver::ServerOptions::Ephemeral();
+    testserver::Market market(options.seed, 20240105, 600);
+    std::vector<tagCodeItem> out;
+    for (uint8_t mk : {1, 2}) {
+      for (int i : market.list(mk, 2)) {
+        if (out.size() == count) return out;
+        tagCodeItem item{};
+        std::memcpy(item.code, market.at(i).q.code, 8);
+        item.market = mk;
+        item.zqlb = 2;
+        tagLocalStockData rec;
+        if (QuoteCache_GetQuote(rec, item.market, item.code) == 0) out.push_back(item);
+      }
+    }
+    return out;
+  }
+  static std::string Key(uint8_t market, const char* code) {
+    return std::to_string(market) + ":" + std::string(code, strnlen(code, 8));
+  }
+  static std::vector<std::string> Rows(SelfStockController& screen) {
+    std::vector<std::string> out;
+    for (int r = 0; r < screen.stockNum(); ++r)
+      out.push_back(Key(screen.row(r).market, screen.row(r).code));
+    return out;
+  }
+  // The first page of the stored list, in its order.
+  static std::vector<std::string> ListPage() {
+    std::vector<std::string> out;
+    for (int i = 0; i < std::min(SelfStock_GetCount(), 25); ++i)
+      out.push_back(Key(SelfStock_GetItem(i)->market, SelfStock_GetItem(i)->code));
+    return out;
+  }
+  // The row's code line and 最新 as its cells show them.
+  static std::pair<std::string, std::string> Drawn(SelfStockController& screen, int row) {
+    std::pair<std::string, std::string> out;
+    const ui::IndexPath path = ui::IndexPath::forRow(row, 0);
+    if (auto* cell = screen.tableView()->leftTableView()->cellForRowAtIndexPath(path))
+      if (auto* labels = dynamic_cast<CustomLabels*>(
+              cell->contentView()->viewWithTag(SelfStockController::kCellLabelsTag)))
+        if (!labels->labels().empty()) out.first = labels->labels()[0]->text();
+    if (auto* cell = screen.tableView()->rightTableView()->cellForRowAtIndexPath(path))
+      if (auto* box = dynamic_cast<ChangeDetailView2*>(
+              cell->contentView()->viewWithTag(SelfStockController::kPriceBoxTag)))
+        if (!box->isHidden()) out.second = box->nowPriceLabel()->text();
+    return out;
+  }
+};
+
+TEST_P(EditWithoutAnswer, TheRowsFollowTheListAtOnceAndTheFiguresComeWithTheAnswer) {
+  const OfflineEdit& c = GetParam();
+  LaunchAs("zhang3");
+  SelfStockController* screen = Screen();
+  ASSERT_NE(screen, nullptr);
+  const std::vector<tagCodeItem> stocks = UnquotedStocks(c.stocks + 1);
+  ASSERT_EQ(stocks.size(), c.stocks + 1);
+  const tagCodeItem added = stocks.back();
+  ASSERT_TRUE(SelfStock_ReplaceAll(stocks.data(), static_cast<int>(c.stocks)));
+  SelfStock_StampNow();
+  SelfStock_SetDirty(1);
+  app->uploadSelfStock();
+  const int total = static_cast<int>(c.stocks);
+  ASSERT_TRUE(RunUntil([&] {
+    return screen->totalNum() == total && screen->holdsCurrentAnswer() &&
+           screen->stockNum() == std::min(total, 25);
+  }));
+  if (c.sorted) {
+    screen->sortByColumn(0, 0);
+    ASSERT_TRUE(RunUntil([&] { return screen->holdsCurrentAnswer(); }));
+  }
+  const std::vector<std::string> before = Rows(*screen);
+  const std::string first = Key(stocks[0].market, stocks[0].code);
+  const std::string addedKey = Key(added.market, added.code);
+
+  if (c.outage == Outage::Refused) {
+    server->setFault(Role::Quote, Fault::Refuse);
+    server->dropConnections(Role::Quote);
+  } else {
+    server->setFault(Role::Quote, RequestKind{kMainTypeQuote, QuoteChild::kSort}, Fault::Stall);
+  }
+  Run(1);
+  if (c.edit == Edit::DeleteFirst) {
+    auto editor = std::dynamic_pointer_cast<Setting>(screen->SetSelfStockAction());
+    ASSERT_NE(editor, nullptr);
+    Run(0.5);
+    ASSERT_NE(editor->selfstocklist(), nullptr);
+    editor->tableViewCommitEditingStyle(*editor->selfstocklist(),
+                                        ui::TableViewCellEditingStyle::Delete,
+                                        ui::IndexPath::forRow(0, 0));
+    editor->SetSelfStockDone();
+  } else {
+    // Added on the detail screen of a row, as its 加自选 does; the list shows again on return.
+    ASSERT_NE(screen->openDetail(0, true), nullptr);
+    Run(0.5);
+    ASSERT_TRUE(SelfStock_Add(added.market, added.code, added.zqlb));
+    SelfStock_StampNow();
+    SelfStock_SetDirty(1);
+    screen->navigationController()->popViewControllerAnimated(false);
+  }
+  Run(1);
+
+  // No answer came, and the rows are those of the list.
+  EXPECT_FALSE(screen->holdsCurrentAnswer());
+  EXPECT_EQ(screen->listCount(), SelfStock_GetCount());
+  const std::vector<std::string> rows = Rows(*screen);
+  if (c.sorted) {
+    std::vector<std::string> expected;
+    for (const auto& key : before)
+      if (c.edit == Edit::Add || key != first) expected.push_back(key);
+    if (c.edit == Edit::Add && expected.size() < 25) expected.push_back(addedKey);
+    EXPECT_EQ(rows, expected);
+  } else {
+    EXPECT_EQ(rows, ListPage());
+  }
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), first), c.edit == Edit::Add ? 1 : 0);
+  EXPECT_EQ(screen->totalNum(), SelfStock_GetCount());
+  EXPECT_EQ(screen->title(), c.title);
+  EXPECT_EQ(screen->pagesProblem(), "");
+  const auto at = std::find(rows.begin(), rows.end(), addedKey);
+  const int addedRow = at == rows.end() ? -1 : static_cast<int>(at - rows.begin());
+  if (c.edit == Edit::Add && c.stocks < 25) {
+    ASSERT_GE(addedRow, 0);
+    const auto drawn = Drawn(*screen, addedRow);
+    EXPECT_NE(drawn.first.find(std::string(added.code, strnlen(added.code, 8))), std::string::npos)
+        << drawn.first;
+    EXPECT_NE(drawn.second.find("----"), std::string::npos) << drawn.second;
+  }
+
+  // The server answers again: the figures come.
+  server->clearFaults();
+  ASSERT_TRUE(RunUntil(
+      [&] {
+        tagLocalStockData rec;
+        return screen->holdsCurrentAnswer() &&
+               (addedRow < 0 || QuoteCache_GetQuote(rec, added.market, added.code) != 0);
+      },
+      60));
+  Run(1);
+  std::vector<std::string> listed = ListPage();
+  std::vector<std::string> shown = Rows(*screen);
+  EXPECT_EQ(screen->totalNum(), SelfStock_GetCount());
+  EXPECT_EQ(screen->title(), c.title);
+  std::sort(listed.begin(), listed.end());
+  std::sort(shown.begin(), shown.end());
+  EXPECT_EQ(shown, listed);
+  if (addedRow >= 0) {
+    const std::vector<std::string> now = Rows(*screen);
+    const auto found = std::find(now.begin(), now.end(), addedKey);
+    ASSERT_NE(found, now.end());
+    const auto drawn = Drawn(*screen, static_cast<int>(found - now.begin()));
+    EXPECT_FALSE(drawn.second.empty());
+    EXPECT_EQ(drawn.second.find("----"), std::string::npos) << drawn.second;
+  }
+  EXPECT_TRUE(ui::declaredInvariantFailures().empty())
+      << ::testing::PrintToString(ui::declaredInvariantFailures());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WatchListRenewal, EditWithoutAnswer,
+    ::testing::Values(
+        OfflineEdit{"DeleteRefused", Outage::Refused, 6, false, Edit::DeleteFirst, "我的自选(1/1)"},
+        OfflineEdit{"DeleteOffASecondPageStalled", Outage::PageStalled, 26, false,
+                    Edit::DeleteFirst, "我的自选(1/1)"},
+        OfflineEdit{"AddRefused", Outage::Refused, 3, false, Edit::Add, "我的自选(1/1)"},
+        OfflineEdit{"AddOntoASecondPageStalled", Outage::PageStalled, 25, false, Edit::Add,
+                    "我的自选(1/2)"},
+        OfflineEdit{"DeleteFromASortedPageRefused", Outage::Refused, 6, true, Edit::DeleteFirst,
+                    "我的自选(1/1)"},
+        OfflineEdit{"AddToASortedPageStalled", Outage::PageStalled, 4, true, Edit::Add,
+                    "我的自选(1/1)"}),
+    [](const ::testing::TestParamInfo<OfflineEdit>& info) { return info.param.name; });
 
 }  // namespace
