@@ -1,6 +1,9 @@
 #include "core/SelfStock.h"
 
+#include <strings.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -114,6 +117,176 @@ int LeadingInt(const std::string& text) {
   return static_cast<int>(std::strtol(text.c_str(), nullptr, 10));
 }
 
+// The lists kept for other users are stored beside the list in sections of their own, numbered
+// from 1 (the names may hold any character, so they never name a section or a key):
+//   [kept1]
+//   owner=<the user's name, each byte as two hex digits; empty for the device's guest>
+//   count=<stocks>            (a section without it holds no list)
+//   date=YYYYMMDD  time=hhmmss  unconfirmed=0|1  offered=0|1
+//   1=market,type,code market,type,code ...   (50 stocks a line, then 2=, 3= ...)
+// At most this many are stored: a file of them all, full, stays well within what a load reads.
+constexpr int kKeptStored = 32;
+constexpr int kKeptPerLine = 50;
+constexpr int kKeptValueSize = MIniFile::kMaxWrittenLine + 1;
+
+std::string KeptSection(int index) {
+  return "kept" + std::to_string(index);
+}
+
+std::string HexName(const std::string& name) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string hex;
+  for (unsigned char c : name) {
+    hex += kDigits[c >> 4];
+    hex += kDigits[c & 0xF];
+  }
+  return hex;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// False when the text is not a name as HexName writes one (at most 30 bytes, none of them NUL).
+bool NameFromHex(const char* hex, std::string& name) {
+  const size_t length = std::strlen(hex);
+  if (length % 2 != 0 || length > 2 * kSelfStockNameSize) return false;
+  name.clear();
+  for (size_t i = 0; i < length; i += 2) {
+    const int high = HexDigit(hex[i]);
+    const int low = HexDigit(hex[i + 1]);
+    if (high < 0 || low < 0 || (high == 0 && low == 0)) return false;
+    name += static_cast<char>(high * 16 + low);
+  }
+  return true;
+}
+
+// The whole number the text holds, or false.
+bool WholeNumber(const char* text, long& value) {
+  if (!text[0]) return false;
+  char* end = nullptr;
+  errno = 0;
+  value = std::strtol(text, &end, 10);
+  return errno == 0 && end && *end == '\0';
+}
+
+bool SameKey(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+// Empties every key of the section other than `keep`: what an earlier save wrote there (a longer
+// list, a user's list since taken back or forgotten) does not stay on the device.
+void BlankOtherKeys(MIniFile& ini, const std::string& section,
+                    const std::vector<std::string>& keep) {
+  const std::string bracketed = "[" + section + "]";
+  int line = 0;
+  const int lines = ini.GetLineCount();
+  while (line < lines &&
+         !(ini.IsSectionLine(line) &&
+           strncasecmp(ini.GetLineText(line), bracketed.c_str(), bracketed.size()) == 0))
+    ++line;
+  for (++line; line < lines && !ini.IsSectionLine(line); ++line) {
+    std::string text = ini.GetLineText(line);
+    const size_t equals = text.find('=');
+    if (equals == std::string::npos) continue;
+    std::string key = text.substr(0, equals);
+    while (!key.empty() && key.back() == ' ') key.pop_back();
+    if (std::any_of(keep.begin(), keep.end(),
+                    [&](const std::string& kept) { return SameKey(kept, key); }))
+      continue;
+    ini.ReplaceLine(line, (key + "=").c_str());
+  }
+}
+
+// Writes the kept lists into the file's sections; false when a line was refused (the file must
+// then not be written, or a list would come back cut).
+bool WriteKept(MIniFile& ini, const std::map<std::string, KeptList>& kept) {
+  bool whole = true;
+  int index = 0;
+  for (const auto& [owner, held] : kept) {
+    if (index == kKeptStored) {
+      foundation::logError("SelfStock_Save: %d lists kept for other users, only %d stored",
+                           static_cast<int>(kept.size()), kKeptStored);
+      break;
+    }
+    const std::string section = KeptSection(++index);
+    std::vector<std::string> keys;
+    auto write = [&](const std::string& key, const std::string& value) {
+      if (ini.WriteString(section.c_str(), key.c_str(), value.c_str()) == 0) whole = false;
+      keys.push_back(key);
+    };
+    write("owner", HexName(owner));
+    write("count", std::to_string(held.items.size()));
+    write("date", std::to_string(static_cast<int>(held.listTime >> 32)));
+    write("time", std::to_string(static_cast<int>(held.listTime & 0xFFFFFFFF)));
+    write("unconfirmed", held.unconfirmed ? "1" : "0");
+    write("offered", held.offered ? "1" : "0");
+    for (size_t first = 0; first < held.items.size(); first += kKeptPerLine) {
+      std::string value;
+      for (size_t i = first; i < std::min(first + kKeptPerLine, held.items.size()); ++i) {
+        char item[32];
+        std::snprintf(item, sizeof item, "%s%d,%d,%.8s", value.empty() ? "" : " ",
+                      held.items[i].market, held.items[i].zqlb, held.items[i].code);
+        value += item;
+      }
+      write(std::to_string(first / kKeptPerLine + 1), value);
+    }
+    BlankOtherKeys(ini, section, keys);
+  }
+  for (int stale = index + 1; stale <= kKeptStored; ++stale)
+    BlankOtherKeys(ini, KeptSection(stale), {});
+  return whole;
+}
+
+// The list kept in section `index`, added to `kept` when the section holds one whole: a section
+// cut short or garbled holds none (a part of a list must never be taken for the user's list).
+void ReadKept(MIniFile& ini, int index, std::map<std::string, KeptList>& kept) {
+  const std::string section = KeptSection(index);
+  std::vector<char> value(kKeptValueSize);
+  ini.GetString(section.c_str(), "count", "", value.data(), kKeptValueSize);
+  if (!value[0]) return;
+  long count = 0;
+  std::string owner;
+  const bool counted =
+      WholeNumber(value.data(), count) && count >= 0 && count <= kSelfStockMaxItems;
+  ini.GetString(section.c_str(), "owner", "", value.data(), kKeptValueSize);
+  if (!counted || !NameFromHex(value.data(), owner) || kept.count(owner) != 0) {
+    foundation::logError("SelfStock_Load: [%s] holds no list of its own: not loaded",
+                         section.c_str());
+    return;
+  }
+  KeptList list;
+  list.listTime =
+      MakeListTime(ini.GetInt(section.c_str(), "date", 0), ini.GetInt(section.c_str(), "time", 0));
+  list.unconfirmed = ini.GetInt(section.c_str(), "unconfirmed", 0) != 0;
+  list.offered = ini.GetInt(section.c_str(), "offered", 0) != 0;
+  const long lines = (count + kKeptPerLine - 1) / kKeptPerLine;
+  for (long n = 1; n <= lines && static_cast<long>(list.items.size()) <= count; ++n) {
+    ini.GetString(section.c_str(), std::to_string(n).c_str(), "", value.data(), kKeptValueSize);
+    const char* at = value.data();
+    while (*at && static_cast<long>(list.items.size()) <= count) {
+      while (*at == ' ') ++at;
+      if (!*at) break;
+      const char* end = std::strchr(at, ' ');
+      const std::string token(at, end ? static_cast<size_t>(end - at) : std::strlen(at));
+      at = end ? end : at + token.size();
+      char code[9];
+      GetField(token.c_str(), code, sizeof code, 3, ',', 0);
+      list.items.push_back(MakeItem(GetFieldInt(token.c_str(), 1, ',', 0),
+                                    GetFieldInt(token.c_str(), 2, ',', 0), code));
+    }
+  }
+  if (static_cast<long>(list.items.size()) != count) {
+    foundation::logError("SelfStock_Load: the list kept in [%s] holds %d of %ld stocks: not loaded",
+                         section.c_str(), static_cast<int>(list.items.size()), count);
+    return;
+  }
+  kept.emplace(std::move(owner), std::move(list));
+}
+
 }  // namespace
 
 int SelfStock_Load() {
@@ -129,7 +302,8 @@ int SelfStock_Load() {
   SetName(list.loginUser, user);
   SetName(list.owner, user);
   list.offered = 0;
-  // The device's state as stored: no list of this process's earlier logins is kept.
+  // The device's state as stored: the lists kept for other users are the file's, not those of
+  // this process's earlier logins.
   list.kept.clear();
   list.confirmedKnown = false;
 
@@ -152,6 +326,7 @@ int SelfStock_Load() {
     tagCodeItem item = MakeItem(GetFieldInt(value, 1, ',', 0), GetFieldInt(value, 2, ',', 0), code);
     list.items.Append(&item, 1);
   }
+  for (int index = 1; index <= kKeptStored; ++index) ReadKept(ini, index, list.kept);
   return list.items.GetCount();
 }
 
@@ -180,6 +355,11 @@ int SelfStock_Save() {
   char end[16];
   std::snprintf(end, sizeof end, "%d", count + 1);
   ini.WriteString("main", end, "");
+  if (!WriteKept(ini, list.kept)) {
+    foundation::logError("SelfStock_Save: %s not written (no room for the kept lists)",
+                         path.c_str());
+    return -1;
+  }
   if (ini.Save() != 0) {
     foundation::logError("SelfStock_Save: %s not written", path.c_str());
     return -1;
@@ -339,10 +519,10 @@ void SelfStock_SetLoginUser(const char* text) {
     KeptList back = std::move(kept->second);
     list.kept.erase(kept);
     TakeKept(list, std::move(back));
+    // The file holds the lists as the process does: a restart changes nothing of whose is whose.
+    SelfStock_Save();
     return;
   }
-  // The owner is written at the next save; until then the emptied list is still the old owner's
-  // in the file.
   if (list.owner[0]) {
     foundation::logInfo("SelfStock: the stored list belongs to %s, not to %s: not taken over",
                         list.owner, list.loginUser);
@@ -352,6 +532,7 @@ void SelfStock_SetLoginUser(const char* text) {
   list.listTime = 0;
   list.offered = 1;
   list.confirmedKnown = false;
+  SelfStock_Save();
 }
 
 void SelfStock_NoteConfirmed(const tagCodeItem* items, int count) {
@@ -369,10 +550,20 @@ bool SelfStock_HasKept(const char* user) {
 }
 
 void SelfStock_ForgetKept(const char* user) {
+  auto& kept = List().kept;
+  const size_t held = kept.size();
   if (user)
-    List().kept.erase(user);
+    kept.erase(user);
   else
-    List().kept.clear();
+    kept.clear();
+  // Off the device as well: a copy forgotten never comes back at a restart.
+  if (kept.size() != held && SelfStock_FileExists()) SelfStock_Save();
+}
+
+std::vector<std::string> SelfStock_KeptUsers() {
+  std::vector<std::string> users;
+  for (const auto& entry : List().kept) users.push_back(entry.first);
+  return users;
 }
 
 int SelfStock_IsOffered() {

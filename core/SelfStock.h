@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/ListBuffer.h"
 #include "core/StockData.h"
@@ -46,13 +47,14 @@ bool SelfStock_IsOwner(const char* name);
 // owner does not take over what the device holds: a list another named user owns is emptied
 // (never shown or uploaded as this user's), and the guest's list of the device is only offered.
 // Either way the list time goes back to 0 and the next upload is an offer (SelfStock_IsOffered).
-// The list the login replaces is kept for its owner for as long as the process runs; when that
+// The list the login replaces is kept for its owner, in the file beside the list (saved at once,
+// loaded by SelfStock_Load, so a restart changes nothing of whose list is whose); when that
 // user logs in again it comes back: edits the server has not confirmed (a change not yet
 // uploaded, an upload not yet answered) as the user's own list with the time of the edit, so the
 // next upload takes them to the server under that user; a list the server holds as an offer, so
 // the server's copy replaces it. A named user's list given back to the guest stays the guest's
 // only while no list of the guest is kept (a logout hands the user's list to the device). The
-// new user owns the list from then on. SelfStock_Load forgets the kept lists.
+// new user owns the list from then on, and the file says so at once.
 void SelfStock_SetLoginUser(const char* text);
 // The list the server holds now as the login user's (an upload answer: the list it took, or its
 // own that replaced the local one). A list kept at a change of user that differs from it holds
@@ -62,8 +64,11 @@ void SelfStock_NoteConfirmed(const tagCodeItem* items, int count);
 std::string SelfStock_GetLoginUser();
 // Whether a list is kept for `user` (see SelfStock_SetLoginUser).
 bool SelfStock_HasKept(const char* user);
-// Forgets every kept list (tests; a user's data deleted).
+// Forgets the list kept for `user`, or every kept list (tests; a user's data deleted), in the
+// file as well when there is one.
 void SelfStock_ForgetKept(const char* user = nullptr);
+// The users a list is kept for ("" the device's guest), in order.
+std::vector<std::string> SelfStock_KeptUsers();
 // The list is not yet known to be the login user's own: its upload asks the server to keep the
 // user's list where it holds one, and to take this one only where it holds none. A whole upload
 // answer settles it (SelfStock_SetOffered 0).

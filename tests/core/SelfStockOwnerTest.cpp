@@ -2,15 +2,25 @@
 // never taken over, the guest's list of the device is only offered, the owner's own list stays.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "core/CoreText.h"
+#include "core/MIniFile.h"
 #include "core/SelfStock.h"
 #include "platform/foundation/Paths.h"
 #include "tests/core/ConfigTestSupport.h"
 
 namespace {
+
+tagCodeItem MakeCodeItem(int market, int type, const char* code) {
+  tagCodeItem item{};
+  item.market = static_cast<uint8_t>(market);
+  item.zqlb = static_cast<uint8_t>(type);
+  std::snprintf(item.code, sizeof item.code, "%s", code);
+  return item;
+}
 
 struct OwnerCase {
   const char* name;
@@ -155,5 +165,221 @@ INSTANTIATE_TEST_SUITE_P(
                       KeptCase{"EditsNotMarked", "zhang3", Edit::Unmarked, "li4", 0, 1, false},
                       KeptCase{"TheGuestsEdits", "", Edit::Marked, "zhang3", 0, 1, true}),
     [](const ::testing::TestParamInfo<KeptCase>& made) { return made.param.name; });
+
+// A restart (the file loaded, the process's flags as a fresh start has them) changes nothing of
+// a kept list: it comes back at its owner's next login as it would have without the restart.
+struct RestartCase {
+  const char* name;
+  const char* first;  // whose list is kept
+  Edit edit;
+  const char* then;  // the login that keeps it, before the restart
+  int offered;       // on the first user's return
+  int dirty;
+  bool timeKept;
+};
+
+class SelfStockKeptRestartTest : public SelfStockOwnerFixture,
+                                 public ::testing::WithParamInterface<RestartCase> {
+ protected:
+  void TearDown() override {
+    SelfStock_SetClock(nullptr);
+    SelfStockOwnerFixture::TearDown();
+  }
+};
+
+TEST_P(SelfStockKeptRestartTest, AKeptListComesBackAfterARestart) {
+  const RestartCase& c = GetParam();
+  SelfStock_SetClock([] { return 1797076800.0; });  // 2026-12-12 12:00 UTC
+  SelfStock_SetUserName(c.first);
+  TwoStocksOf(c.first);
+  SelfStock_SetDirty(1);
+  if (c.edit != Edit::Marked) {
+    SelfStock_SetDirty(0);
+    SelfStock_SetUploadState(1);
+    tagCodeItem items[2] = {*SelfStock_GetItem(0), *SelfStock_GetItem(1)};
+    SelfStock_NoteConfirmed(items, c.edit == Edit::Confirmed ? 2 : 1);
+  }
+  SelfStock_SetLoginUser(c.then);  // nothing saves the file after it
+
+  // The client quits and starts again.
+  SelfStock_SetDirty(0);
+  SelfStock_SetUploadState(0);
+  SelfStock_SetOffered(0);
+  SelfStock_SetListTime(0, 0);
+  ASSERT_EQ(SelfStock_Load(), c.first[0] ? 0 : 2);  // the guest's list stays offered to `then`
+  EXPECT_TRUE(SelfStock_IsOwner(c.then));
+  EXPECT_EQ(SelfStock_KeptUsers(), std::vector<std::string>{c.first});
+
+  SelfStock_SetLoginUser(c.first);
+  ASSERT_EQ(SelfStock_GetCount(), 2);
+  EXPECT_STREQ(SelfStock_GetItem(0)->code, "600000");
+  EXPECT_EQ(SelfStock_GetItem(0)->market, 1);
+  EXPECT_EQ(SelfStock_GetItem(0)->zqlb, 2);
+  EXPECT_STREQ(SelfStock_GetItem(1)->code, "000001");
+  EXPECT_EQ(SelfStock_GetItem(1)->market, 2);
+  EXPECT_EQ(SelfStock_IsOffered(), c.offered);
+  EXPECT_EQ(SelfStock_IsDirty(), c.dirty);
+  if (c.timeKept)
+    EXPECT_EQ(SelfStock_GetListTime(), (int64_t{20261210} << 32) + 93000);
+  else  // the stamp it was kept with, newer than the list the server holds
+    EXPECT_GT(SelfStock_GetListTime(), (int64_t{20261210} << 32) + 93000);
+  EXPECT_TRUE(SelfStock_IsOwner(c.first));
+  EXPECT_TRUE(SelfStock_HasKept(c.then));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Users, SelfStockKeptRestartTest,
+    ::testing::Values(RestartCase{"EditsNotUploaded", "zhang3", Edit::Marked, "li4", 0, 1, true},
+                      RestartCase{"EditsUploaded", "zhang3", Edit::Confirmed, "li4", 1, 0, true},
+                      RestartCase{"EditsNotMarked", "zhang3", Edit::Unmarked, "li4", 0, 1, false},
+                      RestartCase{"TheGuestsEdits", "", Edit::Marked, "zhang3", 0, 1, true},
+                      RestartCase{"TheGuestsOwnList", "", Edit::Confirmed, "zhang3", 1, 0, true}),
+    [](const ::testing::TestParamInfo<RestartCase>& made) { return made.param.name; });
+
+// A kept list forgotten (清空 after a logout) is gone from the file too: a restart does not bring
+// it back, and the lists still kept stay.
+struct ForgetCase {
+  const char* name;
+  const char* forget;  // null: every kept list
+  std::vector<std::string> left;
+  std::vector<std::string> goneCodes;  // stocks of the forgotten lists, nowhere in the file
+};
+
+class SelfStockForgetTest : public SelfStockOwnerFixture,
+                            public ::testing::WithParamInterface<ForgetCase> {};
+
+TEST_P(SelfStockForgetTest, AForgottenListStaysGoneAfterARestart) {
+  const ForgetCase& c = GetParam();
+  // The guest's 600000 and 000001; zhang3 logs in, his list is 600036; li4 logs in.
+  TwoStocksOf("");
+  SelfStock_SetLoginUser("zhang3");
+  const tagCodeItem his[] = {MakeCodeItem(1, 2, "600036")};
+  ASSERT_TRUE(SelfStock_ReplaceAll(his, 1));
+  SelfStock_SetLoginUser("li4");
+  ASSERT_EQ(SelfStock_KeptUsers(), (std::vector<std::string>{"", "zhang3"}));
+
+  SelfStock_ForgetKept(c.forget);
+  ASSERT_EQ(SelfStock_Load(), 0);
+  EXPECT_EQ(SelfStock_KeptUsers(), c.left);
+  const std::string file = ReadFileBytes(dir_.file("selfblk.cfg"));
+  for (const std::string& code : c.goneCodes)
+    EXPECT_EQ(file.find(code), std::string::npos) << code << " in\n" << file;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Users, SelfStockForgetTest,
+    ::testing::Values(ForgetCase{"AUsersCopy", "zhang3", {""}, {"600036"}},
+                      ForgetCase{"TheGuestsList", "", {"zhang3"}, {"600000", "000001"}},
+                      ForgetCase{"NoneOfAnother", "wang5", {"", "zhang3"}, {}},
+                      ForgetCase{"Every", nullptr, {}, {"600036", "600000", "000001"}}),
+    [](const ::testing::TestParamInfo<ForgetCase>& made) { return made.param.name; });
+
+// The kept lists as the file holds them: a file of an older version holds none; a section cut
+// short, garbled or over the limit holds none, and the whole ones beside it still load.
+struct StoredKeptCase {
+  const char* name;
+  std::string sections;  // after the list of zhang3 (one stock)
+  std::vector<std::string> kept;
+  int firstCount;  // stocks of the first kept list at its owner's login
+};
+
+class SelfStockStoredKeptTest : public SelfStockOwnerFixture,
+                                public ::testing::WithParamInterface<StoredKeptCase> {};
+
+TEST_P(SelfStockStoredKeptTest, TheFileGivesBackOnlyWholeLists) {
+  const StoredKeptCase& c = GetParam();
+  SelfStock_SetUserName("wang5");  // a list kept in memory before the load is not the file's
+  SelfStock_SetLoginUser("zhao6");
+  ASSERT_TRUE(SelfStock_HasKept("wang5"));
+  WriteFileBytes(
+      dir_.file("selfblk.cfg"),
+      "[info]\nusername=zhang3\nserverdate=20261210093000\n[main]\n1=1,2,600000\n" + c.sections);
+  ASSERT_EQ(SelfStock_Load(), 1);
+  EXPECT_TRUE(SelfStock_IsOwner("zhang3"));
+  EXPECT_EQ(SelfStock_GetListTime(), (int64_t{20261210} << 32) + 93000);
+  ASSERT_EQ(SelfStock_KeptUsers(), c.kept);
+  if (c.kept.empty()) return;
+  SelfStock_SetLoginUser(c.kept[0].c_str());
+  EXPECT_EQ(SelfStock_GetCount(), c.firstCount);
+  EXPECT_LE(SelfStock_GetCount(), kSelfStockMaxItems);
+}
+
+std::string KeptSectionText(int index, const char* ownerHex, const std::string& count,
+                            const std::string& lines) {
+  return "[kept" + std::to_string(index) + "]\nowner=" + ownerHex + "\ncount=" + count +
+         "\ndate=20261209\ntime=150000\nunconfirmed=1\noffered=0\n" + lines;
+}
+
+// `count` stocks, 50 a line.
+std::string ItemLines(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    if (i % 50 == 0) text += (i ? "\n" : "") + std::to_string(i / 50 + 1) + "=";
+    text += (i % 50 ? " 1,2," : "1,2,") + std::to_string(600000 + i);
+  }
+  return text + "\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SelfStockStoredKeptTest,
+    ::testing::Values(
+        StoredKeptCase{"OlderVersion", "", {}, 0},
+        StoredKeptCase{
+            "Whole", KeptSectionText(1, "6C6934", "2", "1=1,2,600036 2,2,000002\n"), {"li4"}, 2},
+        StoredKeptCase{"TheGuests", KeptSectionText(1, "", "1", "1=1,2,600036\n"), {""}, 1},
+        StoredKeptCase{"EmptyList", KeptSectionText(1, "6C6934", "0", ""), {"li4"}, 0},
+        StoredKeptCase{
+            "Full", KeptSectionText(1, "6C6934", "1000", ItemLines(1000)), {"li4"}, 1000},
+        StoredKeptCase{
+            "CutShort", KeptSectionText(1, "6C6934", "3", "1=1,2,600036 2,2,000002\n"), {}, 0},
+        StoredKeptCase{
+            "MoreThanCounted", KeptSectionText(1, "6C6934", "1", "1=1,2,600036 2,2,1\n"), {}, 0},
+        StoredKeptCase{
+            "OverTheLimit", KeptSectionText(1, "6C6934", "1001", ItemLines(1001)), {}, 0},
+        StoredKeptCase{
+            "CountNotANumber", KeptSectionText(1, "6C6934", "2x", "1=1,2,1 1,2,2\n"), {}, 0},
+        StoredKeptCase{"CountNegative", KeptSectionText(1, "6C6934", "-1", ""), {}, 0},
+        StoredKeptCase{"OwnerOddHex", KeptSectionText(1, "6C693", "0", ""), {}, 0},
+        StoredKeptCase{"OwnerNotHex", KeptSectionText(1, "6Z6934", "0", ""), {}, 0},
+        StoredKeptCase{"OwnerHoldsNul", KeptSectionText(1, "6C0034", "0", ""), {}, 0},
+        StoredKeptCase{
+            "OwnerTooLong", KeptSectionText(1, std::string(62, 'A').c_str(), "0", ""), {}, 0},
+        StoredKeptCase{"Blanked", "[kept1]\nowner=\ncount=\n1=\n", {}, 0},
+        StoredKeptCase{"WholeBesideBad",
+                       KeptSectionText(1, "6C6934", "5", "1=1,2,600036\n") +
+                           KeptSectionText(3, "7A68616F36", "1", "1=1,2,600036\n"),
+                       {"zhao6"},
+                       1},
+        StoredKeptCase{"SameOwnerTwice",
+                       KeptSectionText(1, "6C6934", "1", "1=1,2,600036\n") +
+                           KeptSectionText(2, "6C6934", "2", "1=1,2,600036 1,2,600037\n"),
+                       {"li4"},
+                       1},
+        StoredKeptCase{
+            "BeyondTheStoredNumber", KeptSectionText(33, "6C6934", "1", "1=1,2,600036\n"), {}, 0}),
+    [](const ::testing::TestParamInfo<StoredKeptCase>& made) { return made.param.name; });
+
+// A user's name is stored as it is, whatever characters it holds: the list comes back to that
+// user and to no other.
+class SelfStockKeptNameTest : public SelfStockOwnerFixture,
+                              public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SelfStockKeptNameTest, ANameRoundTripsExactly) {
+  const std::string name = GetParam();
+  SelfStock_SetUserName(name.c_str());  // the user's list as loaded at start-up
+  TwoStocksOf(name.c_str());
+  SelfStock_SetLoginUser("li4");
+  ASSERT_EQ(SelfStock_Load(), 0);
+  EXPECT_EQ(SelfStock_KeptUsers(), std::vector<std::string>{name});
+  EXPECT_FALSE(SelfStock_HasKept((name + "x").c_str()));
+  SelfStock_SetLoginUser(name.c_str());
+  EXPECT_EQ(SelfStock_GetCount(), 2);
+  EXPECT_TRUE(SelfStock_IsOwner(name.c_str()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, SelfStockKeptNameTest,
+                         ::testing::Values("li 4", " lead", "trail ", "a,b", "[kept1]", "x]y[",
+                                           "a=b;c#d", "张三", "张三丰李四王五赵六钱",
+                                           "abcdefghijabcdefghijabcdefghij", "\t=\\\"'%s"));
 
 }  // namespace
