@@ -31,6 +31,14 @@ struct OwnerCase {
   bool timeKept;
 };
 
+// `user`'s list of two stocks (600000, 000001), stamped 2026-12-10 09:30.
+void TwoStocksOf(const char* user) {
+  SelfStock_SetLoginUser(user);
+  SelfStock_SetListTime(93000, 20261210);  // before the adds save the list with it
+  ASSERT_TRUE(SelfStock_Add(1, "600000", 2));
+  ASSERT_TRUE(SelfStock_Add(2, "000001", 2));
+}
+
 class SelfStockOwnerFixture : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -49,13 +57,6 @@ class SelfStockOwnerFixture : public ::testing::Test {
     SelfStock_SetListTime(0, 0);
     SelfStock_SetDirty(0);
     SelfStock_SetUploadState(0);
-  }
-  // `user`'s list of two stocks (600000, 000001), stamped 2026-12-10 09:30.
-  static void TwoStocksOf(const char* user) {
-    SelfStock_SetLoginUser(user);
-    SelfStock_SetListTime(93000, 20261210);  // before the adds save the list with it
-    ASSERT_TRUE(SelfStock_Add(1, "600000", 2));
-    ASSERT_TRUE(SelfStock_Add(2, "000001", 2));
   }
   TempFolder dir_;
 };
@@ -122,40 +123,53 @@ struct KeptCase {
   bool timeKept;
 };
 
+// Both suites below: `first`'s list of two stocks with the edit, then `then` logs in and keeps it.
+void KeepTwoStocks(const char* first, Edit edit, const char* then) {
+  SelfStock_SetUserName(first);
+  TwoStocksOf(first);
+  SelfStock_SetDirty(1);
+  if (edit != Edit::Marked) {
+    SelfStock_SetDirty(0);
+    SelfStock_SetUploadState(1);
+    tagCodeItem items[2] = {*SelfStock_GetItem(0), *SelfStock_GetItem(1)};
+    SelfStock_NoteConfirmed(items, edit == Edit::Confirmed ? 2 : 1);
+  }
+  SelfStock_SetLoginUser(then);
+}
+
+// `first` logs in again: the two stocks are back, with the flags and the time the case names,
+// and the list of the login in between is kept for them in turn.
+void ExpectTwoStocksBack(const char* first, int offered, int dirty, bool timeKept,
+                         const char* then) {
+  SelfStock_SetLoginUser(first);
+  ASSERT_EQ(SelfStock_GetCount(), 2);
+  EXPECT_STREQ(SelfStock_GetItem(0)->code, "600000");
+  EXPECT_EQ(SelfStock_GetItem(0)->market, 1);
+  EXPECT_EQ(SelfStock_GetItem(0)->zqlb, 2);
+  EXPECT_STREQ(SelfStock_GetItem(1)->code, "000001");
+  EXPECT_EQ(SelfStock_GetItem(1)->market, 2);
+  EXPECT_EQ(SelfStock_IsOffered(), offered);
+  EXPECT_EQ(SelfStock_IsDirty(), dirty);
+  if (timeKept)
+    EXPECT_EQ(SelfStock_GetListTime(), (int64_t{20261210} << 32) + 93000);
+  else  // stamped when it was kept: newer than the list the server holds
+    EXPECT_GT(SelfStock_GetListTime(), (int64_t{20261210} << 32) + 93000);
+  EXPECT_TRUE(SelfStock_IsOwner(first));
+  EXPECT_TRUE(SelfStock_HasKept(then));
+}
+
 class SelfStockKeptTest : public SelfStockOwnerFixture,
                           public ::testing::WithParamInterface<KeptCase> {};
 
 TEST_P(SelfStockKeptTest, AUsersListComesBackAtTheirNextLogin) {
   const KeptCase& c = GetParam();
-  SelfStock_SetUserName(c.first);
-  TwoStocksOf(c.first);
-  SelfStock_SetDirty(1);
-  if (c.edit != Edit::Marked) {
-    SelfStock_SetDirty(0);
-    SelfStock_SetUploadState(1);
-    tagCodeItem items[2] = {*SelfStock_GetItem(0), *SelfStock_GetItem(1)};
-    SelfStock_NoteConfirmed(items, c.edit == Edit::Confirmed ? 2 : 1);
-  }
-  SelfStock_SetLoginUser(c.then);
+  KeepTwoStocks(c.first, c.edit, c.then);
   // Never shown as the next user's (the guest's list, offered, is the only one a user is shown).
   EXPECT_EQ(SelfStock_GetCount(), c.first[0] ? 0 : 2);
   ASSERT_TRUE(SelfStock_Add(3, "00700", 2));  // the next user's own edit
   SelfStock_SetDirty(0);
   SelfStock_SetUploadState(1);
-
-  SelfStock_SetLoginUser(c.first);
-  ASSERT_EQ(SelfStock_GetCount(), 2);
-  EXPECT_STREQ(SelfStock_GetItem(0)->code, "600000");
-  EXPECT_STREQ(SelfStock_GetItem(1)->code, "000001");
-  EXPECT_EQ(SelfStock_IsOffered(), c.offered);
-  EXPECT_EQ(SelfStock_IsDirty(), c.dirty);
-  if (c.timeKept)
-    EXPECT_EQ(SelfStock_GetListTime(), (int64_t{20261210} << 32) + 93000);
-  else  // stamped when it was kept: newer than the list the server holds
-    EXPECT_GT(SelfStock_GetListTime(), (int64_t{20261210} << 32) + 93000);
-  EXPECT_TRUE(SelfStock_IsOwner(c.first));
-  // And the next user's list is kept for them in turn.
-  EXPECT_TRUE(SelfStock_HasKept(c.then));
+  ExpectTwoStocksBack(c.first, c.offered, c.dirty, c.timeKept, c.then);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -168,18 +182,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A restart (the file loaded, the process's flags as a fresh start has them) changes nothing of
 // a kept list: it comes back at its owner's next login as it would have without the restart.
-struct RestartCase {
-  const char* name;
-  const char* first;  // whose list is kept
-  Edit edit;
-  const char* then;  // the login that keeps it, before the restart
-  int offered;       // on the first user's return
-  int dirty;
-  bool timeKept;
-};
-
 class SelfStockKeptRestartTest : public SelfStockOwnerFixture,
-                                 public ::testing::WithParamInterface<RestartCase> {
+                                 public ::testing::WithParamInterface<KeptCase> {
  protected:
   void TearDown() override {
     SelfStock_SetClock(nullptr);
@@ -188,18 +192,9 @@ class SelfStockKeptRestartTest : public SelfStockOwnerFixture,
 };
 
 TEST_P(SelfStockKeptRestartTest, AKeptListComesBackAfterARestart) {
-  const RestartCase& c = GetParam();
+  const KeptCase& c = GetParam();
   SelfStock_SetClock([] { return 1797076800.0; });  // 2026-12-12 12:00 UTC
-  SelfStock_SetUserName(c.first);
-  TwoStocksOf(c.first);
-  SelfStock_SetDirty(1);
-  if (c.edit != Edit::Marked) {
-    SelfStock_SetDirty(0);
-    SelfStock_SetUploadState(1);
-    tagCodeItem items[2] = {*SelfStock_GetItem(0), *SelfStock_GetItem(1)};
-    SelfStock_NoteConfirmed(items, c.edit == Edit::Confirmed ? 2 : 1);
-  }
-  SelfStock_SetLoginUser(c.then);  // nothing saves the file after it
+  KeepTwoStocks(c.first, c.edit, c.then);  // nothing saves the file after it
 
   // The client quits and starts again.
   SelfStock_SetDirty(0);
@@ -209,32 +204,17 @@ TEST_P(SelfStockKeptRestartTest, AKeptListComesBackAfterARestart) {
   ASSERT_EQ(SelfStock_Load(), c.first[0] ? 0 : 2);  // the guest's list stays offered to `then`
   EXPECT_TRUE(SelfStock_IsOwner(c.then));
   EXPECT_EQ(SelfStock_KeptUsers(), std::vector<std::string>{c.first});
-
-  SelfStock_SetLoginUser(c.first);
-  ASSERT_EQ(SelfStock_GetCount(), 2);
-  EXPECT_STREQ(SelfStock_GetItem(0)->code, "600000");
-  EXPECT_EQ(SelfStock_GetItem(0)->market, 1);
-  EXPECT_EQ(SelfStock_GetItem(0)->zqlb, 2);
-  EXPECT_STREQ(SelfStock_GetItem(1)->code, "000001");
-  EXPECT_EQ(SelfStock_GetItem(1)->market, 2);
-  EXPECT_EQ(SelfStock_IsOffered(), c.offered);
-  EXPECT_EQ(SelfStock_IsDirty(), c.dirty);
-  if (c.timeKept)
-    EXPECT_EQ(SelfStock_GetListTime(), (int64_t{20261210} << 32) + 93000);
-  else  // the stamp it was kept with, newer than the list the server holds
-    EXPECT_GT(SelfStock_GetListTime(), (int64_t{20261210} << 32) + 93000);
-  EXPECT_TRUE(SelfStock_IsOwner(c.first));
-  EXPECT_TRUE(SelfStock_HasKept(c.then));
+  ExpectTwoStocksBack(c.first, c.offered, c.dirty, c.timeKept, c.then);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Users, SelfStockKeptRestartTest,
-    ::testing::Values(RestartCase{"EditsNotUploaded", "zhang3", Edit::Marked, "li4", 0, 1, true},
-                      RestartCase{"EditsUploaded", "zhang3", Edit::Confirmed, "li4", 1, 0, true},
-                      RestartCase{"EditsNotMarked", "zhang3", Edit::Unmarked, "li4", 0, 1, false},
-                      RestartCase{"TheGuestsEdits", "", Edit::Marked, "zhang3", 0, 1, true},
-                      RestartCase{"TheGuestsOwnList", "", Edit::Confirmed, "zhang3", 1, 0, true}),
-    [](const ::testing::TestParamInfo<RestartCase>& made) { return made.param.name; });
+    ::testing::Values(KeptCase{"EditsNotUploaded", "zhang3", Edit::Marked, "li4", 0, 1, true},
+                      KeptCase{"EditsUploaded", "zhang3", Edit::Confirmed, "li4", 1, 0, true},
+                      KeptCase{"EditsNotMarked", "zhang3", Edit::Unmarked, "li4", 0, 1, false},
+                      KeptCase{"TheGuestsEdits", "", Edit::Marked, "zhang3", 0, 1, true},
+                      KeptCase{"TheGuestsOwnList", "", Edit::Confirmed, "zhang3", 1, 0, true}),
+    [](const ::testing::TestParamInfo<KeptCase>& made) { return made.param.name; });
 
 // A kept list forgotten (清空 after a logout) is gone from the file too: a restart does not bring
 // it back, and the lists still kept stay.
