@@ -774,7 +774,12 @@ void NewStockSort::requestFirstPage() {
 void NewStockSort::dropRows() {
   StockNum = 0;
   TotalNum = 0;
-  if (_tableTableView) _tableTableView->reloadView();
+  if (!_tableTableView) return;
+  _tableTableView->reloadView();
+  // Nor its page strips: "当前1页/一共5页" of the list before stood over the empty table, partly
+  // under the column titles. The answer shows those of the new list.
+  _tableTableView->hiddenRefreashHeaderView(1, true);
+  _tableTableView->hiddenRefreashHeaderView(2, true);
 }
 
 void NewStockSort::MenuBarDidChangeToSubItem(int index, MenuBarView& bar) {

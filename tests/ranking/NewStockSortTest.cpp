@@ -253,18 +253,32 @@ TEST_F(MarketTabTest, RepliesFillOnlyTheListAwaited) {
 
 TEST_F(MarketTabTest, ASwitchedListDropsTheLastListsRowsAtOnce) {
   auto s = Open();
+  Table_TableView& table = *s->tableView();
   Top(*s, NewStockSort::kGlobal);
   Deliver(*s, 17, s->lastRequestCode(), SortPage(0, 8, 8));
   ASSERT_EQ(s->stockNum(), 8);
   // Another group: nothing of the last list stays under the new title while its answer is due.
   Top(*s, NewStockSort::kHuShen);
   EXPECT_EQ(s->stockNum(), 0);
-  EXPECT_EQ(s->tableView()->leftTableView()->numberOfRowsInSection(0), 0);
-  Deliver(*s, 17, s->lastRequestCode(), SortPage(0, 5, 5));
-  ASSERT_EQ(s->stockNum(), 5);
-  // Another list of the same group: the same.
-  s->menuBar()->changeSelSubItem(2);
-  EXPECT_EQ(s->stockNum(), 0);
+  EXPECT_EQ(table.leftTableView()->numberOfRowsInSection(0), 0);
+  Deliver(*s, 17, s->lastRequestCode(), SortPage(0, 25, 60));
+  ASSERT_EQ(s->stockNum(), 25);
+  ASSERT_FALSE(table.nextRefreshHeaderView()->isHidden());  // "当前1页/一共3页"
+  // Another list of the same group, then another group: neither rows nor the page strips of the
+  // list before stand over the empty table.
+  for (const bool group : {false, true}) {
+    SCOPED_TRACE(group ? "another group" : "another list");
+    if (group)
+      Top(*s, NewStockSort::kIndex);
+    else
+      s->menuBar()->changeSelSubItem(2);
+    EXPECT_EQ(s->stockNum(), 0);
+    EXPECT_TRUE(table.nextRefreshHeaderView()->isHidden());
+    EXPECT_TRUE(table.preRefreshHeaderView()->isHidden());
+    Deliver(*s, 17, s->lastRequestCode(), SortPage(0, 25, 60));
+    ASSERT_EQ(s->stockNum(), 25);
+    EXPECT_FALSE(table.nextRefreshHeaderView()->isHidden()) << "the new list's strip";
+  }
 }
 
 TEST_F(MarketTabTest, PagesShowTheirPositionAndWrap) {
