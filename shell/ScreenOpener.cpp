@@ -316,9 +316,20 @@ std::string userDataFailure() {
       d.leaving.reset();
     }
     if (foundation::Clock::now() - d.switchedAt < kSwitchSettleSeconds) return {};
-    if (now != d.switchedTo || !in) {
-      // A login the server failed or stalled: whoever the session ends up as is not judged
-      // until the next switch.
+    if (now != d.switchedTo && in) {
+      // A login the server failed, and the session settled as another user (the overlay's
+      // fallback to the guest): not judged, but followed from here on, since what they edit now
+      // is theirs.
+      d.switching = false;
+      d.settled = true;
+      d.user = now;
+      Remember(d.held[now], Snapshot());
+      foundation::logInfo("user data: the switch to %s ended as %s, followed from here",
+                          Shown(d.switchedTo).c_str(), Shown(now).c_str());
+      return {};
+    }
+    if (!in) {
+      // A login still under way, or stalled: not judged until the session settles.
       if (foundation::Clock::now() - d.switchedAt > 60) d.switching = false;
       return {};
     }

@@ -161,4 +161,36 @@ TEST_F(UserSwitchTest, AnEditBeforeTheNewLoginIsAnsweredIsTheLeavingUsers) {
   }
 }
 
+// A switch whose login fails and ends as another user (the guest the overlay falls back to) is
+// not judged, but that user's edits from then on are theirs: they hold them at their return.
+TEST_F(UserSwitchTest, ASwitchThatEndsAsAnotherUserFollowsThatUsersEdits) {
+  LoggedInAs("", {"600000"});
+  ScreenOpener::noteUserSwitch("");
+  Settle();
+  EXPECT_EQ(Judge(), "");
+  ScreenOpener::noteUserSwitch("zhang3");
+  LoggedInAs("", {"600000"});  // zhang3's login refused: the guest again
+  Settle();
+  EXPECT_EQ(Judge(), "");
+  SelfStock_Add(1, "600036", 1);  // the guest's own edit
+  EXPECT_EQ(Judge(), "");
+  ScreenOpener::noteUserSwitch("li4");
+  LoggedInAs("li4", {"000002"});
+  Settle();
+  EXPECT_EQ(Judge(), "");
+  ScreenOpener::noteUserSwitch("");
+  LoggedInAs("", {"600000", "600036"});
+  Settle();
+  EXPECT_EQ(Judge(), "");
+  // And it is judged as ever: the edit lost fails.
+  ScreenOpener::noteUserSwitch("li4");
+  LoggedInAs("li4", {"000002"});
+  Settle();
+  EXPECT_EQ(Judge(), "");
+  ScreenOpener::noteUserSwitch("");
+  LoggedInAs("", {"600000"});
+  Settle();
+  EXPECT_NE(Judge().find("the guest's watch list was [1:600000 1:600036]"), std::string::npos);
+}
+
 }  // namespace
