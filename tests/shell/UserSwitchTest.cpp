@@ -169,7 +169,10 @@ TEST_F(UserSwitchTest, ASwitchThatEndsAsAnotherUserFollowsThatUsersEdits) {
   Settle();
   EXPECT_EQ(Judge(), "");
   ScreenOpener::noteUserSwitch("zhang3");
-  LoggedInAs("", {"600000"});  // zhang3's login refused: the guest again
+  SetLoginInfo("zhang3", "pw");
+  SetLoggedIn(0);  // the earlier session ended for zhang3's login, which is refused
+  EXPECT_EQ(Judge(), "");
+  LoggedInAs("", {"600000"});  // the overlay's fallback: the guest again
   Settle();
   EXPECT_EQ(Judge(), "");
   SelfStock_Add(1, "600036", 1);  // the guest's own edit
