@@ -43,6 +43,13 @@ class UserSwitchTest : public ::testing::Test {
     SelfStock_SetOffered(0);
   }
   static std::string Judge() { return ScreenOpener::userDataFailure(); }
+  // A switch to `user` whose login ends with the list `codes`, judged once it has settled.
+  static std::string SwitchTo(const std::string& user, const std::vector<std::string>& codes) {
+    ScreenOpener::noteUserSwitch(user);
+    LoggedInAs(user, codes);
+    foundation::Clock::advance(ScreenOpener::kSwitchSettleSeconds + 0.1);
+    return ScreenOpener::userDataFailure();
+  }
   static void Settle() { foundation::Clock::advance(ScreenOpener::kSwitchSettleSeconds + 0.1); }
 };
 
@@ -101,10 +108,7 @@ TEST_F(UserSwitchTest, AListNotYetKnownIsNotJudged) {
   ScreenOpener::noteUserSwitch("zhang3");
   Settle();
   EXPECT_EQ(Judge(), "");
-  ScreenOpener::noteUserSwitch("li4");
-  LoggedInAs("li4", {"000002"});
-  Settle();
-  EXPECT_EQ(Judge(), "");
+  EXPECT_EQ(SwitchTo("li4", {"000002"}), "");
 
   ScreenOpener::noteUserSwitch("zhang3");
   LoggedInAs("zhang3", {});
@@ -177,23 +181,12 @@ TEST_F(UserSwitchTest, ASwitchThatEndsAsAnotherUserFollowsThatUsersEdits) {
   EXPECT_EQ(Judge(), "");
   SelfStock_Add(1, "600036", 1);  // the guest's own edit
   EXPECT_EQ(Judge(), "");
-  ScreenOpener::noteUserSwitch("li4");
-  LoggedInAs("li4", {"000002"});
-  Settle();
-  EXPECT_EQ(Judge(), "");
-  ScreenOpener::noteUserSwitch("");
-  LoggedInAs("", {"600000", "600036"});
-  Settle();
-  EXPECT_EQ(Judge(), "");
+  EXPECT_EQ(SwitchTo("li4", {"000002"}), "");
+  EXPECT_EQ(SwitchTo("", {"600000", "600036"}), "");
   // And it is judged as ever: the edit lost fails.
-  ScreenOpener::noteUserSwitch("li4");
-  LoggedInAs("li4", {"000002"});
-  Settle();
-  EXPECT_EQ(Judge(), "");
-  ScreenOpener::noteUserSwitch("");
-  LoggedInAs("", {"600000"});
-  Settle();
-  EXPECT_NE(Judge().find("the guest's watch list was [1:600000 1:600036]"), std::string::npos);
+  EXPECT_EQ(SwitchTo("li4", {"000002"}), "");
+  EXPECT_NE(SwitchTo("", {"600000"}).find("the guest's watch list was [1:600000 1:600036]"),
+            std::string::npos);
 }
 
 }  // namespace
