@@ -219,8 +219,9 @@ struct AccountManager::LetGoOnceFinished {
 
 bool AccountManager::loginUnderWay() const {
   if (waiter_.waiting() || restoring_) return true;
+  const ui::AlertViewDelegate* self = this;
   for (const auto& alert : ui::AlertView::visibleAlerts())
-    if (alert->tag() == kLoginDoneAlertTag && alert->delegate() == static_cast<const ui::AlertViewDelegate*>(this)) return true;
+    if (alert->tag() == kLoginDoneAlertTag && alert->delegate() == self) return true;
   return false;
 }
 
@@ -229,7 +230,6 @@ void AccountManager::letGoOnceFinished() {
   if (!view()->window()) stopObserving();
   // (the last reference may be this one: the screen goes once the call is over)
   foundation::RunLoop::main()->perform([gone = std::move(finishing_)] {});
-  finishing_.reset();
 }
 
 void AccountManager::viewDidUnload() {
