@@ -204,8 +204,9 @@ void AccountManager::viewWillDisappear(bool animated) {
   if (accountSelectView_) accountSelectView_->removeFromSuperview();
   if (topgroundView_) topgroundView_->removeFromSuperview();
   // A failed or guest login left the quote connection down: log in again in the background,
-  // the application's own handlers take the answers.
-  if (GetCoreSocket(CoreConnection::Quote).NeedsConnect() != 0 && IsGuestLogin() == 1) {
+  // the application's own handlers take the answers. (A login still under way goes on.)
+  if (!finishing_ && GetCoreSocket(CoreConnection::Quote).NeedsConnect() != 0 &&
+      IsGuestLogin() == 1) {
     SetLoggedIn(0);
     Request_RenZhengLogin(false);
   }
@@ -691,7 +692,9 @@ void AccountManager::handleTimeoutRequest() {
   // An unanswered login replaces nobody: the earlier user's session stays, offline, and its quote
   // connection logs it in again once the server answers (a server that does not answer would
   // leave a login of the earlier user's waiting too, the session shown as none meanwhile).
-  if (earlier_) {
+  // The same for the guest's session the login began over: it is the guest's again (the name
+  // typed is no one's), and what was edited meanwhile goes up as the guest's.
+  if (earlier_ || onlineBeforeLogin_) {
     keepEarlierSession();
     NoteConnectionDropped(CoreConnection::Quote);
     return;

@@ -301,6 +301,12 @@ std::string userDataFailure() {
   const bool in = IsLoggedIn() != 0 && GetSessionUserName() == now && !overlay &&
                   now.compare(0, kSelfStockNameSize, SelfStock_GetLoginUser()) == 0;
   if (d.switching) {
+    // Until the login is accepted, nothing shown may be of a user whose login the server has
+    // not accepted: the checks judge the screens against the session in force meanwhile.
+    if (GetSessionUserName() != d.switchedTo || !IsSessionSettled()) {
+      if (std::string shownWrong = CheckFailure(GetSessionUserName()); !shownWrong.empty())
+        return "during the switch to " + Shown(d.switchedTo) + ", " + shownWrong;
+    }
     // Until the new user's login is answered the list is still the user's the walk left, and an
     // edit of it then (a confirmation asked before the switch, answered after) is theirs.
     if (d.leaving && IsLoggedIn() && GetSessionUserName() == *d.leaving &&

@@ -641,7 +641,13 @@ void ServerCore::replyErrorMarked(Connection& c, const Request& req, const std::
   pkt[2] = byte2;
   pkt[3] = byte3;
   pkt[15] = static_cast<uint8_t>((pkt[15] & 0x3F) | (1 << 6));
-  if (!keptLate(c, pkt)) sendRaw(c, pkt);
+  if (keptLate(c, pkt)) return;
+  FaultState f;
+  if (takeFault(c.role, &f, RequestKind{h.MainType, h.ChildType}, true)) {
+    if (f.fault == Fault::Hold) holdReply(c, std::move(pkt));
+    return;
+  }
+  sendRaw(c, pkt);
 }
 
 bool ServerCore::keptLate(Connection& c, std::vector<uint8_t>& packet) {
@@ -697,12 +703,14 @@ void ServerCore::housekeeping() {
   reap();
 }
 
-bool ServerCore::takeFault(Role r, FaultState* out, std::optional<RequestKind> kind) {
+bool ServerCore::takeFault(Role r, FaultState* out, std::optional<RequestKind> kind,
+                           bool timingOnly) {
   std::lock_guard<std::mutex> lock(mutex_);
   FaultState& f = faults_[static_cast<int>(r)];
   if (f.fault == Fault::None || f.fault == Fault::Refuse || f.fault == Fault::ErrorReply ||
       f.count == 0 || !f.appliesTo(kind))
     return false;
+  if (timingOnly && f.fault != Fault::Hold && f.fault != Fault::Stall) return false;
   if (f.spared > 0) {
     --f.spared;
     return false;

@@ -272,7 +272,10 @@ class ServerCore {
   void handleHttp(Connection& c);
   // The fault a reply of `kind` meets, counted down; a fault kept to a kind spares the others
   // (and HTTP replies, which have none).
-  bool takeFault(Role r, FaultState* out, std::optional<RequestKind> kind = std::nullopt);
+  // With `timingOnly`, only a fault that delays a reply (Hold, Stall) is taken: an error answer
+  // meets those, as a slow server is slow with its refusals too.
+  bool takeFault(Role r, FaultState* out, std::optional<RequestKind> kind = std::nullopt,
+                 bool timingOnly = false);
   void openListener(Role r);
   void stepTimer();
   void reap();                // drops closed connections

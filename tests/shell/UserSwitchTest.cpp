@@ -190,3 +190,38 @@ TEST_F(UserSwitchTest, ASwitchThatEndsAsAnotherUserFollowsThatUsersEdits) {
 }
 
 }  // namespace
+
+namespace {
+
+// During a switch the screens are judged against the session in force: li4's login under way
+// (not yet accepted, a wrong password perhaps), what is shown must be zhang3's. Data of li4 shown
+// then fails the walk at once, whatever the login's end.
+TEST_F(UserSwitchTest, DataOfALoginNotYetAcceptedFailsDuringTheSwitch) {
+  std::string shownFor;  // whose price-alert settings a screen shows
+  ScreenOpener::addUserDataCheck("price-alert settings", [&] {
+    return shownFor == GetSessionUserName() ? std::string()
+                                            : "设置更改 shows " + shownFor + "'s settings";
+  });
+  LoggedInAs("zhang3", {"000001"});
+  ScreenOpener::noteUserSwitch("zhang3");
+  Settle();
+  shownFor = "zhang3";
+  ASSERT_EQ(Judge(), "");
+  ScreenOpener::noteUserSwitch("li4");
+  SetLoginInfo("li4", "000000");  // the login under way
+  struct Case {
+    const char* shown;
+    const char* failure;
+  } const cases[] = {
+      {"zhang3", ""},
+      {"li4", "during the switch to li4, zhang3's price-alert settings: 设置更改 shows li4's "
+              "settings"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    shownFor = c.shown;
+    EXPECT_EQ(Judge(), c.failure);
+  }
+}
+
+}  // namespace
