@@ -14,8 +14,10 @@
 #   all         zhang3 with every right (30, 31, 32, 49)
 #   no30 no31 no32 no49   zhang3 with every right but that one
 #   switch-users chaos-switch-users  a walk that logs in as the next of the device's users (the
-#               guest, zhang3, li4, demo01) every --every steps (default 40), against a sound and
-#               a chaos server: once a switch has settled, the invariant "user data" judges that
+#               guest, zhang3, li4, demo01, and li4 with a wrong password) every --every steps
+#               (default 40), against a sound server and a chaos server whose login server answers
+#               3 s late: while a login is under way every screen shows the session's data only,
+#               and once a switch has settled, the invariant "user data" judges that
 #               the user holds again what they held when the walk left them (a named user's watch
 #               list comes back from the server's stored copy)
 # A user's walk starts logged in: its documents folder holds the stored login (save.cfg).
@@ -66,7 +68,8 @@ cd "$(dirname "$0")/.."
 
 sets="chaos chaos-user chaos-live chaos-user-live guest all no30 no31 no32 no49"
 every=40
-switch_users="guest,zhang3:123456,li4:654321,demo01:888888"
+# li4 also with a wrong password: a login the server refuses, which shows and changes nothing of li4.
+switch_users="guest,zhang3:123456,li4:654321,demo01:888888,li4:000000"
 day="" day_step=1 restarts=3-8 down=1-8 steps_given=0
 own_option() {
   case "$1" in
@@ -119,7 +122,7 @@ set_options() {
     no32) echo "zhang3|--rights 30,31,49$played" ;;
     no49) echo "zhang3|--rights 30,31,32$played" ;;
     switch-users) echo "|--rights $all$played" ;;
-    chaos-switch-users) echo "|--rights $all --chaos $seed$played" ;;
+    chaos-switch-users) echo "|--rights $all --chaos $seed --auth-late 3$played" ;;
     *) return 1 ;;
   esac
 }
