@@ -55,6 +55,9 @@ struct UserData {
   // The user a switch left with their data kept, while the watch list is still theirs (the
   // new user's login not yet answered): an edit then is theirs.
   std::optional<std::string> leaving;
+  // The session's user when the switch began: until another login is accepted the screens
+  // show that user's data only.
+  std::string sessionAtSwitch;
   bool declared = false;  // the window's invariant is declared
 };
 
@@ -274,6 +277,7 @@ void noteUserSwitch(const std::string& user) {
   }
   d.switching = true;
   d.switchedTo = user;
+  d.sessionAtSwitch = GetSessionUserName();
   d.switchedAt = foundation::Clock::now();
   d.settled = false;
 }
@@ -287,6 +291,7 @@ void resetUserData() {
   d.user.clear();
   d.leaving.reset();
   d.switchedTo.clear();
+  d.sessionAtSwitch.clear();
 }
 
 std::string userDataFailure() {
@@ -301,16 +306,17 @@ std::string userDataFailure() {
   const bool in = IsLoggedIn() != 0 && GetSessionUserName() == now && !overlay &&
                   now.compare(0, kSelfStockNameSize, SelfStock_GetLoginUser()) == 0;
   if (d.switching) {
-    // Until the login is accepted, nothing shown may be of a user whose login the server has
-    // not accepted: the checks judge the screens against the session in force meanwhile.
-    if (GetSessionUserName() != d.switchedTo || !IsSessionSettled()) {
+    // Until another login is accepted, nothing the screens show may be of a user whose login
+    // the server has not accepted: they are judged against the session in force meanwhile
+    // (the login overlay up, the screens lie under it and are not judged).
+    if (!overlay && GetSessionUserName() == d.sessionAtSwitch) {
       if (std::string shownWrong = CheckFailure(GetSessionUserName()); !shownWrong.empty())
         return "during the switch to " + Shown(d.switchedTo) + ", " + shownWrong;
     }
     // Until the new user's login is answered the list is still the user's the walk left, and an
     // edit of it then (a confirmation asked before the switch, answered after) is theirs.
-    if (d.leaving && IsLoggedIn() && GetSessionUserName() == *d.leaving &&
-        ListIsTheSessionUsers(*d.leaving)) {
+    // (A login begun over the guest's session ends it on the wire meanwhile, not for the data.)
+    if (d.leaving && GetSessionUserName() == *d.leaving && ListIsTheSessionUsers(*d.leaving)) {
       const std::string list = WatchListText();
       std::string& held = d.held[*d.leaving][0];
       if (!list.empty() && list != held) {
