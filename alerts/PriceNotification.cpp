@@ -35,6 +35,7 @@ void PriceNotification::viewWillAppear(bool animated) {
   if (auto* navigation = navigationController()) navigation->setNavigationBarHidden(false, false);
   if (auto* app = VerdanAppDelegate::sharedAppDelegate()) app->hiddenBottomHurricaneLamp();
   addLoginObserver();
+  ui::Observe(this, "relogin", &PriceNotification::loginEnded);
   if (_tableView) _tableView->reloadData();
   queryAuthority();
 }
@@ -42,10 +43,20 @@ void PriceNotification::viewWillAppear(bool animated) {
 void PriceNotification::viewWillDisappear(bool animated) {
   ui::ViewController::viewWillDisappear(animated);
   removeLoginObserver();
+  foundation::NotificationCenter::defaultCenter().removeObserversOf(this, "relogin");
+}
+
+void PriceNotification::loginEnded() {
+  // Another session's permission: the menu is shaped from its answer.
+  _bHavePriceNotification = GetPriceNotifyRight() == 1;
+  if (_tableView) _tableView->reloadData();
+  queryAuthority();
 }
 
 void PriceNotification::queryAuthority() {
-  if (!beginRequest()) return;
+  // While a login is under way nothing is asked for the session (its QSID went with the login
+  // that began): the menu stays as it is and asks again when the login ends.
+  if (!IsSessionSettled() || !beginRequest()) return;
   const uint16_t code = sendFor(kSlotQuery);
   MakeRequest_PriceNotificationAuthority(GlobalDataRequest(), 0, code, kPageId);
 }

@@ -20,6 +20,8 @@ class PriceNotification : public PriceAlertScreen {
       "注:同时包含自定义价格提醒权限";
 
   void queryAuthority();
+  // A login ended (another session, or the same one back): the permission is asked again.
+  void loginEnded();
   void applyAuthority();
   void recvmsg(const foundation::Notification& notification) override;
 

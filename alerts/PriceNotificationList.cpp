@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/CoreState.h"
 #include "core/DataRequest.h"
 #include "core/NetworkThreads.h"
 #include "core/PriceAlertRequests.h"
@@ -103,7 +104,8 @@ void PriceNotificationList::viewDidLoad() {
 // --- Requests ---------------------------------------------------------------------------------
 
 void PriceNotificationList::requestList() {
-  if (!beginRequest()) return;
+  // Asked again when a login under way ends ("relogin"); the rows shown meanwhile stay.
+  if (!IsSessionSettled() || !beginRequest()) return;
   const uint16_t code = sendFor(kSlotList);
   MakeRequest_PriceNotificationList(GlobalDataRequest(), 0, code, 0, 200, kPageId);
 }

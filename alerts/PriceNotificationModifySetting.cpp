@@ -72,7 +72,8 @@ void PriceNotificationModifySetting::viewDidLoad() {
 // --- Requests ---------------------------------------------------------------------------------
 
 void PriceNotificationModifySetting::requestList() {
-  if (!beginRequest()) return;
+  // Asked again when a login under way ends ("relogin"); the rows shown meanwhile stay.
+  if (!IsSessionSettled() || !beginRequest()) return;
   const uint16_t code = sendFor(kSlotList);
   askedUser_ = GetSessionUserName();
   MakeRequest_PriceNotificationSettingList(GlobalDataRequest(), 0, code, kPageId);

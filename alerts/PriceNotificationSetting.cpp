@@ -218,7 +218,7 @@ uint16_t PriceNotificationSetting::startExchange(Slot slot) {
 }
 
 void PriceNotificationSetting::requestSetting() {
-  if (!waiter_.attached() || waiter_.waiting()) return;
+  if (!waiter_.attached() || waiter_.waiting() || !IsSessionSettled()) return;
   const uint16_t code = startExchange(kSlotGet);
   MakeRequest_PriceNotificationGetSetting(GlobalDataRequest(), 0, code, m_stockdata.market,
                                           m_stockdata.code, kPageId);

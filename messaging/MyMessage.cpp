@@ -1,6 +1,7 @@
 #include "messaging/MyMessage.h"
 
 #include "core/CoreState.h"
+#include "core/SessionState.h"
 #include "messaging/BrokerDirectory.h"
 #include "messaging/MyMessageDetailController.h"
 #include "platform/ui/NavigationController.h"
@@ -26,6 +27,15 @@ void MyMessage::observe() {
   if (observing_) return;
   observing_ = true;
   ui::Observe(this, kRelogin, &MyMessage::UserReloginSuccess);
+  ui::Observe(this, kSessionChangedNotification, &MyMessage::sessionChanged);
+}
+
+void MyMessage::sessionChanged() {
+  // Another user's login accepted: the mail shown is theirs from that moment, not from the
+  // moment its success alert is closed ("relogin").
+  if (IsSessionSettled() && IsUserSession() &&
+      store_.savedName() != GetSessionUserName())
+    UserReloginSuccess();
 }
 
 void MyMessage::viewWillAppear(bool animated) {

@@ -62,6 +62,8 @@ class MyMessage : public ui::ViewController,
   // --- the server side ---
   MessageServer& server() { return *server_; }
   void UserReloginSuccess();
+  // The session changed: a login accepted takes the mail of its user at once.
+  void sessionChanged();
 
   // --- MessageServerListener ---
   void messageStored() override;

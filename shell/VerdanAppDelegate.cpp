@@ -901,16 +901,24 @@ int VerdanAppDelegate::unreadMessageCount() {
   return g_unreadMessageCount;
 }
 
+namespace {
+std::string BadgeUser() {
+  return IsUserSession() ? GetSessionUserName() : std::string();
+}
+}  // namespace
+
 void VerdanAppDelegate::updateUnreadMessageCountOnTabBar(int count) {
-  updateUnreadMessageCountOnTabBar(count, count == -1 ? g_unreadMessageOwner : Session().user);
+  updateUnreadMessageCountOnTabBar(count, count == -1 ? g_unreadMessageOwner : BadgeUser());
 }
 
 void VerdanAppDelegate::updateUnreadMessageCountOnTabBar(int count, const std::string& owner) {
   if (count != -1) g_unreadMessageCount = count;
   g_unreadMessageOwner = owner;
   // The badge counts a user's mail: a session without a user (a guest, none) shows none, nor one
-  // whose mail is another's, from the session's one source like every other display of it.
-  const std::string& user = Session().user;
+  // whose mail is another's. The session's user is the one whose login was accepted last: a
+  // login under way (the session ended on the wire, "未登录") leaves the mail and the badge
+  // theirs, as the message centre shows it.
+  const std::string user = BadgeUser();
   if (auto* custom = customTabBarController())
     custom->updateUnreadMessageCount(!user.empty() && user == owner ? g_unreadMessageCount : 0);
 }
@@ -1032,12 +1040,14 @@ void VerdanAppDelegate::MarqueeViewClicked(ui::View&, ui::Button&) {
 }
 
 void VerdanAppDelegate::QueryPriceNotificationAuthority() {
-  if (static_cast<uint8_t>(GetPriceNotifyRight()) != 255) return;
+  // Asked for the session in force only, never while a login is under way.
+  if (static_cast<uint8_t>(GetPriceNotifyRight()) != 255 || !IsSessionSettled()) return;
   CDataRequest* request = GlobalDataRequest();
   MakeRequest_PriceNotificationAuthority(request, 0, NextRequestCode(request), 0);
 }
 
 void VerdanAppDelegate::QueryPriceNotificationList() {
+  if (!IsSessionSettled()) return;
   CDataRequest* request = GlobalDataRequest();
   MakeRequest_PriceNotificationList(request, 0, NextRequestCode(request), 0, 200, 51);
 }

@@ -222,5 +222,38 @@ TEST_F(SessionDataTest, AnEditDuringALoginThatNeverEndsIsTheSessionsEverywhere) 
   EXPECT_EQ(uploaded.find(deleted), std::string::npos) << uploaded;
 }
 
+// Found by a walk in a window: zhang3 in session, li4's login tapped with the login server late.
+// Once the broker logout was answered ("未登录", the session's QSID gone) the menu opened asked
+// for zhang3 without it and showed "登录已失效，请重新登录"; once li4's login was accepted the
+// menu on view kept the guest's single row. Nothing is asked while the login is under way, and
+// the menu on view asks again when it ends.
+TEST_F(SessionDataTest, TheMenuAsksNothingDuringALoginAndAgainWhenItEnds) {
+  Launch([] { SetLoginInfo("zhang3", "123456"); });
+  ASSERT_TRUE(LoggedInAndShown());
+  Settle();
+  ui::AlertView::dismissAll();
+  AccountManager* account = OpenAccount();
+  ASSERT_NE(account, nullptr);
+  server->setFault(Role::Auth, Fault::Hold);
+  TypeLogin(*account, "li4", "654321");
+  RunFor(1);
+  server->releaseHeld(Role::Auth);  // the broker logout's answer; li4's login is held
+  ASSERT_TRUE(RunUntil([] { return !Session().loggedIn; }));
+  server->clearReceivedRequests();
+  auto menu = Push(std::make_shared<PriceNotification>());
+  RunFor(1);
+  EXPECT_TRUE(server->receivedRequests(Role::PriceAlert).empty()) << "asked during the login";
+  EXPECT_EQ(AlertText(), "");
+
+  server->clearFaults();
+  server->releaseHeld(Role::Auth);
+  ASSERT_TRUE(RunUntil([] { return AlertWithTag(kLoginDoneAlertTag) != nullptr; }));
+  AlertWithTag(kLoginDoneAlertTag)->pressButtonAtIndex(0);
+  ASSERT_TRUE(RunUntil([&] {
+    return menu->waitingBox()->isHidden() && MenuRows(*menu).size() == 2;
+  }));
+  EXPECT_EQ(MenuRows(*menu), (std::vector<std::string>{"提醒消息", "设置更改"}));
+}
+
 }  // namespace
 }  // namespace alerttest

@@ -9,6 +9,8 @@
 #include "core/MessageTypes.h"
 #include "core/SessionState.h"
 #include "messaging/MyMessage.h"
+#include "shell/TabBar.h"
+#include "shell/TabBarController.h"
 #include "tests/messaging/MessagingTestSupport.h"
 
 namespace {
@@ -18,6 +20,12 @@ using testserver::Role;
 
 class MailDuringLoginTest : public messagingtest::MessageCentreTest {
  protected:
+  // The count on the 服务 tab ("" when none shows).
+  std::string Badge() const {
+    auto* bar = dynamic_cast<::TabBarController*>(app->tabBarController());
+    ui::Label* label = bar && bar->tabBarView() ? bar->tabBarView()->messageCountLabel() : nullptr;
+    return label && !label->isHidden() ? label->text() : std::string();
+  }
   void SetUp() override {
     MessageCentreTest::SetUp();
     if (IsSkipped()) return;
@@ -63,19 +71,25 @@ TEST_F(MailDuringLoginTest, TheMailStaysTheSessionsUntilAnotherLoginIsAccepted) 
   EXPECT_EQ(GetSessionUserName(), "wang5");
   EXPECT_EQ(centre->store().savedName(), "wang5");
   EXPECT_EQ(centre->store().allUnreadCount(), 3);
-  EXPECT_EQ(VerdanAppDelegate::unreadMessageCount(), 3) << "the badge went";
+  EXPECT_EQ(Badge(), "3") << "the badge went";
 
-  // Accepted, the mail is zhang3's.
-  server->clearFaults();
+  // The broker logout answered, the session ended on the wire ("未登录") and zhang3's login
+  // sent: still wang5's mail, with its badge.
   server->releaseHeld(Role::Auth);
   ASSERT_TRUE(WaitFor([&] {
     advance(0.05);
-    return Session().user == "zhang3";
+    return !Session().loggedIn;
   }));
+  pump([] { return false; }, 0.2);
+  EXPECT_EQ(centre->store().savedName(), "wang5");
+  EXPECT_EQ(Badge(), "3") << "the badge went with the logout";
+
+  // Accepted, the mail is zhang3's at once, its success alert still up.
+  server->clearFaults();
+  server->releaseHeld(Role::Auth);
   ASSERT_TRUE(WaitFor([&] { return AlertWithTag(kLoginDoneAlertTag) != nullptr; }));
-  AlertWithTag(kLoginDoneAlertTag)->pressButtonAtIndex(0);
   ASSERT_TRUE(WaitFor([&] { return centre->store().savedName() == "zhang3"; }));
-  EXPECT_NE(VerdanAppDelegate::unreadMessageCount(), 3);
+  EXPECT_NE(Badge(), "3");
 }
 
 }  // namespace
