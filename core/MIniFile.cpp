@@ -47,6 +47,50 @@ std::string Bracketed(const char* section) {
   return name;
 }
 
+// A value is written so that it reads back as it was: the reader ends a value at ';' (a comment)
+// and trims the spaces around it, so a ';' is written "\;" and a space at either end "\ ".
+// Nothing else is escaped, so the values of older files (which never held either) read as before.
+std::string IniEscapeValue(std::string_view value) {
+  size_t lead = 0;
+  while (lead < value.size() && value[lead] == ' ') ++lead;
+  size_t trail = value.size();
+  while (trail > lead && value[trail - 1] == ' ') --trail;
+  std::string text;
+  text.reserve(value.size() + 8);
+  for (size_t i = 0; i < value.size(); ++i) {
+    const char c = value[i];
+    if (c == ';' || (c == ' ' && (i < lead || i >= trail))) text += '\\';
+    text += c;
+  }
+  return text;
+}
+
+// The value of a line: the text after '=' up to the first ';' that is not escaped, without the
+// spaces around it, with the escapes IniEscapeValue writes read back.
+std::string IniReadValue(std::string_view raw) {
+  size_t end = 0;
+  while (end < raw.size() && !(raw[end] == ';' && (end == 0 || raw[end - 1] != '\\'))) ++end;
+  raw = raw.substr(0, end);
+  while (!raw.empty() && raw.front() == ' ') raw.remove_prefix(1);
+  size_t last = raw.size();
+  while (last > 0 && (raw[last - 1] == ' ' || raw[last - 1] == '\n')) --last;
+  // An escaped space ends the value: the trimming stops behind it.
+  if (last < raw.size() && last > 0 && raw[last - 1] == '\\' && raw[last] == ' ') ++last;
+  raw = raw.substr(0, last);
+  // Escaped spaces are read only at the ends, where they are written.
+  size_t head = 0;
+  while (head + 1 < raw.size() && raw[head] == '\\' && raw[head + 1] == ' ') head += 2;
+  size_t tail = raw.size();
+  while (tail >= head + 2 && raw[tail - 2] == '\\' && raw[tail - 1] == ' ') tail -= 2;
+  std::string value(head / 2, ' ');
+  for (size_t i = head; i < tail; ++i) {
+    if (raw[i] == '\\' && i + 1 < tail && raw[i + 1] == ';') continue;
+    value += raw[i];
+  }
+  value.append((raw.size() - tail) / 2, ' ');
+  return value;
+}
+
 void CopyOut(std::string_view value, char* out, int size) {
   size_t n = std::min(value.size(), static_cast<size_t>(size - 1));
   std::memcpy(out, value.data(), n);
@@ -142,10 +186,7 @@ char* MIniFile::GetString(const char* section, const char* key, const char* def,
       size_t eq = line.text.find('=');
       if (eq == std::string::npos) continue;
       if (!EqualNoCase(KeyPart(line.text), key)) continue;
-      std::string_view value(line.text);
-      value = value.substr(eq + 1);
-      value = TrimSpaces(value.substr(0, value.find(';')));
-      CopyOut(value, out, size);
+      CopyOut(IniReadValue(std::string_view(line.text).substr(eq + 1)), out, size);
       return out;
     }
   }
@@ -177,7 +218,7 @@ int MIniFile::WriteString(const char* section, const char* key, const char* valu
   if (!section || !*section || !key || !*key) return 0;
   std::string text = key;
   text += '=';
-  text += value ? value : "";
+  text += IniEscapeValue(value ? value : "");
   // One physical line: a value holding a line break must not smuggle in lines of its own.
   text.resize(std::min(text.find_first_of("\r\n"), text.size()));
   if (text.size() > kMaxWrittenLine) text.resize(kMaxWrittenLine);

@@ -55,20 +55,13 @@ TEST(SelfStockUploadText, ItemsAreMarketDigitsAndCode) {
   EXPECT_EQ(MakeSelfStockUploadText(two, 0), "");
 }
 
-TEST(SelfStockUploadText, StopsStartingItemsAtTheLimitWithoutOverrun) {
-  std::vector<tagCodeItem> items(1000, Key(1, "600000"));
-  std::string text = MakeSelfStockUploadText(items.data(), 1000);
-  // 9 bytes per item after the first: items start while fewer than 7492 bytes are used.
-  EXPECT_LE(text.size(), 7500u - 1 + 1);
-  size_t beforeLast = text.rfind(',');
-  ASSERT_NE(beforeLast, std::string::npos);
-  EXPECT_LT(beforeLast, kSelfStockUploadTextLimit);
-  EXPECT_GE(text.size(), kSelfStockUploadTextLimit);
-  // Eight-byte items fill exactly to 7500 bytes: the old fixed buffer lost its terminator here.
-  std::vector<tagCodeItem> hk(1000, Key(1, "600000"));
-  hk[0] = Key(1, "6000");
-  std::string edge = MakeSelfStockUploadText(hk.data(), 1000);
-  EXPECT_LE(edge.size(), 7500u);
+TEST(SelfStockUploadText, CarriesAWholeFullListAndNoMore) {
+  // A full list goes up whole (it was cut at 7500 bytes, 833 stocks, and taken as the list).
+  std::vector<tagCodeItem> items(1001, Key(1, "600000"));
+  std::string text = MakeSelfStockUploadText(items.data(), 1001);
+  EXPECT_EQ(text.size(), 1000u * 9 - 1);
+  tagCodeItem back[kSelfStockUploadMaxItems];
+  EXPECT_EQ(ParseSelfStockListText(text, back, kSelfStockUploadMaxItems), 1000);
 }
 
 TEST(SelfStockListText, PartsBecomeKeys) {
