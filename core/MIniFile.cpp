@@ -48,46 +48,40 @@ std::string Bracketed(const char* section) {
 }
 
 // A value is written so that it reads back as it was: the reader ends a value at ';' (a comment)
-// and trims the spaces around it, so a ';' is written "\;" and a space at either end "\ ".
-// Nothing else is escaped, so the values of older files (which never held either) read as before.
+// and trims the spaces around it, so a ';' is written "\;", and a value with a space at either
+// end (or one in double quotes already) is written in double quotes, which reading takes off.
+// Values of older files, which never held a ';' and were never quoted by the writer, read as
+// before.
 std::string IniEscapeValue(std::string_view value) {
-  size_t lead = 0;
-  while (lead < value.size() && value[lead] == ' ') ++lead;
-  size_t trail = value.size();
-  while (trail > lead && value[trail - 1] == ' ') --trail;
+  const bool quoted =
+      !value.empty() && (value.front() == ' ' || value.back() == ' ' ||
+                         (value.size() >= 2 && value.front() == '"' && value.back() == '"'));
   std::string text;
   text.reserve(value.size() + 8);
-  for (size_t i = 0; i < value.size(); ++i) {
-    const char c = value[i];
-    if (c == ';' || (c == ' ' && (i < lead || i >= trail))) text += '\\';
+  if (quoted) text += '"';
+  for (const char c : value) {
+    if (c == ';') text += '\\';
     text += c;
   }
+  if (quoted) text += '"';
   return text;
 }
 
 // The value of a line: the text after '=' up to the first ';' that is not escaped, without the
-// spaces around it, with the escapes IniEscapeValue writes read back.
+// spaces around it, read back as IniEscapeValue wrote it.
 std::string IniReadValue(std::string_view raw) {
   size_t end = 0;
-  while (end < raw.size() && !(raw[end] == ';' && (end == 0 || raw[end - 1] != '\\'))) ++end;
-  raw = raw.substr(0, end);
-  while (!raw.empty() && raw.front() == ' ') raw.remove_prefix(1);
-  size_t last = raw.size();
-  while (last > 0 && (raw[last - 1] == ' ' || raw[last - 1] == '\n')) --last;
-  // An escaped space ends the value: the trimming stops behind it.
-  if (last < raw.size() && last > 0 && raw[last - 1] == '\\' && raw[last] == ' ') ++last;
-  raw = raw.substr(0, last);
-  // Escaped spaces are read only at the ends, where they are written.
-  size_t head = 0;
-  while (head + 1 < raw.size() && raw[head] == '\\' && raw[head + 1] == ' ') head += 2;
-  size_t tail = raw.size();
-  while (tail >= head + 2 && raw[tail - 2] == '\\' && raw[tail - 1] == ' ') tail -= 2;
-  std::string value(head / 2, ' ');
-  for (size_t i = head; i < tail; ++i) {
-    if (raw[i] == '\\' && i + 1 < tail && raw[i + 1] == ';') continue;
-    value += raw[i];
+  for (; end < raw.size(); ++end)
+    if (raw[end] == ';' && (end == 0 || raw[end - 1] != '\\')) break;
+  std::string_view text = TrimSpaces(raw.substr(0, end));
+  if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
+    text = text.substr(1, text.size() - 2);
+  std::string value;
+  value.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == ';') continue;
+    value += text[i];
   }
-  value.append((raw.size() - tail) / 2, ' ');
   return value;
 }
 
