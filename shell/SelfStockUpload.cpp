@@ -310,7 +310,7 @@ void ApplySelfStockUploadAnswer(const std::string& joined) {
   // Only 1 (the list taken) and 2 (the server's in its place) say what became of the list: an
   // answer cut short or of another kind is a failure, and the list goes again.
   if (updateFlag != 1 && updateFlag != 2) {
-    foundation::logError("!!!!!!!uploadSelfStock: answer without a known result (%d, %d bytes)",
+    foundation::logInfo("uploadSelfStock: an answer without a known result (%d, %d bytes)",
                          updateFlag, static_cast<int>(joined.size()));
     const uint16_t code = SelfStockUploadAwaited();
     UploadOwner() = owner;

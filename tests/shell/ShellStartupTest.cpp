@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <vector>
 
 #include "core/CDataCenter.h"
@@ -273,6 +274,64 @@ TEST_F(SelfStockAnswerTest, UploadOnlyWhenDirtyAndMarksClean) {
   EXPECT_EQ(header.ChildType, 53);
   EXPECT_EQ(header.PageID, 12);
   EXPECT_NE(sent[0].second.find("01600000"), std::string::npos);
+}
+
+// An answer that says neither "taken" (1) nor "the server's list" (2), a cut one included, is a
+// failure told to the user and sent again, never logged as the upload's success.
+TEST_F(SelfStockAnswerTest, AnAnswerWithoutAKnownResultIsAFailure) {
+  SetSendQueueSink([](SendQueueKind, const uint8_t*, int) {});
+  for (const char* answer : {"", "5\x01" "0", "5\x01" "7", "3\x01" "2026120"}) {
+    SCOPED_TRACE(answer);
+    ApplySelfStockUploadAnswer("5\x01" "1");  // a run of failures is told once: a new run
+    ui::AlertView::dismissAll();
+    ASSERT_TRUE(SelfStock_Add(1, "600000", 1));
+    SelfStock_SetDirty(1);
+    ASSERT_TRUE(UploadSelfStock());
+    std::vector<std::string> lines;
+    foundation::setLogSink(
+        [&](foundation::LogLevel, const std::string& line) { lines.push_back(line); });
+    ApplySelfStockUploadAnswer(answer);
+    foundation::setLogSink({});
+    for (const std::string& line : lines) EXPECT_EQ(line.find("上传成功"), std::string::npos);
+    EXPECT_EQ(SelfStock_GetUploadState(), 0);
+    EXPECT_EQ(SelfStock_IsDirty(), 1);  // it goes again
+    ASSERT_NE(ui::AlertView::topAlert(), nullptr);
+    EXPECT_EQ(ui::AlertView::topAlert()->message(), "自选股上传失败");
+    SelfStock_Clear();
+  }
+  SetSendQueueSink({});
+  SetSelfStockUploadAwaited(0);
+}
+
+// A list read in part asks for the server's list with no stock of its own; the server's list
+// takes its place, and where the server holds none the device keeps what it read.
+TEST_F(SelfStockAnswerTest, AListReadInPartOnlyAsksForTheServersList) {
+  std::vector<std::string> sent;
+  SetSendQueueSink([&](SendQueueKind, const uint8_t* packet, int length) {
+    sent.emplace_back(reinterpret_cast<const char*>(packet), static_cast<size_t>(length));
+  });
+  const std::string damaged = "[info]\nserverdate=2026120193000\n[main]\n1=1,1,600036\n";
+  for (const char* answer : {"5\x01" "1", "5\x01" "2\x02" "3\x01" "00000000 000000\x02" "4\x01",
+                             "5\x01" "2\x02" "3\x01" "20261206 093000\x02" "4\x01" "02000001"}) {
+    SCOPED_TRACE(answer);
+    std::ofstream(documents() + "/selfblk.cfg", std::ios::binary | std::ios::trunc) << damaged;
+    ASSERT_EQ(SelfStock_Load(), 1);
+    SelfStock_SetDirty(1);
+    sent.clear();
+    ASSERT_TRUE(UploadSelfStock());
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].find("600036"), std::string::npos);
+    ApplySelfStockUploadAnswer(answer);
+    EXPECT_EQ(SelfStock_GetUploadState(), 1);
+    const bool servers = std::string(answer).find("02000001") != std::string::npos;
+    ASSERT_EQ(SelfStock_GetCount(), 1);
+    EXPECT_STREQ(SelfStock_GetItem(0)->code, servers ? "000001" : "600036");
+    EXPECT_EQ(SelfStock_MayReplaceServerList(), servers);
+    SelfStock_Load();
+    EXPECT_EQ(SelfStock_MayReplaceServerList(), servers);
+  }
+  SetSendQueueSink({});
+  SetSelfStockUploadAwaited(0);
 }
 
 TEST(CompareVersionText, ComparesNumbersNotText) {
