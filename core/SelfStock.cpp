@@ -28,6 +28,7 @@ struct KeptList {
   int64_t listTime = 0;
   bool unconfirmed = false;  // edits the server has not confirmed
   bool offered = false;      // an offer the server had not yet settled
+  bool partial = false;      // what a file that did not read whole held (never uploaded)
 };
 
 struct SelfStockList {
@@ -227,6 +228,7 @@ bool WriteKept(MIniFile& ini, const std::map<std::string, KeptList>& kept) {
     write("time", std::to_string(static_cast<int>(held.listTime & 0xFFFFFFFF)));
     write("unconfirmed", held.unconfirmed ? "1" : "0");
     write("offered", held.offered ? "1" : "0");
+    if (held.partial) write("partial", "1");
     for (size_t first = 0; first < held.items.size(); first += kKeptPerLine) {
       std::string value;
       for (size_t i = first; i < std::min(first + kKeptPerLine, held.items.size()); ++i) {
@@ -266,6 +268,7 @@ void ReadKept(MIniFile& ini, int index, std::map<std::string, KeptList>& kept) {
       MakeListTime(ini.GetInt(section.c_str(), "date", 0), ini.GetInt(section.c_str(), "time", 0));
   list.unconfirmed = ini.GetInt(section.c_str(), "unconfirmed", 0) != 0;
   list.offered = ini.GetInt(section.c_str(), "offered", 0) != 0;
+  list.partial = ini.GetInt(section.c_str(), "partial", 0) != 0;
   const long lines = (count + kKeptPerLine - 1) / kKeptPerLine;
   for (long n = 1; n <= lines && static_cast<long>(list.items.size()) <= count; ++n) {
     ini.GetString(section.c_str(), std::to_string(n).c_str(), "", value.data(), kKeptValueSize);
@@ -542,9 +545,10 @@ void KeepForOwner(SelfStockList& list) {
   const bool unseen = !list.confirmedKnown || !SameStocks(kept.items, list.confirmed);
   kept.unconfirmed = list.dirty != 0 || list.uploadState == 0 || unseen;
   kept.offered = list.offered != 0;
-  // A list read in part holds no edits of its owner: when it comes back the server's copy, where
-  // there is one, takes its place.
-  if (!list.whole) {
+  // A list read in part holds no edits of its owner: when it comes back it is still only what
+  // could be read, and the server's copy, where there is one, takes its place.
+  kept.partial = !list.whole;
+  if (kept.partial) {
     kept.unconfirmed = false;
     kept.offered = true;
   }
@@ -554,8 +558,6 @@ void KeepForOwner(SelfStockList& list) {
     kept.listTime = StampListNow(list);
     list.listTime = kept.listTime;
   }
-  // What replaces it is a list of its own.
-  list.whole = true;
   list.confirmedKnown = false;
 }
 
@@ -568,6 +570,7 @@ void TakeKept(SelfStockList& list, KeptList kept) {
     list.items.Append(kept.items.data(), static_cast<int>(kept.items.size()));
   list.listTime = kept.listTime;
   list.offered = kept.offered || !kept.unconfirmed;
+  list.whole = !kept.partial;
   if (kept.unconfirmed) list.dirty = 1;
   std::memcpy(list.owner, list.loginUser, sizeof list.owner);
 }
@@ -621,11 +624,11 @@ void SelfStock_SetLoginUser(const char* text) {
     foundation::logInfo("SelfStock: the stored list belongs to %s, not to %s: not taken over",
                         list.owner, list.loginUser);
     list.items.Clear();
+    list.whole = true;  // nothing is left of what it held
   }
   std::memcpy(list.owner, list.loginUser, sizeof list.owner);
   list.listTime = 0;
   list.offered = 1;
-  list.whole = true;
   list.confirmedKnown = false;
   SelfStock_Save();
 }

@@ -92,6 +92,31 @@ TEST_F(StoredListReadingTest, OnlyAFileThatReadsWholeMayReplaceTheServersList) {
   EXPECT_TRUE(SelfStock_MayReplaceServerList());
 }
 
+// A change of user puts the list aside for its owner or hands the guest's to the user: what a
+// damaged file held stays what it is, through the file as well, until the user edits it.
+TEST_F(StoredListReadingTest, AListReadInPartStaysSoThroughChangesOfUser) {
+  const char* damaged = "[info]\nusername=u\nserverdate=2026120193000\n[main]\n1=1,1,600000\n";
+  WriteFileBytes(file(), damaged);
+  SelfStock_Load();
+  SelfStock_SetLoginUser("v");  // u's list put aside, v starts empty
+  EXPECT_TRUE(SelfStock_MayReplaceServerList());
+  SelfStock_Load();
+  SelfStock_SetLoginUser("u");  // back, from the file
+  EXPECT_EQ(SelfStock_GetCount(), 1);
+  EXPECT_FALSE(SelfStock_MayReplaceServerList());
+  EXPECT_TRUE(SelfStock_IsOffered());
+
+  // The device's guest list handed to a user who has none kept: still not the user's list.
+  SelfStock_ForgetKept();
+  WriteFileBytes(file(), "[info]\nusername=\nserverdate=00\n[main]\n1=1,1,600000\n");
+  SelfStock_Load();
+  SelfStock_SetLoginUser("w");
+  EXPECT_EQ(SelfStock_GetCount(), 1);
+  EXPECT_FALSE(SelfStock_MayReplaceServerList());
+  SelfStock_ForgetKept();
+  SelfStock_SetLoginUser("");
+}
+
 TEST_F(StoredListReadingTest, AnEditStoresItsTimeAtOnceAndMakesTheListTheUsers) {
   WriteFileBytes(file(), "[info]\nusername=u\nserverdate=2026120193000\n[main]\n1=1,1,600000\n");
   SelfStock_Load();
