@@ -70,7 +70,7 @@ void PriceAlertPage::viewWillAppear(bool animated) {
 }
 
 bool PriceAlertPage::forgetAnotherLogin() {
-  const std::string login = GetLoginUserName();
+  const std::string login = GetSessionUserName();
   if (login == rowsUser_) return false;
   rowsUser_ = login;
   clearAwaited();

@@ -74,7 +74,7 @@ void PriceNotificationModifySetting::viewDidLoad() {
 void PriceNotificationModifySetting::requestList() {
   if (!beginRequest()) return;
   const uint16_t code = sendFor(kSlotList);
-  askedUser_ = GetLoginUserName();
+  askedUser_ = GetSessionUserName();
   MakeRequest_PriceNotificationSettingList(GlobalDataRequest(), 0, code, kPageId);
 }
 
@@ -226,5 +226,5 @@ std::string PriceAlertSettingsOfAnotherUser(const std::string& login) {
 
 void RegisterPriceAlertUserData() {
   ScreenOpener::addUserDataCheck(
-      "price-alert settings", [] { return PriceAlertSettingsOfAnotherUser(GetLoginUserName()); });
+      "price-alert settings", [] { return PriceAlertSettingsOfAnotherUser(GetSessionUserName()); });
 }

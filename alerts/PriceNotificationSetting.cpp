@@ -266,8 +266,8 @@ void PriceNotificationSetting::uploadSetting() {
 void PriceNotificationSetting::updateViewWithData(const MDBF& table) {
   if (!isViewLoaded()) return;
   const PriceAlertShown shown = ReadPriceAlertSetting(table);
-  const bool anotherLogin = filledUser_ != GetLoginUserName();
-  filledUser_ = GetLoginUserName();
+  const bool anotherLogin = filledUser_ != GetSessionUserName();
+  filledUser_ = GetSessionUserName();
   switches_[0]->setOn(shown.ladder);
   struct Row {
     bool on;

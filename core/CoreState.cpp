@@ -127,6 +127,12 @@ std::string GetSessionUserName() {
 std::string GetSessionPassword() {
   return GetText(&StateTexts::sessionPassword);
 }
+bool IsSessionSettled() {
+  return IsLoggedIn() != 0 && GetLoginUserName() == GetSessionUserName();
+}
+bool IsUserSession() {
+  return !GetSessionUserName().empty() && !GetLoginUserName().empty();
+}
 
 void SetLoggedIn(int flag) {
   if (flag) NoteSessionUser();

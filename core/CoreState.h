@@ -31,6 +31,12 @@ int IsLoggedIn();
 std::string GetSessionUserName();
 // The password of that login (the session's relogin on a reopened connection names it).
 std::string GetSessionPassword();
+// A user's data may be shown and asked for: the login last accepted named a user, and no
+// login of the guest is under way (a user's login under way is nobody's until it is accepted).
+bool IsUserSession();
+// The session is in force and no other login is under way: what is asked for its user goes out
+// and is answered under its own login.
+bool IsSessionSettled();
 void SetGuestLogin(int flag);
 int IsGuestLogin();
 // A login chain's quote login has been asked (after a good authentication answer) and has had no

@@ -43,7 +43,7 @@ void ShowMessage(const char* text) {
 void AfterQuoteLoginOnMain(int64_t serverTime, bool full) {
   foundation::RunLoop::main()->perform([serverTime, full] {
     if (full) {
-      std::string user = GetLoginUserName();
+      std::string user = GetSessionUserName();
       SelfStock_SetLoginUser(user.c_str());
       char owner[kSelfStockNameSize + 1] = {0};
       SelfStock_GetUserName(owner, sizeof(owner));
@@ -99,10 +99,12 @@ void doInitAfterHQLogin(MDBF* m, bool relogin) {
         [text, url](AppHooks& hooks) { hooks.applicationReceiveUpgrade(text, url); });
   }
   SetGuestLogin(0);
-  ParseRightsList(rights, relogin);
+  // The QSID first: from the moment the user is the session's, what is asked for the user
+  // carries the QSID of the user's login.
   char qsid[10] = {0};
   m->GetFieldText(58, qsid, sizeof(qsid));
   SetQSID(qsid);
+  ParseRightsList(rights, relogin);
   SetMsgUserType(m->GetInt(70));
   foundation::logInfo("Send Request_DP package");
   Request_DP(GlobalDataRequest());

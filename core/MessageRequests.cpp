@@ -102,7 +102,7 @@ int MakeRequest_MessageList(CDataRequest* request, int /*tag*/, uint16_t code, i
   std::string wanted;
   MDBF table;
   table.AddStringField(0, WantedFields(wanted, {20, 42, 21, 22, 23, 24, 25}));
-  table.AddStringField(23, std::string(GetLoginUserName()).c_str());
+  table.AddStringField(23, std::string(GetSessionUserName()).c_str());
   table.AddStringField(44, std::string(GetQSID()).c_str());
   table.AddInt64Field(20, startId);
   table.AddIntField(27, count);
@@ -113,7 +113,7 @@ int MakeRequest_MessageList(CDataRequest* request, int /*tag*/, uint16_t code, i
 int MakeRequest_MessageGetContent(CDataRequest* request, int /*tag*/, uint16_t code, int64_t id,
                                   int64_t oID, int32_t from, int32_t count, uint8_t pageId) {
   MDBF table;
-  table.AddStringField(23, std::string(GetLoginUserName()).c_str());
+  table.AddStringField(23, std::string(GetSessionUserName()).c_str());
   table.AddStringField(44, std::string(GetQSID()).c_str());
   table.AddInt64Field(20, id);
   table.AddInt64Field(42, oID);
@@ -128,7 +128,7 @@ int MakeRequest_MessageDelete(CDataRequest* request, int /*tag*/, uint16_t code,
   std::string wanted;
   MDBF table;
   table.AddStringField(0, WantedFields(wanted, {20}));
-  table.AddStringField(23, std::string(GetLoginUserName()).c_str());
+  table.AddStringField(23, std::string(GetSessionUserName()).c_str());
   table.AddInt64Field(20, id);
   table.AddStringField(44, std::string(GetQSID()).c_str());
   return SendTable("MakeRequest_MessageDelete", request, table, LoginChild::kMessageDelete, pageId,
@@ -153,7 +153,7 @@ int Request_MessageFuQuan(CDataRequest* request, int /*tag*/, uint16_t code, con
     AddAsciiField(table, 24, from);
     AddAsciiField(table, 32, from);
   } else {
-    std::string user = GetLoginUserName();
+    std::string user = GetSessionUserName();
     table.AddStringField(24, user.c_str());
     table.AddStringField(32, user.c_str());
   }
@@ -162,7 +162,7 @@ int Request_MessageFuQuan(CDataRequest* request, int /*tag*/, uint16_t code, con
   AddUtf16Field(table, 26, content);
   // Named by its task, sender and size: the texts are the user's and stay out of the log.
   foundation::logInfo("Request_MessageFuQuan task %s from %s: %zu bytes", taskid ? taskid : "-",
-                      from ? from : GetLoginUserName().c_str(),
+                      from ? from : GetSessionUserName().c_str(),
                       TextBytes(title) + TextBytes(content));
   table.AddStringField(44, std::string(GetQSID()).c_str());
   AddAsciiField(table, 51, source);
@@ -182,7 +182,7 @@ int MakeRequest_MessageSendXml(CDataRequest* request, int /*tag*/, uint16_t code
     foundation::logError("MakeRequest_MessageSendXml: no request object");
     return -1;
   }
-  std::string user = GetLoginUserName();
+  std::string user = GetSessionUserName();
   std::string qsid = GetQSID();
   CXMLMake xml;
   xml.AddNSString("from", from ? from : user.c_str());

@@ -156,8 +156,9 @@ void PutLoginInFront(CoreConnection which, int childType, std::vector<uint8_t>& 
   } else if (which == CoreConnection::Message) {
     if (CDataIP* list = ListFor(which)) list->RestoreList();
     if (childType != LoginChild::kLoginMessage) {
-      length = MakeRequest_MsgLogin(0, 0, 0, GetLoginUserName().c_str(), GetLoginPassword().c_str(),
-                                    buffer, sizeof(buffer));
+      // The mail is the session's: a login under way is not the session until it is accepted.
+      length = MakeRequest_MsgLogin(0, 0, 0, GetSessionUserName().c_str(),
+                                    GetSessionPassword().c_str(), buffer, sizeof(buffer));
     }
   } else if (which == CoreConnection::PriceAlert) {
     if (CDataIP* list = ListFor(which)) list->RestoreList();

@@ -16,7 +16,7 @@ namespace {
 constexpr int kPacketSize = 512;
 
 void AddUserFields(MDBF& table) {
-  table.AddStringField(1, std::string(GetLoginUserName()).c_str());
+  table.AddStringField(1, std::string(GetSessionUserName()).c_str());
   table.AddStringField(6, std::string(GetQSID()).c_str());
 }
 

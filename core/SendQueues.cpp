@@ -46,7 +46,11 @@ void Push(SendQueueKind kind, const void* packet, int length) {
   const auto* bytes = static_cast<const uint8_t*>(packet);
   if (bytes) {
     CSocket::Login login;
-    if (CarriesTheLogin(kind)) login = GetLoginUserName();
+    // Tagged with the login it goes out under. The message and price-alert requests ask for a
+    // user's data and name the session's user (a login under way is nobody's until it is
+    // accepted); the quote requests go out under the login in force or the one replacing it.
+    if (CarriesTheLogin(kind))
+      login = kind == SendQueueKind::Center ? GetLoginUserName() : GetSessionUserName();
     GetCoreSocket(static_cast<CoreConnection>(kind)).PutSendData(bytes, length, std::move(login));
   }
   // Announced synchronously: the observer hands the send turn to the connection's thread.

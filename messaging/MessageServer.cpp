@@ -74,14 +74,16 @@ void MessageServer::startPolling() {
 }
 
 void MessageServer::poll() {
-  if (IsLoginUserNameEmpty()) return;
+  if (!IsUserSession()) return;
   setNeedsRequest();
   requestList();
 }
 
 std::optional<std::string> MessageServer::MailUserInForce(const MyMessageStore& store) {
-  std::string user = GetLoginUserName();
-  if (user.empty() || GetSessionUserName() != user || store.savedName() != user) {
+  // The user of the login last accepted, while no other login is under way: the mail shown
+  // stays that user's meanwhile, and nothing is asked or taken for it until the login ends.
+  std::string user = GetSessionUserName();
+  if (user.empty() || !IsSessionSettled() || store.savedName() != user) {
     return std::nullopt;
   }
   return user;
@@ -157,7 +159,7 @@ void MessageServer::requestDelete(int64_t id) {
 
 void MessageServer::requestDirectory(Slot slot, int32_t childType) {
   const uint16_t code = pending_.renew(GlobalDataRequest(), slot);
-  const std::string user = GetLoginUserName();
+  const std::string user = GetSessionUserName();
   const std::string qsid = GetQSID();
   MakeRequest_BrokerList(GlobalDataRequest(), 0, code, user.c_str(), qsid.c_str(), childType,
                          kPageId);
@@ -182,16 +184,16 @@ void MessageServer::requestBrokerList() {
 void MessageServer::requestOnOff() {
   if (IsAdviserLogin()) return;
   const uint16_t code = pending_.renew(GlobalDataRequest(), kOnOffQuery);
-  const std::string user = GetLoginUserName();
-  const std::string password = GetLoginPassword();
+  const std::string user = GetSessionUserName();
+  const std::string password = GetSessionPassword();
   MakeRequest_OnOffMessage(GlobalDataRequest(), 0, code, user.c_str(), password.c_str(), "21");
 }
 
 void MessageServer::requestUploadOnOff() {
   if (IsAdviserLogin()) return;
   const uint16_t code = pending_.renew(GlobalDataRequest(), kOnOffUpload);
-  const std::string user = GetLoginUserName();
-  const std::string password = GetLoginPassword();
+  const std::string user = GetSessionUserName();
+  const std::string password = GetSessionPassword();
   const std::string list = GetOffMessageBrokersUTF8().value_or("");
   MakeRequest_UploadOnOffMessage(GlobalDataRequest(), 0, code, user.c_str(), password.c_str(),
                                  list.c_str());

@@ -230,7 +230,7 @@ void MyMessageStore::initMessageFromFile() {
   if (owner_) owner_->updateAllList_BrokerAccount();
 
   SharedMessages& shared = Shared();
-  std::string user = GetLoginUserName();
+  std::string user = GetSessionUserName();
   if (shared.loaded && shared.savedName == user) {
     // Another centre loaded this user already; this one only builds its own shown list.
     if (!synced_) rebuildAfterSharedChange();

@@ -29,14 +29,14 @@ void MyMessage::observe() {
 }
 
 void MyMessage::viewWillAppear(bool animated) {
-  if (IsLoginUserNameEmpty()) {
+  if (!IsUserSession()) {
     // A guest has no messages: back to the first tab, nothing loaded or sent.
     if (auto* app = VerdanAppDelegate::sharedAppDelegate()) app->changeTabBarSelController(0);
     ui::ViewController::viewWillAppear(animated);
     return;
   }
   willActiveByClickTabBar();
-  if (IsAdviserLogin() || store_.savedName() != GetLoginUserName()) {
+  if (IsAdviserLogin() || store_.savedName() != GetSessionUserName()) {
     store_.initMessageFromFile();
   } else if (store_.brokerListArray().empty()) {
     // A centre opened from the More grid while the tab's centre holds the messages: its own
@@ -74,7 +74,7 @@ void MyMessage::viewDidAppear(bool animated) {
 void MyMessage::viewWillDisappear(bool animated) {
   ui::ViewController::viewWillDisappear(animated);
   endEditMessage(true);
-  if (!IsLoginUserNameEmpty()) store_.saveMessageToFile();
+  if (IsUserSession()) store_.saveMessageToFile();
   visibled_ = false;
 }
 
@@ -139,7 +139,7 @@ void MyMessage::UserReloginSuccess() {
   store_.initMessageFromFile();
   store_.updateShowingMessageList();
   reloadMessageTable();
-  if (IsLoginUserNameEmpty()) return;
+  if (!IsUserSession()) return;
   server_->forgetDirectory();
   ResetBrokerTables();
   server_->requestBrokerList();

@@ -111,7 +111,7 @@ void MyMessageDetailController::loadView() {
 
 void MyMessageDetailController::viewDidLoad() {
   ui::ViewController::viewDidLoad();
-  user_ = GetLoginUserName();
+  user_ = GetSessionUserName();
   Extend::resizeClientViewForiOS7(*this);
   _toolView.reset();
   _bReset = false;
@@ -144,7 +144,7 @@ void MyMessageDetailController::viewWillAppear(bool animated) {
   observe();
   // Another login (a logout included) while a screen lay over this one: the message is the
   // earlier user's. Nothing of it shows, and the screen goes once it has appeared.
-  if (GetLoginUserName() != user_) {
+  if (!IsUserSession() || GetSessionUserName() != user_) {
     _bReset = true;
     view()->setHidden(true);
   }

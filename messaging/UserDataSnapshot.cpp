@@ -57,10 +57,10 @@ void RegisterMessagesUserData() {
   ScreenOpener::addUserDataSnapshot(
       "mail",
       [] {
-        return MessagesUserDataText(MessagingSession::shared().messages(), GetLoginUserName());
+        return MessagesUserDataText(MessagingSession::shared().messages(), GetSessionUserName());
       },
       MessagesHeldAgain);
   ScreenOpener::addUserDataCheck("mail", [] {
-    return MessagesOfAnotherUser(MessagingSession::shared().messages(), GetLoginUserName());
+    return MessagesOfAnotherUser(MessagingSession::shared().messages(), GetSessionUserName());
   });
 }

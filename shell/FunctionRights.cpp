@@ -38,9 +38,9 @@ bool HasRight(int right) {
   }
 }
 
-// A user name in the session: whoever logged in with one is no guest.
+// A user in the session: a login the server accepted named one (a name typed and sent is not).
 bool IsUser() {
-  return IsLoginUserNameEmpty() == 0;
+  return IsUserSession();
 }
 
 struct Watched {

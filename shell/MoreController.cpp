@@ -53,7 +53,7 @@ void MoreController::resetHintCount() {
 }
 
 bool MoreController::isGuest() {
-  return IsLoginUserNameEmpty() != 0 || IsGuestLogin() != 0;
+  return !IsUserSession() || IsGuestLogin() != 0;
 }
 
 MoreScreenHost* MoreController::host() const {

@@ -176,13 +176,19 @@ void SetSelfStockUploadAwaited(uint16_t code) {
 
 bool UploadSelfStock() {
   if (!SelfStock_IsDirty()) return false;
-  // The list is the user's the last quote login handed it to. Until the login in force now has
-  // been answered (a change of user under way) it is not that user's: it stays changed, and is
-  // kept for its owner when the new user's login arrives.
-  const std::string user = GetLoginUserName();
+  // The list goes up as the session's: the user of the login the server accepted last, and only
+  // while no other login is under way (the quote connection may be logging in as that user by
+  // then, and the list would be stored as theirs). Held back, it stays changed: a login refused
+  // or lost leaves the session's list to go up when its connection logs in again, an accepted
+  // one hands the list over.
+  const std::string user = GetSessionUserName();
+  if (!IsSessionSettled()) {
+    foundation::logInfo("uploadSelfStock: a login is under way (the session %s's): not uploaded",
+                        user.empty() ? "the guest" : user.c_str());
+    return false;
+  }
   std::string owner = SelfStock_GetLoginUser();
-  if (user.compare(0, kSelfStockNameSize, owner) != 0 && IsLoggedIn() &&
-      GetSessionUserName() == user) {
+  if (user.compare(0, kSelfStockNameSize, owner) != 0) {
     // The user's login was accepted, but by an answer that did not hand the list over (a relogin
     // on a new connection that took the place of the chain's lost login): handed over now.
     foundation::logInfo("uploadSelfStock: the session is %s's, the list handed over",
@@ -190,12 +196,6 @@ bool UploadSelfStock() {
     SelfStock_SetLoginUser(user.c_str());
     SelfStock_SetDirty(1);
     owner = SelfStock_GetLoginUser();
-  }
-  if (user.compare(0, kSelfStockNameSize, owner) != 0) {
-    foundation::logInfo("uploadSelfStock: the list is %s's, the login %s's: not uploaded",
-                        owner.empty() ? "the guest" : owner.c_str(),
-                        user.empty() ? "the guest" : user.c_str());
-    return false;
   }
   // A list read in part from a damaged file, not edited since: it never replaces the user's list
   // on the server. The request offers nothing, so the server answers with its own list (which

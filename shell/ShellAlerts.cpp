@@ -49,7 +49,7 @@ std::shared_ptr<ui::AlertView> ShowUnicharAlert(const char16_t* text, int len) {
 
 std::shared_ptr<ui::AlertView> ShowGuestAlert(std::weak_ptr<ui::AlertViewDelegate> delegate,
                                               int tag, const std::string& message) {
-  if (message.empty() && IsLoginUserNameEmpty() == 0)
+  if (message.empty() && IsUserSession())
     return ShowAlert(kUserLacksRightText, kGuestAlertTitle, {kAlertOK}, 0);
   return ShowAlert(message.empty() ? kGuestAlertDefaultText : message, kGuestAlertTitle,
                    {kGuestAlertLogin, kGuestAlertClose}, tag, std::move(delegate));

@@ -65,17 +65,25 @@ int64_t ServerDateTime(const ServerCore& s) {
   return (static_cast<int64_t>(s.date()) << 32) | time;
 }
 
-// The quote and message servers take the user name (33) as given.
-std::string LogInByName(Connection& c, const Request& req) {
+// The quote and message servers' logins: the user name (33) with its password (23), checked as
+// the authentication server checks it (the QSID the answer gives opens the user's data). False
+// when refused (the error answer sent).
+bool LogInByName(ServerCore& s, Connection& c, const Request& req, std::string& name) {
   MDBF t;
-  std::string name;
+  std::string password;
+  name.clear();
   if (ParseTable(req, t)) {
     name = t.GetNSString(33);
+    password = t.GetNSString(23);
     c.device = t.GetNSString(47);
+  }
+  if (!PasswordMatches(name, password)) {
+    s.replyError(c, req, "用户名或密码错误，请重新输入", false);
+    return false;
   }
   c.user = name;
   c.loggedIn = true;
-  return name;
+  return true;
 }
 
 void LoginAnswer(ServerCore& s, Connection& c, const Request& req) {
@@ -108,7 +116,8 @@ void LoginAnswer(ServerCore& s, Connection& c, const Request& req) {
 }
 
 void QuoteLogin(ServerCore& s, Connection& c, const Request& req) {
-  const std::string name = LogInByName(c, req);
+  std::string name;
+  if (!LogInByName(s, c, req, name)) return;
   UserState& u = s.stateOf(c, name);
   bool accepted = true;
   s.changeAccountSettings([&](ServerCore::AccountSettings& a) {
@@ -132,7 +141,8 @@ void QuoteLogin(ServerCore& s, Connection& c, const Request& req) {
 }
 
 void MessageLogin(ServerCore& s, Connection& c, const Request& req) {
-  const std::string name = LogInByName(c, req);
+  std::string name;
+  if (!LogInByName(s, c, req, name)) return;
   TableWriter w;
   w.text(44, s.stateOf(c, name).qsid);
   w.i32(70, MessageUserType(name));

@@ -399,9 +399,10 @@ void RegisterMessageHandlers(ServerCore& s) {
   // A new server starts with no kept mails (another may have lived at the same address).
   MessageState(s) = MessageServerState{};
   const Role m = Role::Message;
-  s.on(m, kMainTypeLogin, 100, List);
-  s.on(m, kMainTypeLogin, 101, Content);
-  s.on(m, kMainTypeLogin, 102, Delete);
+  // A mailbox named by a request (23) is opened only with the QSID of its user's login (44).
+  s.onUsersData(m, kMainTypeLogin, 100, 23, 44, List);
+  s.onUsersData(m, kMainTypeLogin, 101, 23, 44, Content);
+  s.onUsersData(m, kMainTypeLogin, 102, 23, 44, Delete);
   for (uint8_t child : {104, 107, 108, 109}) s.on(m, kMainTypeLogin, child, Directory);
   s.on(m, kMainTypeLogin, 106, SendXml);
   s.on(m, kMainTypeLogin, 120, SendTable);

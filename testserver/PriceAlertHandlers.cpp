@@ -355,15 +355,16 @@ void DeleteAlerts(ServerCore& s, Connection& c, const Request& req) {
 
 void RegisterPriceAlertHandlers(ServerCore& s) {
   const Role p = Role::PriceAlert;
-  s.on(p, kMainTypePriceAlert, 1, PriceAlertUpload);
-  s.on(p, kMainTypePriceAlert, 2, Settings);
-  s.on(p, kMainTypePriceAlert, 3, GetSetting);
-  s.on(p, kMainTypePriceAlert, 4, DeleteSetting);
-  s.on(p, kMainTypePriceAlert, 5, ClearSettings);
-  s.on(p, kMainTypePriceAlert, 6, ListAlerts);
-  s.on(p, kMainTypePriceAlert, 7, DeleteAlerts);
-  s.on(p, kMainTypePriceAlert, 8, Authority);
-  s.on(p, kMainTypePriceAlert, 11, Confirm);
+  // Every request names its user (1) and carries the QSID of its login (6).
+  s.onUsersData(p, kMainTypePriceAlert, 1, 1, 6, PriceAlertUpload);
+  s.onUsersData(p, kMainTypePriceAlert, 2, 1, 6, Settings);
+  s.onUsersData(p, kMainTypePriceAlert, 3, 1, 6, GetSetting);
+  s.onUsersData(p, kMainTypePriceAlert, 4, 1, 6, DeleteSetting);
+  s.onUsersData(p, kMainTypePriceAlert, 5, 1, 6, ClearSettings);
+  s.onUsersData(p, kMainTypePriceAlert, 6, 1, 6, ListAlerts);
+  s.onUsersData(p, kMainTypePriceAlert, 7, 1, 6, DeleteAlerts);
+  s.onUsersData(p, kMainTypePriceAlert, 8, 1, 6, Authority);
+  s.onUsersData(p, kMainTypePriceAlert, 11, 1, 6, Confirm);
 }
 
 }  // namespace testserver

@@ -990,12 +990,11 @@ void QuoteUpload(ServerCore& s, Connection& c, const Request& req) {
   const int64_t stamp = (static_cast<int64_t>(date) << 32) | static_cast<uint32_t>(time);
   const std::string user = name.data();
   // A list is stored as the list of the user logged in on the connection, never of a user the
-  // upload merely names.
-  if (!c.user.empty() && !user.empty() && user != c.user) {
+  // upload merely names (nor a guest's list as the user's).
+  if (user != c.user) {
     s.replyError(c, req, "自选股用户与登录用户不符", false);
     return;
   }
-  if (!user.empty()) c.user = user;
   UserState& u = s.stateOf(c, c.user);
   // Field 1: 2 offers a list after a change of user (the user's own list stays where one is
   // held); anything else uploads the user's own list.

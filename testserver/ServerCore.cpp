@@ -68,6 +68,25 @@ void ServerCore::on(Role r, uint8_t main, uint8_t child, Handler h) {
   handlers_[Key(r, main, child)] = std::move(h);
 }
 
+void ServerCore::onUsersData(Role r, uint8_t main, uint8_t child, int nameField, int qsidField,
+                             Handler h) {
+  on(r, main, child, [nameField, qsidField, h = std::move(h)](ServerCore& s, Connection& c,
+                                                              const Request& req) {
+    MDBF t;
+    if (ParseTable(req, t) && t.FindField(nameField)) {
+      const std::string name = t.GetNSString(nameField);
+      const std::string qsid = t.FindField(qsidField) ? t.GetNSString(qsidField) : std::string();
+      if (!name.empty() && !s.qsidIsOf(name, qsid)) {
+        foundation::logInfo("testserver: a request for %s's data without that user's session",
+                            name.c_str());
+        s.replyError(c, req, kNoSessionText, false);
+        return;
+      }
+    }
+    h(s, c, req);
+  });
+}
+
 bool ServerCore::start() {
   if (running_) return true;
   int32_t today;
@@ -205,6 +224,11 @@ UserState* ServerCore::stateByQsid(const std::string& qsid) {
   for (auto& [name, state] : users_)
     if (state.qsid == qsid) return &state;
   return nullptr;
+}
+
+bool ServerCore::qsidIsOf(const std::string& name, const std::string& qsid) const {
+  auto it = users_.find(name);
+  return !qsid.empty() && it != users_.end() && it->second.qsid == qsid;
 }
 
 void ServerCore::forEachState(const std::string& name, const std::function<void(UserState&)>& fn) {

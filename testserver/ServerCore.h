@@ -87,6 +87,8 @@ inline constexpr int kMaxUnfinishedMails = 4;
 inline constexpr size_t kMaxMailBytes = 4 * 1024 * 1024;  // all unfinished mails together
 // Users the server keeps state for; names beyond share one scratch state.
 inline constexpr size_t kMaxUsers = 4096;
+// The answer to a request for a user's data from outside that user's session.
+inline constexpr char kNoSessionText[] = "登录已失效，请重新登录";
 // Received requests kept per role for the tests to read, and the body bytes they may hold.
 inline constexpr size_t kMaxReceivedKept = 4096;
 inline constexpr size_t kMaxReceivedBytes = size_t{8} << 20;
@@ -187,6 +189,9 @@ class ServerCore {
   // The state whose QSID this is (a guest's requests to the price-alert server carry only it);
   // nullptr when no state has it.
   UserState* stateByQsid(const std::string& qsid);
+  // True when `qsid` is the one the logins of `name` are given: a request naming a user's data
+  // must carry it (a name a login was never accepted for has none).
+  bool qsidIsOf(const std::string& name, const std::string& qsid) const;
   // Calls fn with the named user's state; for "" with the state kept under "" and every
   // device's guest state.
   void forEachState(const std::string& name, const std::function<void(UserState&)>& fn);
@@ -317,6 +322,10 @@ class ServerCore {
  public:
   // Handler registration (the handler files add theirs).
   void on(Role r, uint8_t main, uint8_t child, Handler h);
+  // As on(), for a request on a user's data: when its record table names a user (field
+  // `nameField`), it is answered only with that user's QSID in field `qsidField`; otherwise it
+  // gets the error answer of a session the server does not hold, and the handler never runs.
+  void onUsersData(Role r, uint8_t main, uint8_t child, int nameField, int qsidField, Handler h);
   static uint32_t Key(Role r, uint8_t main, uint8_t child) {
     return (static_cast<uint32_t>(r) << 16) | (static_cast<uint32_t>(main) << 8) | child;
   }

@@ -173,6 +173,12 @@ void TestServer::setReceivedAlerts(const std::string& user, std::vector<Received
   });
 }
 
+std::string TestServer::qsidOf(const std::string& user) {
+  std::string qsid;
+  core_->runOnServer([&] { qsid = core_->user(user).qsid; });
+  return qsid;
+}
+
 std::string TestServer::watchListText(const std::string& user) const {
   return core_->watchListText(user);
 }

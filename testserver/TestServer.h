@@ -238,6 +238,9 @@ class TestServer {
   // The received alerts the user is sent (150/6) instead of those made from the market, until
   // 150/7 empties them.
   void setReceivedAlerts(const std::string& user, std::vector<ReceivedAlert> alerts);
+  // The QSID the server gives the user's logins (tests that act as the user's session without
+  // logging in). Makes the user's state.
+  std::string qsidOf(const std::string& user);
   // What the server keeps per user (tests): the watch-list text of the last accepted upload or
   // storeWatchList.
   std::string watchListText(const std::string& user) const;

@@ -287,7 +287,9 @@ namespace sessionkept {
 // The fault mended: the QSID outlived its login. A login begun over a session reset it but kept
 // its QSID, so a price-alert request sent before the new login's answer carried the new user's
 // name with the earlier login's QSID (and a queued one went out so after the answer). Every
-// request carries the QSID of the login now in force, or none while a login is under way.
+// request carries the name and the QSID of the login now in force (the guest's while zhang3's
+// login is under way, its QSID gone with the session the login reset), never the name of a
+// login not yet accepted.
 TEST_F(SessionKeptTest, PriceAlertRequestsCarryTheQsidOfTheLoginInForce) {
   LaunchAs("", "");
   const std::string guestQsid = GetQSID();
@@ -317,9 +319,9 @@ TEST_F(SessionKeptTest, PriceAlertRequestsCarryTheQsidOfTheLoginInForce) {
     const std::string qsid = accounttest::RequestField(r, 6);
     SCOPED_TRACE(name + " / " + qsid);
     if (name.empty())
-      EXPECT_EQ(qsid, guestQsid);
+      EXPECT_TRUE(qsid.empty() || qsid == guestQsid) << "another login's QSID";
     else
-      EXPECT_TRUE(qsid.empty() || qsid == userQsid) << "an earlier login's QSID";
+      EXPECT_EQ(qsid, userQsid) << "a name without the QSID of its login";
   }
 }
 

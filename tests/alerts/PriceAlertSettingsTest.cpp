@@ -636,7 +636,7 @@ TEST_F(PriceAlertSettings, AListOfAnotherLoginsSettingsIsFound) {
   auto list = OpenList();
   ASSERT_GT(list->settings().GetRecordNum(), 0);
   EXPECT_EQ(PriceAlertSettingsOfAnotherUser(GetLoginUserName()), "");
-  SetLoginInfo("zhang3", "123456");
+  ActAsSession("zhang3", "123456");
   EXPECT_EQ(PriceAlertSettingsOfAnotherUser("zhang3"),
             "设置更改 shows the guest's price-alert settings (2)");
   list->requestList();
@@ -651,7 +651,7 @@ TEST_F(PriceAlertSettings, ARowOffKeepsItsUsersTextButNotAnotherLogins) {
   LoggedIn();
   for (const bool anotherLogin : {false, true}) {
     SCOPED_TRACE(anotherLogin ? "another login" : "the same login");
-    SetLoginInfo("", "");
+    ActAsSession("", "");
     Store(1, "600000", 2150);  // the rise row on, with a price
     auto list = OpenList();
     const std::vector<std::string> rows = Rows(*list);
@@ -661,7 +661,7 @@ TEST_F(PriceAlertSettings, ARowOffKeepsItsUsersTextButNotAnotherLogins) {
     ASSERT_NE(editor, nullptr);
     const std::string typed = editor->field(511)->text();
     ASSERT_FALSE(typed.empty());
-    if (anotherLogin) SetLoginInfo("zhang3", "123456");
+    if (anotherLogin) ActAsSession("zhang3", "123456");
     Store(1, "600000", 0);  // the login's setting on the server has the row off
     if (anotherLogin) foundation::NotificationCenter::defaultCenter().post("relogin");
     server->clearReceivedRequests();
@@ -703,7 +703,7 @@ TEST_F(PriceAlertSettings, AChangeOfLoginTakesTheRowsOfTheLoginBeforeOffTheLists
   for (const auto& page : pages) {
     for (const bool onView : {true, false}) {
       SCOPED_TRACE(std::string(page.name) + (onView ? " on view" : " under another screen"));
-      SetLoginInfo("", "");
+      ActAsSession("", "");
       auto list = page.open();
       ASSERT_GT(page.rows(*list), 0);
       if (!onView) Push(std::make_shared<ui::ViewController>());
@@ -712,7 +712,7 @@ TEST_F(PriceAlertSettings, AChangeOfLoginTakesTheRowsOfTheLoginBeforeOffTheLists
       list->requestList();
       advance(0.1);
       server->clearReceivedRequests();
-      SetLoginInfo("zhang3", "123456");
+      ActAsSession("zhang3", "123456");
       foundation::NotificationCenter::defaultCenter().post("relogin");
       EXPECT_EQ(page.rows(*list), 0) << "the guest's rows went at once";
       EXPECT_EQ(PriceAlertSettingsOfAnotherUser("zhang3"), "");

@@ -14,6 +14,7 @@
 #include "core/PriceAlertRequests.h"
 #include "core/QuoteRequests.h"
 #include "tests/core/RequestTestSupport.h"
+#include "tests/SessionSupport.h"
 
 using namespace reqtest;
 
@@ -22,8 +23,12 @@ namespace {
 class AlertInfoRequests : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetLoginInfo("alice", "secret");
+    sessiontest::AcceptedLogin("alice", "secret");
     SetQSID("QSID00001");
+  }
+  void TearDown() override {
+    sessiontest::NoLogin();
+    SetQSID("");
   }
   CDataRequest request;
   RecordingSink sink;

@@ -12,6 +12,7 @@
 #include "core/DataRequest.h"
 #include "core/MessageRequests.h"
 #include "tests/core/RequestTestSupport.h"
+#include "tests/SessionSupport.h"
 
 using namespace reqtest;
 
@@ -20,12 +21,16 @@ namespace {
 class MessageRequests : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetLoginInfo("alice", "secret");
+    sessiontest::AcceptedLogin("alice", "secret");
     SetQSID("QSID00001");
     SetMsgUserType(3);
     previousPause = SetMailPartPause([this](int ms) { pauses.push_back(ms); });
   }
-  void TearDown() override { SetMailPartPause(previousPause); }
+  void TearDown() override {
+    SetMailPartPause(previousPause);
+    sessiontest::NoLogin();
+    SetQSID("");
+  }
 
   CDataRequest request;
   RecordingSink sink;

@@ -2,7 +2,8 @@
 // that user's login: it names the user (and the QSID) of the session that ended, and the server
 // would answer it from that user's data on the new user's screens (or refuse the new user's
 // connection its upload). Once that user's login is accepted, only their requests reach the test
-// server; while it is under way the session in force is still the earlier user's.
+// server; while it is under way the session in force is still the earlier user's, and every
+// request, asked before the login or during it, is that user's.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -52,9 +53,11 @@ void AskMessages() {
 }
 
 void UploadList() {
+  // The client holds its upload back while a login is under way.
+  if (GetLoginUserName() != GetSessionUserName()) return;
   uint8_t buffer[2048] = {0};
   const int n = MakeRequest_53(0, NextRequestCode(GlobalDataRequest()), 12,
-                               GetLoginUserName().c_str(), 1, "01600000", 0, buffer, sizeof buffer);
+                               GetSessionUserName().c_str(), 1, "01600000", 0, buffer, sizeof buffer);
   PushCenterSendQueue(buffer, n);
 }
 
@@ -105,25 +108,29 @@ TEST_F(SessionRequestsTest, ARequestOfAnEndedSessionNeverGoesOutUnderTheNextLogi
       SetLoggedIn(1);
       // No network thread runs: the request waits in its queue, as for a connection that is down.
       c.ask();
-      // Another user's login begins before the connection is back; that user asks too.
+      // Another user's login begins before the connection is back; the screens ask again.
       SetLoginInfo("li4", "654321");
       c.ask();
-      if (accepted) SetLoggedIn(1);
+      if (accepted) {
+        SetLoggedIn(1);
+        c.ask();  // li4's own, once the login is accepted
+      }
       ASSERT_TRUE(StartNetworkThreads());
       c.turn(nullptr, 0);
       ASSERT_TRUE(WaitUntil([&] { return GetCoreSocket(c.which).GetSendLen() == 0; }));
+      // What was sent in the same turn has arrived with it (li4's request was queued last): only
+      // li4's once li4's login was accepted; while it is under way zhang3's session is in force
+      // and what is asked is his (the upload is held back meanwhile).
+      std::vector<std::string> expected{"li4"};
+      if (!accepted) expected.assign(c.role == Role::Quote ? 1 : 2, "zhang3");
       std::vector<std::string> users;
       ASSERT_TRUE(WaitUntil([&] {
         users.clear();
         for (const ReceivedRequest& r : server->receivedRequests(c.role))
           if (r.header.MainType == c.main && r.header.ChildType == c.child)
             users.push_back(c.user(r));
-        return users.size() >= (accepted ? 1u : 2u);
+        return users.size() >= expected.size();
       }));
-      // What was sent in the same turn has arrived with it (li4's request was queued last): only
-      // li4's once li4's login was accepted; while it is under way zhang3's session is in force.
-      const std::vector<std::string> expected =
-          accepted ? std::vector<std::string>{"li4"} : std::vector<std::string>{"zhang3", "li4"};
       EXPECT_EQ(users, expected);
       StopNetworkThreads();
       ClearAllConnections();

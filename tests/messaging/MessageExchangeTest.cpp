@@ -247,8 +247,7 @@ TEST_F(MessageExchangeTest, StaleCodesAreDroppedAndReloginReloadsForTheNewUser) 
   centre->server().takeRecord(record, sizeof record);
   EXPECT_TRUE(centre->server().pendingIds().empty());
 
-  SetLoginInfo("li", "secret");
-  SetLoggedIn(1);  // li's login accepted
+  ActAsSession("li", "secret");  // li's login accepted
   foundation::NotificationCenter::defaultCenter().post("relogin");
   EXPECT_EQ(centre->store().savedName(), "li");
   centre->server().poll();

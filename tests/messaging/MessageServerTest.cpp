@@ -13,6 +13,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "tests/messaging/MessagingTestSupport.h"
+#include "tests/SessionSupport.h"
 
 namespace messagingtest {
 namespace {
@@ -84,7 +85,7 @@ class MessageServerTest : public MessagingTest {
 };
 
 TEST_F(MessageServerTest, AnAdvisersClientListFollowsTheStaffListOnATimerNotASleep) {
-  SetLoginInfo("9001", "900100");
+  sessiontest::AcceptedLogin("9001", "900100");
   SetMsgUserType(1);
   server->requestBrokerList();
   // The call returns at once with only the staff list asked for.
@@ -107,7 +108,7 @@ TEST_F(MessageServerTest, AnAdvisersClientListFollowsTheStaffListOnATimerNotASle
 }
 
 TEST_F(MessageServerTest, AServerGoneBeforeThePauseEndsSendsNothingMore) {
-  SetLoginInfo("9001", "900100");
+  sessiontest::AcceptedLogin("9001", "900100");
   SetMsgUserType(1);
   server->requestBrokerList();
   server.reset();
@@ -125,7 +126,7 @@ TEST_F(MessageServerTest, TheListGoesOutOncePerShowAndARefusalIsHeard) {
   server->requestList();
   EXPECT_EQ(sent.size(), 1u);
   // No user: the poll asks nothing.
-  SetLoginInfo("", "");
+  sessiontest::NoLogin();
   server->poll();
   EXPECT_EQ(sent.size(), 1u);
 }
@@ -176,7 +177,7 @@ TEST_F(MessageServerTest, AnAnswerAskedForAnotherLoginIsDroppedAndAskedAgain) {
 }
 
 TEST_F(MessageServerTest, TheSessionResetStopsThePollAndForgetsSharedState) {
-  SetLoginInfo("zhang", "secret");
+  sessiontest::AcceptedLogin("zhang", "secret");
   server->startPolling();
   EXPECT_TRUE(MessagingSession::shared().isPolling());
   SetSentMessageCount(5);

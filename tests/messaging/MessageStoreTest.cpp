@@ -4,6 +4,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PropertyList.h"
 #include "tests/messaging/MessagingTestSupport.h"
+#include "tests/SessionSupport.h"
 
 using foundation::Array;
 using foundation::Dictionary;
@@ -71,7 +72,7 @@ TEST_F(MessageStoreTest, LoadsPerUserAndReloadsOnlyOnUserChange) {
   RecordingOwner owner;
   MyMessageStore store(&owner);
 
-  SetLoginInfo("A", "p");
+  sessiontest::AcceptedLogin("A", "p");
   store.initMessageFromFile();
   EXPECT_EQ(store.totalMessages().size(), 2u);
   EXPECT_EQ(store.sentMessages().size(), 1u);
@@ -89,17 +90,17 @@ TEST_F(MessageStoreTest, LoadsPerUserAndReloadsOnlyOnUserChange) {
   EXPECT_TRUE(store.totalMessages().empty());
   EXPECT_EQ(owner.brokerUpdates, brokerUpdates + 1) << "the directory copies are refreshed";
 
-  SetLoginInfo("B", "p");
+  sessiontest::AcceptedLogin("B", "p");
   store.initMessageFromFile();
   ASSERT_EQ(store.totalMessages().size(), 1u);
   EXPECT_EQ(store.totalMessages()[0]["id"].toInt(), 9);
   EXPECT_TRUE(store.sentMessages().empty());
 
-  SetLoginInfo("A", "p");
+  sessiontest::AcceptedLogin("A", "p");
   store.initMessageFromFile();
   EXPECT_EQ(store.totalMessages().size(), 2u) << "A's files are read again";
 
-  SetLoginInfo("", "");
+  sessiontest::NoLogin();
   store.initMessageFromFile();
   EXPECT_TRUE(store.totalMessages().empty()) << "a guest sees nothing";
   EXPECT_TRUE(store.showIndexArray().empty());
@@ -116,7 +117,7 @@ TEST_F(MessageStoreTest, StartIdOfZeroIsSeededAndUnreadItemShowsUnreadPositions)
   RecordingOwner owner;
   owner.item = 1;
   MyMessageStore store(&owner);
-  SetLoginInfo("A", "p");
+  sessiontest::AcceptedLogin("A", "p");
   store.initMessageFromFile();
   EXPECT_EQ(store.showIndexArray(), (std::vector<int>{1, 3}));
   EXPECT_EQ(store.unreadCount(), 2);
@@ -136,7 +137,7 @@ TEST_F(MessageStoreTest, CapsKeepNewestAndSameIdIsStoredOnce) {
   writeList("myMessageOV_A_sendMessage.plist", sent);
   RecordingOwner owner;
   MyMessageStore store(&owner);
-  SetLoginInfo("A", "p");
+  sessiontest::AcceptedLogin("A", "p");
   store.initMessageFromFile();
   ASSERT_EQ(store.totalMessages().size(), 1000u);
   EXPECT_TRUE(store.addNewMessage(Message(1001, "1")));
@@ -163,7 +164,7 @@ TEST_F(MessageStoreTest, ReadMarksAndNotifications) {
   writeList("myMessageOV_A.plist", {Message(3, "x"), Message(2, "y"), Message(1, "x")});
   RecordingOwner owner;
   MyMessageStore store(&owner);
-  SetLoginInfo("A", "p");
+  sessiontest::AcceptedLogin("A", "p");
   store.initMessageFromFile();
   auto stamp = std::filesystem::last_write_time(path("myMessageOV_A.plist"));
 
@@ -224,7 +225,7 @@ TEST_F(MessageStoreTest, AdviserRowsOrderNewestExchangeFirstThenById) {
   LoadStaffTable(staff);
   RecordingOwner owner;
   MyMessageStore store(&owner);
-  SetLoginInfo("A", "p");
+  sessiontest::AcceptedLogin("A", "p");
   store.initMessageFromFile();
   store.brokerListArray() = BuildBrokerList();
   store.initBrokerListArray_NoBroker();
@@ -279,7 +280,7 @@ TEST_F(MessageStoreTest, DamagedFilesAndFailedSaves) {
   foundation::readWholeFile(path("myMessageOV_A_sendMessage.plist"), sentBefore);
   RecordingOwner owner;
   MyMessageStore store(&owner);
-  SetLoginInfo("A", "p");
+  sessiontest::AcceptedLogin("A", "p");
   store.initMessageFromFile();
   EXPECT_TRUE(store.totalMessages().empty());
   EXPECT_EQ(store.sentMessages().size(), 1u);
@@ -305,7 +306,7 @@ TEST_F(MessageStoreTest, UserNamesStayInsideTheDocumentsFolder) {
   EXPECT_EQ(SentMessageFileName("13800000000"), "myMessageOV_13800000000_sendMessage.plist");
   RecordingOwner owner;
   MyMessageStore store(&owner);
-  SetLoginInfo("a/../../x", "p");
+  sessiontest::AcceptedLogin("a/../../x", "p");
   store.initMessageFromFile();
   ASSERT_TRUE(store.addNewMessage(Message(1, "9")));
   EXPECT_EQ(store.messageFileName().find('/'), std::string::npos);
@@ -319,7 +320,7 @@ TEST_F(MessageStoreTest, TwoCentresShareOneStore) {
   RecordingOwner more;
   more.item = 1;
   MyMessageStore tabStore(&tab);
-  SetLoginInfo("A", "p");
+  sessiontest::AcceptedLogin("A", "p");
   tabStore.initMessageFromFile();
   MyMessageStore moreStore(&more);
   moreStore.initMessageFromFile();

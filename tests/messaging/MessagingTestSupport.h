@@ -28,6 +28,7 @@
 #include "testserver/Table.h"
 #include "watchlist/WatchlistClasses.h"
 #include "widgets/WidgetClasses.h"
+#include "tests/SessionSupport.h"
 
 namespace messagingtest {
 
@@ -93,14 +94,14 @@ class MessagingTest : public ::testing::Test {
     foundation::RunLoop::setAsMain();
     setenv("TZ", "Asia/Shanghai", 1);
     foundation::resetTimeZone();
-    SetLoginInfo("", "");
+    sessiontest::NoLogin();
     SetMsgUserType(0);
     MessagingSession::shared().reset();
   }
   void TearDown() override {
     foundation::setAtomicWriteFault(foundation::AtomicWriteStep::None, 0);
     MessagingSession::shared().reset();
-    SetLoginInfo("", "");
+    sessiontest::NoLogin();
     SetMsgUserType(0);
     std::error_code ec;
     std::filesystem::remove_all(documents_, ec);

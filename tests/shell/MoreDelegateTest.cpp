@@ -13,6 +13,7 @@
 #include "shell/VerdanAppDelegate.h"
 #include "tests/shell/ScreenStandIns.h"
 #include "tests/shell/ScreenStandIns.h"
+#include "tests/SessionSupport.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ class MoreDelegateTest : public moretest::MoreTest {
 // missing, a guest is offered the login; and a login whose rights lack it closes the ranking
 // opened before (while it stood, the invariant "rights" named it).
 TEST_F(MoreDelegateTest, TheRankingOpensFromTheBarOnlyWithItsRight) {
-  SetLoginInfo("li4", "654321");
+  sessiontest::AcceptedLogin("li4", "654321");
   ParseRightsList("31");
   openFromBar(2);
   EXPECT_EQ(navigationOf(kSlotMore)->viewControllers().size(), 1u) << "opened without right 30";
@@ -71,7 +72,7 @@ TEST_F(MoreDelegateTest, TheRankingOpensFromTheBarOnlyWithItsRight) {
   EXPECT_EQ(refusal.find("游客"), std::string::npos) << refusal;
   ui::AlertView::dismissAll();
 
-  SetLoginInfo("", "");
+  sessiontest::NoLogin();
   openFromBar(2);
   EXPECT_EQ(navigationOf(kSlotMore)->viewControllers().size(), 1u);
   ASSERT_EQ(ui::AlertView::visibleAlerts().size(), 1u);
@@ -79,7 +80,7 @@ TEST_F(MoreDelegateTest, TheRankingOpensFromTheBarOnlyWithItsRight) {
   EXPECT_EQ(ui::AlertView::visibleAlerts().front()->buttonTitleAtIndex(0), kGuestAlertLogin);
   ui::AlertView::dismissAll();
 
-  SetLoginInfo("li4", "654321");
+  sessiontest::AcceptedLogin("li4", "654321");
   ParseRightsList("30,31");
   openFromBar(2);
   ASSERT_EQ(navigationOf(kSlotMore)->viewControllers().size(), 2u);
@@ -139,7 +140,7 @@ TEST_F(MoreDelegateTest, GuestGetsTheNoticeInsteadOfTheMessageCentre) {
 
 // With a user name the message centre opens over the tab the user is on, which stays selected.
 TEST_F(MoreDelegateTest, TheMessageCentreOpensOverTheSelectedTab) {
-  SetLoginInfo("13800000000", "secret");
+  sessiontest::AcceptedLogin("13800000000", "secret");
   more->homeTabBarView()->insteadItemView(0, idOf("MyMessage"));
   advance(0.5);
   const int before = app->tabBarController()->selectedIndex();
@@ -156,7 +157,7 @@ TEST_F(MoreDelegateTest, TheMessageCentreOpensOverTheSelectedTab) {
 // Opened again from the bar while it shows, the centre is not pushed over itself: the stack
 // holds it once and leads back to the tab's own screen.
 TEST_F(MoreDelegateTest, TheMessageCentreOpenedAgainIsNotPushedOverItself) {
-  SetLoginInfo("13800000000", "secret");
+  sessiontest::AcceptedLogin("13800000000", "secret");
   more->homeTabBarView()->insteadItemView(0, idOf("MyMessage"));
   advance(0.5);
   openFromBar(0);

@@ -9,6 +9,7 @@
 #include "shell/TabBarController.h"
 #include "shell/VerdanAppDelegate.h"
 #include "tests/shell/ScreenStandIns.h"
+#include "tests/SessionSupport.h"
 
 namespace {
 
@@ -231,7 +232,7 @@ TEST_F(MoreScreenTest, MessageCentreNeedsAUserName) {
 
   // With a user name the message centre is pushed on the selected tab, without changing tabs
   // (this host has no tab bar: the More tab's navigation takes it).
-  SetLoginInfo("13800000000", "secret");
+  sessiontest::AcceptedLogin("13800000000", "secret");
   host->calls.clear();
   show();
   tap(barSlot(0).x, barSlot(0).y);
@@ -270,7 +271,7 @@ TEST_F(MoreScreenTest, AccountTileTitleFollowsTheLogin) {
   show();
   EXPECT_EQ(more->homeTabBarView()->itemAtPosition(0)->titleLabel()->text(), "登录");
   more->removeFromWindow();
-  SetLoginInfo("13800000000", "secret");
+  sessiontest::AcceptedLogin("13800000000", "secret");
   show();
   EXPECT_EQ(more->homeTabBarView()->itemAtPosition(0)->titleLabel()->text(), "注销");
   EXPECT_EQ(more->homeMoveView()->itemAtPosition(account)->titleLabel()->text(), "注销");

@@ -15,6 +15,7 @@
 #include "shell/HomeMoveView.h"
 #include "shell/HomeTabBarView.h"
 #include "shell/MoreController.h"
+#include "tests/SessionSupport.h"
 
 namespace moretest {
 
@@ -60,7 +61,7 @@ class MoreTest : public shelltest::ShellTest {
     if (shelltest::skipTextLayoutUnderTsan()) GTEST_SKIP() << "text layout under ThreadSanitizer";
     ConfigManager::clear();
     MoreController::resetHintCount();
-    SetLoginInfo("", "");
+    sessiontest::NoLogin();
     SetGuestLogin(0);
     ParseRightsList("");
     FunctionRights::resetForTesting();
@@ -69,7 +70,7 @@ class MoreTest : public shelltest::ShellTest {
   }
   void TearDown() override {
     SetAppHooks(nullptr);
-    SetLoginInfo("", "");
+    sessiontest::NoLogin();
     ParseRightsList("");
     FunctionRights::resetForTesting();
     ShellTest::TearDown();

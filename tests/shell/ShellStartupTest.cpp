@@ -25,6 +25,7 @@
 #include "tests/shell/ScreenStandIns.h"
 #include "tests/shell/ScreenStandIns.h"
 #include "tests/shell/ShellTestSupport.h"
+#include "tests/SessionSupport.h"
 
 namespace {
 
@@ -360,7 +361,7 @@ class DelegateTest : public shelltest::ShellTest {
     VerdanAppDelegate::registerClasses();
     // Other tests of this program register other stand-ins under this name.
     ui::ClassRegistry::shared().registerClass<MessageCentreStandIn>("MyMessage");
-    SetLoginInfo("", "");
+    sessiontest::NoLogin();
     ParseRightsList("30,31,49");
     app = std::make_shared<VerdanAppDelegate>();
   }
@@ -435,7 +436,7 @@ TEST_F(DelegateTest, TabGuardsFollowLoginAndRights) {
   notice->pressButtonAtIndex(1);
 
   // A user is let through and the screen hears of it.
-  SetLoginInfo("zhang", "secret");
+  sessiontest::AcceptedLogin("zhang", "secret");
   auto* messages = dynamic_cast<MessageCentreStandIn*>(app->viewControllerInTabBar(kSlotMessage));
   EXPECT_EQ(app->tabBarController(tabs, 2), 1);
   EXPECT_EQ(messages->activations(), 1);
@@ -453,11 +454,11 @@ TEST_F(DelegateTest, TabGuardsFollowLoginAndRights) {
   EXPECT_EQ(refusal.find("游客"), std::string::npos) << refusal;
   ui::AlertView::dismissAll();
   // A guest without it is offered the login.
-  SetLoginInfo("", "");
+  sessiontest::NoLogin();
   EXPECT_EQ(app->tabBarController(tabs, 1), 0);
   EXPECT_NE(AlertWithTag(1 * 10000 + kAlertTagGuestNotice), nullptr);
   ui::AlertView::dismissAll();
-  SetLoginInfo("zhang", "secret");
+  sessiontest::AcceptedLogin("zhang", "secret");
 
   // The More tab opens its panel over the current tab; a second tap closes it.
   auto* more = dynamic_cast<MoreController*>(app->viewControllerInTabBar(kSlotMore));
@@ -536,23 +537,23 @@ TEST_F(DelegateTest, APopNeverRevealsAScreenTheRightsNoLongerAllow) {
 // asked for by code meets the tab's guard as a tap does.
 TEST_F(DelegateTest, ATabSwitchByCodeMeetsTheTabsGuard) {
   BuildTabs();
-  SetLoginInfo("", "");
+  sessiontest::NoLogin();
   app->changeTabBarSelController(0);
   app->changeTabBarSelController(2);
   EXPECT_EQ(app->tabBarController()->selectedIndex(), 0) << "a guest reached the message centre";
   EXPECT_NE(AlertWithTag(2 * 10000 + kAlertTagGuestNotice), nullptr);
   ui::AlertView::dismissAll();
-  SetLoginInfo("zhang", "secret");
+  sessiontest::AcceptedLogin("zhang", "secret");
   app->changeTabBarSelController(2);
   EXPECT_EQ(app->tabBarController()->selectedIndex(), 2);
-  SetLoginInfo("", "");
+  sessiontest::NoLogin();
 }
 
 // The fault mended: screens that refuse a function for a right (the watch list's main-force
 // columns, a ranking's markets) told a logged-in user "游客无法使用该功能" and offered the login.
 // A user reads that the account lacks the right, with no login button for a caller to act on.
 TEST_F(DelegateTest, TheGuestNoticeNeverCallsAUserAGuest) {
-  SetLoginInfo("li4", "654321");
+  sessiontest::AcceptedLogin("li4", "654321");
   ShowGuestAlert({}, kAlertTagGuestNotice);
   ASSERT_EQ(ui::AlertView::visibleAlerts().size(), 1u);
   auto shown = ui::AlertView::visibleAlerts().front();
@@ -565,7 +566,7 @@ TEST_F(DelegateTest, TheGuestNoticeNeverCallsAUserAGuest) {
   ShowGuestAlert({}, kAlertTagGuestNotice, "请先申请");
   EXPECT_EQ(ui::AlertView::visibleAlerts().front()->message(), "请先申请");
   ui::AlertView::dismissAll();
-  SetLoginInfo("", "");
+  sessiontest::NoLogin();
   ShowGuestAlert({}, kAlertTagGuestNotice);
   ASSERT_NE(AlertWithTag(kAlertTagGuestNotice), nullptr);
   EXPECT_EQ(AlertWithTag(kAlertTagGuestNotice)->message(), kGuestAlertDefaultText);

@@ -29,6 +29,7 @@
 #include "shell/VerdanAppDelegate.h"
 #include "testserver/TestServer.h"
 #include "tests/shell/ScreenStandIns.h"
+#include "tests/SessionSupport.h"
 
 namespace startuptest {
 
@@ -61,7 +62,7 @@ inline std::string FreshClientState(const std::string& folderPrefix) {
   CSocket::SetConnectTimeouts(1.0, 1.0);
   ClearServerLists();
   CloseAllConnections();
-  SetLoginInfo("", "");
+  sessiontest::NoLogin();
   SetLoggedIn(0);
   SetGuestLogin(0);
   SelfStock_Clear();
@@ -76,7 +77,7 @@ inline void ForgetTheDevicesUsers() {
   SelfStock_SetLoginUser("");
   SelfStock_SetUserName("");
   SelfStock_SetOffered(0);
-  SetLoginInfo("", "");
+  sessiontest::NoLogin();
   SetLoggedIn(0);
 }
 
@@ -155,6 +156,15 @@ class StartupTest : public ::testing::Test {
   }
 
   void PointAtServer() { PointAuthAt(*server); }
+
+  // Acts as the session of `user` without its login on the wire: the core state a login of the
+  // user leaves, with the QSID the server gives the user ("": the guest's of the launch).
+  void ActAsSession(const char* user, const char* password) {
+    if (guestQsid_.empty()) guestQsid_ = GetQSID();
+    sessiontest::AcceptedLogin(user, password);
+    SetQSID(*user ? server->qsidOf(user).c_str() : guestQsid_.c_str());
+  }
+  std::string guestQsid_;
 
   static bool pump(const std::function<bool()>& done, double seconds = 8) {
     return PumpMainLoop(done, seconds);

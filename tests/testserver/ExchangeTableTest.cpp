@@ -813,6 +813,8 @@ TEST_F(Exchanges, WatchListUploadIsKeptPerUserAndListedBack) {
 
   // An older upload from another device gets the server's newer list back.
   TestClient other(server_->port(Role::Quote));
+  len = MakeRequest_HQLogin(0, 1, 1, "wang", "pw", buf, sizeof buf);
+  ASSERT_TRUE(other.ask(buf, len).ok);
   len = MakeRequest_53(0, 4, 12, "wang", 1, "01600000", t1 - 1, buf, sizeof buf);
   ASSERT_TRUE(other.send(buf, len));
   Reply back = other.receiveReply();

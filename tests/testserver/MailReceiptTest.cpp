@@ -8,6 +8,7 @@
 #include "core/CoreState.h"
 #include "core/DataRequest.h"
 #include "core/MessageRequests.h"
+#include "tests/SessionSupport.h"
 #include "tests/testserver/TestClient.h"
 #include "testserver/TestServer.h"
 
@@ -18,7 +19,6 @@ using testserver::Role;
 TEST(MailReceipt, AReadReceiptMarksItsSourceReadAndReachesNobody) {
   testserver::TestServer server(testserver::ServerOptions::Ephemeral());
   ASSERT_TRUE(server.start());
-  const std::string user = GetLoginUserName(), password = GetLoginPassword();
   const std::string reader = "receipt-reader";
   server.startMailboxEmpty(reader);
   server.startMailboxEmpty("9001");
@@ -34,13 +34,14 @@ TEST(MailReceipt, AReadReceiptMarksItsSourceReadAndReachesNobody) {
   const size_t adviserHeld = server.mailbox("9001").size();
 
   // The message centre's receipt: no title or content, type 1, the mail's "id,typeid" as source.
-  SetLoginInfo(reader.c_str(), "");
+  ActAsSessionOf(server, reader);
   const std::string source = std::to_string(id) + ",0";
   QueueCapture capture;
   MakeRequest_MessageSendXml(GlobalDataRequest(), 0, 77, nullptr, "9001", nullptr, nullptr, 1,
                              source.c_str(), nullptr, nullptr, nullptr, 24);
   const auto packets = capture.take(SendQueueKind::Message);
-  SetLoginInfo(user.c_str(), password.c_str());
+  sessiontest::NoLogin();
+  SetQSID("");
   ASSERT_EQ(packets.size(), 1u);
   TestClient client(server.port(Role::Message));
   ASSERT_TRUE(client.send(packets[0]));
@@ -58,12 +59,13 @@ TEST(MailReceipt, AReadReceiptMarksItsSourceReadAndReachesNobody) {
     }
   }
   // A mail of another type is still delivered.
-  SetLoginInfo(reader.c_str(), "");
+  ActAsSessionOf(server, reader);
   QueueCapture second;
   MakeRequest_MessageSendXml(GlobalDataRequest(), 0, 78, nullptr, "9001", "回复", "收到。", 2,
                              source.c_str(), nullptr, nullptr, nullptr, 24);
   const auto reply = second.take(SendQueueKind::Message);
-  SetLoginInfo(user.c_str(), password.c_str());
+  sessiontest::NoLogin();
+  SetQSID("");
   ASSERT_EQ(reply.size(), 1u);
   ASSERT_TRUE(client.send(reply[0]));
   ASSERT_TRUE(client.receiveReply().ok);

@@ -14,6 +14,7 @@
 #include "core/DataRequest.h"
 #include "core/MDBF.h"
 #include "core/PriceAlertRequests.h"
+#include "tests/SessionSupport.h"
 #include "tests/testserver/TestClient.h"
 #include "testserver/Market.h"
 #include "testserver/TestServer.h"
@@ -30,13 +31,10 @@ struct Alert {
 
 class ReceivedAlerts : public ::testing::Test {
  protected:
-  void SetUp() override {
-    user_ = GetLoginUserName();
-    password_ = GetLoginPassword();
-  }
   void TearDown() override {
     server_.reset();
-    SetLoginInfo(user_.c_str(), password_.c_str());
+    sessiontest::NoLogin();
+    SetQSID("");
   }
 
   void at(int32_t date, int minute) {
@@ -50,7 +48,7 @@ class ReceivedAlerts : public ::testing::Test {
 
   // Sends what a builder queues for the price-alert server and reads its answer's rows into `t`.
   void ask(const std::string& user, const std::function<void()>& build, MDBF& t) {
-    SetLoginInfo(user.c_str(), "");
+    ActAsSessionOf(*server_, user);
     TestClient client(server_->port(Role::PriceAlert));
     QueueCapture capture;
     build();
@@ -88,7 +86,6 @@ class ReceivedAlerts : public ::testing::Test {
   }
 
   std::unique_ptr<testserver::TestServer> server_;
-  std::string user_, password_;
 };
 
 std::vector<Alert> OfDay(const std::vector<Alert>& all, const std::string& day) {

@@ -34,11 +34,12 @@ class ReplyParts : public ::testing::Test {
   }
   void TearDown() override { server->stop(); }
 
-  std::unique_ptr<TestClient> QuoteClient() {
+  // A quote connection logged in as `user` (the guest by default).
+  std::unique_ptr<TestClient> QuoteClient(const char* user = "") {
     auto client = std::make_unique<TestClient>(server->port(Role::Quote));
     EXPECT_TRUE(client->connected());
     uint8_t buf[1024];
-    const int len = MakeRequest_HQLogin(0, 8, 1, "", "", buf, sizeof buf);
+    const int len = MakeRequest_HQLogin(0, 8, 1, user, *user ? "pw" : "", buf, sizeof buf);
     EXPECT_TRUE(client->send(buf, len));
     EXPECT_TRUE(client->receiveReply().ok);
     return client;
@@ -89,11 +90,11 @@ TEST_F(ReplyParts, ALongUploadAnswerGoesOutInNumberedPartsThatJoin) {
                                       static_cast<int>(upload.size()) - kPacketHeaderSize);
   ASSERT_GT(bodyLen, static_cast<int>(list.size()));
   const int upLen = BuildPacket(145, 53, 12, 0, 5, upload.data(), bodyLen, 0);
-  auto first = QuoteClient();
+  auto first = QuoteClient("li");
   ASSERT_TRUE(first->send(upload.data(), upLen));
   ASSERT_EQ(Parts(*first).size(), 1u);
 
-  auto second = QuoteClient();
+  auto second = QuoteClient("li");
   uint8_t buf[1024];
   const int64_t earlier = (int64_t{20240105} << 32) | 140000;
   const int len = MakeRequest_53(0, 6, 12, "li", 1, "01600000", earlier, buf, sizeof buf);

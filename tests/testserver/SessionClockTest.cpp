@@ -317,10 +317,11 @@ class SeededDates : public ::testing::Test {
     o.date = kDate;
     server_ = std::make_unique<testserver::TestServer>(o);
     ASSERT_TRUE(server_->start());
-    user_ = GetLoginUserName();
-    password_ = GetLoginPassword();
   }
-  void TearDown() override { SetLoginInfo(user_.c_str(), password_.c_str()); }
+  void TearDown() override {
+    sessiontest::NoLogin();
+    SetQSID("");
+  }
 
   static std::vector<std::vector<uint8_t>> Queued(SendQueueKind kind,
                                                   const std::function<void()>& build) {
@@ -340,7 +341,7 @@ class SeededDates : public ::testing::Test {
   };
   std::vector<Row> Mailbox(const std::string& user) {
     // The list names the logged-in user.
-    SetLoginInfo(user.c_str(), "");
+    ActAsSessionOf(*server_, user);
     TestClient client(server_->port(Role::Message));
     for (const auto& p : Queued(SendQueueKind::Message, [] {
            MakeRequest_MessageList(GlobalDataRequest(), 0, 100, 0, 200, 24);
@@ -357,7 +358,6 @@ class SeededDates : public ::testing::Test {
   }
 
   std::unique_ptr<testserver::TestServer> server_;
-  std::string user_, password_;
 };
 
 TEST_F(SeededDates, NothingSeededAfterTheClockAndAReplySortsLast) {
@@ -439,7 +439,7 @@ TEST_F(SeededDates, ReceivedPriceAlertsLieAtOrBeforeTheClockInTheirOrder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.clock);
     server_->setMinute(c.clock);
-    SetLoginInfo(("88" + std::to_string(c.clock)).c_str(), "");
+    ActAsSessionOf(*server_, "88" + std::to_string(c.clock));
     TestClient client(server_->port(Role::PriceAlert));
     for (const auto& p : Queued(SendQueueKind::PriceNotification, [] {
            MakeRequest_PriceNotificationList(GlobalDataRequest(), 0, 6, 0, 200, 51);
@@ -468,7 +468,7 @@ TEST_F(SeededDates, ReceivedPriceAlertsLieAtOrBeforeTheClockInTheirOrder) {
 // at the clock's time, not on that day's date.
 TEST_F(SeededDates, AFuturesAlertInTheNightSessionIsReachedNow) {
   server_->setMinute(22 * 60);
-  SetLoginInfo("88night", "");
+  ActAsSessionOf(*server_, "88night");
   TestClient client(server_->port(Role::PriceAlert));
   for (const auto& p : Queued(SendQueueKind::PriceNotification, [] {
          MakeRequest_PriceNotificationUploadSetting(GlobalDataRequest(), 0, 4, 7, "CU1601", "沪铜",

@@ -12,6 +12,8 @@
 #include "core/LoginRequests.h"
 #include "core/TradeRequests.h"
 #include "platform/foundation/Text.h"
+#include "tests/SessionSupport.h"
+#include "testserver/TestServer.h"
 
 namespace {
 
@@ -100,6 +102,12 @@ Reply AskGuestAuthLogin(TestClient& auth) {
   uint8_t buf[2048];
   const int len = MakeRequest_RZLogin(0, 7, 0, "", "", buf, sizeof buf, 0);
   return auth.ask(buf, len);
+}
+
+void ActAsSessionOf(testserver::TestServer& server, const std::string& user,
+                    const std::string& password) {
+  sessiontest::AcceptedLogin(user.c_str(), password.c_str());
+  SetQSID(server.qsidOf(user).c_str());
 }
 
 Reply AskGuestQuoteLogin(TestClient& quote) {

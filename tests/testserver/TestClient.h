@@ -64,6 +64,16 @@ class TestClient {
   std::vector<uint8_t> received_;
 };
 
+namespace testserver {
+class TestServer;
+}
+
+// The core state of `user`'s session as its login leaves it, without the login on the wire: the
+// name and the QSID (the one the server gives the user) that the builders of the user's data
+// requests carry.
+void ActAsSessionOf(testserver::TestServer& server, const std::string& user,
+                    const std::string& password = "");
+
 // The guest's logins as the client makes them: on the authentication server and on the quote
 // server.
 Reply AskGuestAuthLogin(TestClient& auth);
