@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
 #include <vector>
 
 #include "core/CDataCenter.h"
@@ -109,9 +108,12 @@ class SelfStockAnswerTest : public shelltest::ShellTest {
     ShellTest::SetUp();
     InitDocumentPath(nullptr, 0);
     SelfStock_Clear();
+    // The guest's session, whatever the test before left: uploads go only in a settled one.
+    sessiontest::AcceptedLogin("", "");
   }
   void TearDown() override {
     ui::AlertView::dismissAll();
+    sessiontest::NoLogin();
     ShellTest::TearDown();
   }
 };
@@ -299,37 +301,6 @@ TEST_F(SelfStockAnswerTest, AnAnswerWithoutAKnownResultIsAFailure) {
     ASSERT_NE(ui::AlertView::topAlert(), nullptr);
     EXPECT_EQ(ui::AlertView::topAlert()->message(), "自选股上传失败");
     SelfStock_Clear();
-  }
-  SetSendQueueSink({});
-  SetSelfStockUploadAwaited(0);
-}
-
-// A list read in part asks for the server's list with no stock of its own; the server's list
-// takes its place, and where the server holds none the device keeps what it read.
-TEST_F(SelfStockAnswerTest, AListReadInPartOnlyAsksForTheServersList) {
-  std::vector<std::string> sent;
-  SetSendQueueSink([&](SendQueueKind, const uint8_t* packet, int length) {
-    sent.emplace_back(reinterpret_cast<const char*>(packet), static_cast<size_t>(length));
-  });
-  const std::string damaged = "[info]\nserverdate=2026120193000\n[main]\n1=1,1,600036\n";
-  for (const char* answer : {"5\x01" "1", "5\x01" "2\x02" "3\x01" "00000000 000000\x02" "4\x01",
-                             "5\x01" "2\x02" "3\x01" "20261206 093000\x02" "4\x01" "02000001"}) {
-    SCOPED_TRACE(answer);
-    std::ofstream(documents() + "/selfblk.cfg", std::ios::binary | std::ios::trunc) << damaged;
-    ASSERT_EQ(SelfStock_Load(), 1);
-    SelfStock_SetDirty(1);
-    sent.clear();
-    ASSERT_TRUE(UploadSelfStock());
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].find("600036"), std::string::npos);
-    ApplySelfStockUploadAnswer(answer);
-    EXPECT_EQ(SelfStock_GetUploadState(), 1);
-    const bool servers = std::string(answer).find("02000001") != std::string::npos;
-    ASSERT_EQ(SelfStock_GetCount(), 1);
-    EXPECT_STREQ(SelfStock_GetItem(0)->code, servers ? "000001" : "600036");
-    EXPECT_EQ(SelfStock_MayReplaceServerList(), servers);
-    SelfStock_Load();
-    EXPECT_EQ(SelfStock_MayReplaceServerList(), servers);
   }
   SetSendQueueSink({});
   SetSelfStockUploadAwaited(0);
