@@ -302,6 +302,7 @@ TEST_F(SelfStockAnswerTest, AnAnswerWithoutAKnownResultIsAFailure) {
     EXPECT_EQ(ui::AlertView::topAlert()->message(), "自选股上传失败");
     SelfStock_Clear();
   }
+  ApplySelfStockUploadAnswer("5\x01" "1");  // the run of failures ends for the next test
   SetSendQueueSink({});
   SetSelfStockUploadAwaited(0);
 }
