@@ -387,9 +387,10 @@ int SelfStock_Load() {
   if (!list.whole) {
     std::string why;
     for (const std::string& part : damage) why += (why.empty() ? "" : ", ") + part;
-    foundation::logInfo("SelfStock_Load: %s read in part (%s): %d stocks kept on this device, "
-                        "never uploaded as the list",
-                        path.c_str(), why.c_str(), list.items.GetCount());
+    foundation::logInfo(
+        "SelfStock_Load: %s read in part (%s): %d stocks kept on this device, "
+        "never uploaded as the list",
+        path.c_str(), why.c_str(), list.items.GetCount());
   }
   for (int index = 1; index <= kKeptStored; ++index) ReadKept(ini, index, list.kept);
   return list.items.GetCount();

@@ -1,7 +1,8 @@
 // Arbitrary bytes as the stored watch list ("selfblk.cfg"): loading and reading every item,
 // the owner, the list time and the lists kept for other users must never crash, no list ever
-// exceeds what may be added, and a list that did not read whole is never taken for a whole one. The bytes are also read as the body of a kept list's section, so
-// the kept lists' reading is reached without a seed that holds one.
+// exceeds what may be added, and a list that did not read whole is never taken for a whole one. The
+// bytes are also read as the body of a kept list's section, so the kept lists' reading is reached
+// without a seed that holds one.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -202,7 +202,8 @@ bool UploadSelfStock() {
   // then replaces the damaged one) and takes nothing from this device.
   const bool mayReplace = SelfStock_MayReplaceServerList();
   if (!mayReplace)
-    foundation::logInfo("uploadSelfStock: the stored list did not read whole: the server's asked for");
+    foundation::logInfo(
+        "uploadSelfStock: the stored list did not read whole: the server's asked for");
   SelfStock_SetDirty(0);
   SelfStock_SetUploadState(0);
   TListBuffer list;
@@ -311,7 +312,7 @@ void ApplySelfStockUploadAnswer(const std::string& joined) {
   // answer cut short or of another kind is a failure, and the list goes again.
   if (updateFlag != 1 && updateFlag != 2) {
     foundation::logInfo("uploadSelfStock: an answer without a known result (%d, %d bytes)",
-                         updateFlag, static_cast<int>(joined.size()));
+                        updateFlag, static_cast<int>(joined.size()));
     const uint16_t code = SelfStockUploadAwaited();
     UploadOwner() = owner;
     SelfStockUploadFailed(code, u"自选股上传失败");
@@ -340,7 +341,8 @@ void ApplySelfStockUploadAnswer(const std::string& joined) {
     if (asked && count == 0 && date == 0 && time == 0) {
       // An empty list never stamped is a server that kept the question as a list: nothing
       // better than what the device could read.
-      foundation::logInfo("uploadSelfStock: no list on the server; the list read in part stays here");
+      foundation::logInfo(
+          "uploadSelfStock: no list on the server; the list read in part stays here");
       SelfStock_Save();
       return;
     }

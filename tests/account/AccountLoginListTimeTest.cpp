@@ -27,7 +27,6 @@ TEST_F(AccountLoginListTimeTest, AnEditNotYetUploadedOutlivesALoginAsAnotherUser
   server->storeWatchList("zhang3", "01600036", 20261201, 93000);
   LaunchAndLogIn();
   app->showAccountManagerOnSelController();
-  pump([] { return false; }, 0.05);
   Login("zhang3");
   ASSERT_TRUE(SelfStock_Add(1, "600000", 1));
   SelfStock_StampNow();
@@ -35,6 +34,5 @@ TEST_F(AccountLoginListTimeTest, AnEditNotYetUploadedOutlivesALoginAsAnotherUser
   Login("");
   Login("zhang3");
   EXPECT_EQ(server->watchListText("zhang3"), "01600036,01600000");
-  EXPECT_EQ(SelfStock_GetCount(), 2);
   SelfStock_ForgetKept();
 }

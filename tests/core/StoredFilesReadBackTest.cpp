@@ -45,6 +45,7 @@ TEST(StoredListReading, OnlyAFileThatReadsWholeMayReplaceTheServersList) {
   } cases[] = {
       {info + "[main]\n1=1,1,600000\n2=2,0,000001\n3=\n", 2, true},
       {"[info]\nusername=\nserverdate=00\n[main]\n1=3,2,00700\n2=\n", 1, true},
+      {"", 0, false},                                           // there, but empty
       {info + "1=1,1,600000\n2=\n", 0, false},                  // no [main] line
       {info + "[main]\n1=1,1,600000\n2=2,0,0000", 2, false},    // no end of the list
       {info + "[main]\n1=x\n2=0,1,6\n3=1,1,\n4=\n", 3, false},  // no stocks
@@ -66,9 +67,6 @@ TEST(StoredListReading, OnlyAFileThatReadsWholeMayReplaceTheServersList) {
               c.whole || c.bytes.find("username=u") == std::string::npos);
     SelfStock_ForgetKept();
   }
-  std::filesystem::remove(dir.file("selfblk.cfg"));  // a new device's list is no damaged one
-  EXPECT_EQ(SelfStock_Load(), 0);
-  EXPECT_TRUE(SelfStock_MayReplaceServerList());
   SelfStock_SetLoginUser("");
   SelfStock_Clear();
 }

@@ -11,15 +11,18 @@
 TEST(ShotJson, TextThatIsNoUtf8IsReplacedAndTheRestKept) {
   ui::Screen::main().setHeight(480);
   gfx::DrawnTextCollector collector;
-  gfx::DrawnText drawn;
-  drawn.text = "\xff\xfe" "name \xe6\x88";
-  drawn.ink = gfx::Rect(10, 10, 80, 20);
-  drawn.clip = gfx::Rect(0, 0, 320, 480);
-  drawn.lines = {drawn.ink};
-  drawn.color = gfx::Color(0, 0, 0, 1);
-  gfx::DrawnTextCollector::note(drawn);
+  const gfx::Rect ink(10, 10, 80, 20);
+  gfx::DrawnTextCollector::note(
+      {"\xff\xfe"
+       "name \xe6\x88",
+       ink,
+       gfx::Rect(0, 0, 320, 480),
+       false,
+       {ink},
+       gfx::Color(0, 0, 0, 1)});
   std::string json;
   ASSERT_NO_THROW(json = ui::shotJson(collector, 1.0));
   EXPECT_EQ(nlohmann::json::parse(json)["texts"][0]["text"],
-            "\xef\xbf\xbd\xef\xbf\xbd" "name \xef\xbf\xbd");
+            "\xef\xbf\xbd\xef\xbf\xbd"
+            "name \xef\xbf\xbd");
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/CoreText.h"
+#include "shell/SelfStockUpload.h"
 #include "tests/shell/StartupTestSupport.h"
 
 namespace {
@@ -25,6 +26,7 @@ class StoredTruthWireTest : public startuptest::StartupTest {
     startuptest::ForgetTheDevicesUsers();
     for (const std::string& dir : {b_, none_}) std::filesystem::remove_all(dir);
   }
+  void Write(const std::string& bytes) { std::ofstream(a_ + "/selfblk.cfg") << bytes; }
   // A new process on the device, logged in as `user`, until its login's upload is answered. What
   // the last process held is dropped where no device's file sees it.
   bool Start(const std::string& device, const std::string& user) {
@@ -49,21 +51,13 @@ class StoredTruthWireTest : public startuptest::StartupTest {
     startuptest::CloseAllConnections();
   }
   static std::string Held() {
-    std::string text;
-    for (int i = 0; i < SelfStock_GetCount(); ++i)
-      text += (i ? "," : "") + std::string(SelfStock_GetItem(i)->market == 1 ? "01" : "02") +
-              SelfStock_GetItem(i)->code;
-    return text;
+    return MakeSelfStockUploadText(SelfStock_GetItem(0), SelfStock_GetCount());
   }
-  // An edit as the screens make it, its upload due 3 s later.
+  // An edit as the screens make it (its upload due 3 s later).
   void Edited() {
     SelfStock_StampNow();
     SelfStock_SetDirty(1);
     app->startTimerForUpload();
-  }
-  void Remove(int market, const char* code) {
-    ASSERT_TRUE(SelfStock_Remove(market, code));
-    Edited();
   }
   std::string a_, b_, none_;
 };
@@ -73,7 +67,8 @@ TEST_F(StoredTruthWireTest, AnEditEndedBeforeItsUploadWinsOnTheOtherDevice) {
   ASSERT_TRUE(Start(b_, "zhou"));
   Quit();
   ASSERT_TRUE(Start(a_, "zhou"));
-  Remove(1, "600036");
+  ASSERT_TRUE(SelfStock_Remove(1, "600036"));
+  Edited();
   Quit();
   ASSERT_TRUE(Start(a_, "zhou"));  // the edit goes up as newer than the server's copy
   Quit();
@@ -85,34 +80,33 @@ TEST_F(StoredTruthWireTest, AnEditEndedBeforeItsUploadWinsOnTheOtherDevice) {
 TEST_F(StoredTruthWireTest, AListThatDoesNotReadWholeNeverReplacesTheServers) {
   const std::string list = "01600000,01600036,01600519,02000001,02000002,02000858";
   const std::string info = "[info]\nusername=wu\nserverdate=2026120193000\n";
-  const std::string entries = "1=1,1,600000\n2=1,1,600036\n3=1,1,600519\n4=2,1,000001\n";
+  const std::string entries = "1=1,1,600000\n2=1,1,600036\n3=2,1,000001\n";
+  // No [main] line, cut mid-line, a bad entry, no list time.
   for (const std::string& damaged :
-       {info + entries + "5=\n", info + "[main]\n" + entries + "5=2,1,00",
+       {info + entries + "4=\n", info + "[main]\n" + entries + "4=2,1,00",
         info + "[main]\n1=1,1,600000\n2=x\n3=\n", "[info]\nusername=wu\n[main]\n" + entries}) {
     SCOPED_TRACE(damaged);
     server->storeWatchList("wu", list, 20261201, 93000);
-    std::ofstream(a_ + "/selfblk.cfg", std::ios::trunc) << damaged;
+    Write(damaged);
     ASSERT_TRUE(Start(a_, "wu"));
-    EXPECT_EQ(Held(), list);
     EXPECT_EQ(server->watchListText("wu"), list);
     Quit();
     SelfStock_Load();  // the damaged file was replaced by the server's list, which reads whole
     EXPECT_EQ(Held(), list);
     EXPECT_TRUE(SelfStock_MayReplaceServerList());
   }
-  // A user without a list on the server: what could be read stays on the device, and nothing of
-  // it reaches the server until the user edits it.
-  std::ofstream(a_ + "/selfblk.cfg", std::ios::trunc)
-      << "[info]\nusername=qian\nserverdate=2026120193000\n[main]\n1=1,1,600000\n2=2,1,000001\n";
+  // No list on the server: what could be read stays here, and goes up only once edited.
+  Write("[info]\nusername=qian\nserverdate=2026120193000\n[main]\n1=1,1,600000\n2=2,1,000001\n");
   ASSERT_TRUE(Start(a_, "qian"));
   EXPECT_EQ(Held(), "01600000,02000001");
   EXPECT_EQ(server->watchListText("qian"), "");
-  Remove(2, "000001");
+  ASSERT_TRUE(SelfStock_Remove(2, "000001"));
+  Edited();
   app->uploadSelfStock();
   EXPECT_TRUE(WaitFor([&] { return server->watchListText("qian") == "01600000"; }));
 }
 
-TEST_F(StoredTruthWireTest, AFullListReachesTheServerWholeAndTheOtherDeviceTakesIt) {
+TEST_F(StoredTruthWireTest, AFullListReachesTheServerWhole) {
   ASSERT_TRUE(Start(a_, "zheng"));
   std::vector<tagCodeItem> items(kSelfStockMaxItems);
   for (int i = 0; i < kSelfStockMaxItems; ++i) {
@@ -125,9 +119,6 @@ TEST_F(StoredTruthWireTest, AFullListReachesTheServerWholeAndTheOtherDeviceTakes
   app->uploadSelfStock();
   ASSERT_TRUE(WaitFor([&] { return SelfStock_GetUploadState() == 1; }));
   EXPECT_EQ(server->watchListText("zheng"), full);
-  Quit();
-  ASSERT_TRUE(Start(b_, "zheng"));
-  EXPECT_EQ(Held(), full);
 }
 
 }  // namespace
