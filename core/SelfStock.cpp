@@ -314,9 +314,8 @@ bool ReadEntry(const char* value, tagCodeItem& item) {
       !WholeNumber(text.substr(first + 1, second - first - 1).c_str(), type) || market <= 0 ||
       market > 255 || type < 0 || type > 255 || codeText.empty() || codeText.size() > 8)
     return false;
-  return std::all_of(codeText.begin(), codeText.end(), [](char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-  });
+  // Any code a stock may have is printable text; a cut or garbled line is not.
+  return std::all_of(codeText.begin(), codeText.end(), [](char c) { return c > ' ' && c < 127; });
 }
 
 // The list time as Save prints it ("%d%d": the date, then the time without leading zeros).
