@@ -424,7 +424,8 @@ void AccountManager::UserLogin() {
   password_->resignFirstResponder();
   quietLogin_ = false;
   showLoginProcess(btnUserLogin_.get());
-  SelfStock_SetListTime(0, 0);
+  // The list keeps its time: an edit not yet uploaded must stay newer than the server's copy
+  // (the login's change of user puts the list aside with its time and starts the next at 0).
   startLogin(user, password, brokerCode, branchCode);
 }
 
@@ -436,7 +437,6 @@ void AccountManager::GuestLogin() {
   quietLogin_ = false;
   showLoginProcess(nullptr);
   SetGuestLogin(1);
-  SelfStock_SetListTime(0, 0);
   startLogin("", "", GetDataCenter().GetTraderCode(), GetDataCenter().GetTraderCode2());
 }
 

@@ -47,6 +47,44 @@ std::string Bracketed(const char* section) {
   return name;
 }
 
+// A value is written so that it reads back as it was: the reader ends a value at ';' (a comment)
+// and trims the spaces around it, so a ';' is written "\;", and a value with a space at either
+// end (or one in double quotes already) is written in double quotes, which reading takes off.
+// Values of older files, which never held a ';' and were never quoted by the writer, read as
+// before.
+std::string IniEscapeValue(std::string_view value) {
+  const bool quoted =
+      !value.empty() && (value.front() == ' ' || value.back() == ' ' ||
+                         (value.size() >= 2 && value.front() == '"' && value.back() == '"'));
+  std::string text;
+  text.reserve(value.size() + 8);
+  if (quoted) text += '"';
+  for (const char c : value) {
+    if (c == ';') text += '\\';
+    text += c;
+  }
+  if (quoted) text += '"';
+  return text;
+}
+
+// The value of a line: the text after '=' up to the first ';' that is not escaped, without the
+// spaces around it, read back as IniEscapeValue wrote it.
+std::string IniReadValue(std::string_view raw) {
+  size_t end = 0;
+  for (; end < raw.size(); ++end)
+    if (raw[end] == ';' && (end == 0 || raw[end - 1] != '\\')) break;
+  std::string_view text = TrimSpaces(raw.substr(0, end));
+  if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
+    text = text.substr(1, text.size() - 2);
+  std::string value;
+  value.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == ';') continue;
+    value += text[i];
+  }
+  return value;
+}
+
 void CopyOut(std::string_view value, char* out, int size) {
   size_t n = std::min(value.size(), static_cast<size_t>(size - 1));
   std::memcpy(out, value.data(), n);
@@ -142,10 +180,7 @@ char* MIniFile::GetString(const char* section, const char* key, const char* def,
       size_t eq = line.text.find('=');
       if (eq == std::string::npos) continue;
       if (!EqualNoCase(KeyPart(line.text), key)) continue;
-      std::string_view value(line.text);
-      value = value.substr(eq + 1);
-      value = TrimSpaces(value.substr(0, value.find(';')));
-      CopyOut(value, out, size);
+      CopyOut(IniReadValue(std::string_view(line.text).substr(eq + 1)), out, size);
       return out;
     }
   }
@@ -177,7 +212,7 @@ int MIniFile::WriteString(const char* section, const char* key, const char* valu
   if (!section || !*section || !key || !*key) return 0;
   std::string text = key;
   text += '=';
-  text += value ? value : "";
+  text += IniEscapeValue(value ? value : "");
   // One physical line: a value holding a line break must not smuggle in lines of its own.
   text.resize(std::min(text.find_first_of("\r\n"), text.size()));
   if (text.size() > kMaxWrittenLine) text.resize(kMaxWrittenLine);

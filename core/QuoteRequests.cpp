@@ -294,15 +294,23 @@ int MakeRequest_53(int32_t value, uint16_t code, uint8_t pageId, const char* use
   foundation::logInfo("MakeRequest_53: UserName:%s QSID:%s DateTime:%lld", userName ? userName : "",
                       qsid.c_str(), static_cast<long long>(listTime));
 
-  std::vector<uint8_t> local(8192, 0);
-  // One byte of the local buffer is kept for a terminator: the text is cut at 8175 bytes.
-  int bodyLength =
-      KVBody_CopyText(body, local.data() + kPacketHeaderSize, 8192 - kPacketHeaderSize);
+  // The whole body or no request: a list cut to fit would be taken as the user's whole list.
+  const size_t needed = kPacketHeaderSize + body.GetSize() + 1;
+  if (body.GetSize() + 1 > static_cast<size_t>(kMaxBodyLen)) {
+    foundation::logError("MakeRequest_53: a list of %zu bytes does not fit a packet", needed);
+    return -2;
+  }
+  std::vector<uint8_t> local(needed, 0);
+  int bodyLength = KVBody_CopyText(body, local.data() + kPacketHeaderSize,
+                                   static_cast<int>(needed) - kPacketHeaderSize);
   int length = BuildPacket(kMainTypeQuote, QuoteChild::kSelfStockUpload, pageId, value, code,
                            local.data(), bodyLength, 0);
-  int copied = std::min(size, length);
-  std::memcpy(buffer, local.data(), static_cast<size_t>(copied));
-  return copied;
+  if (length <= 0 || length > size) {
+    foundation::logError("MakeRequest_53: the request needs %d bytes, %d given", length, size);
+    return -2;
+  }
+  std::memcpy(buffer, local.data(), static_cast<size_t>(length));
+  return length;
 }
 
 const char* MarketText(uint8_t market) {

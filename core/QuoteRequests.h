@@ -57,8 +57,8 @@ int MakeRequest_Trendline(int32_t value, uint16_t code, uint8_t pageId, uint8_t 
 int MakeRequest_HistTrendline(int32_t value, uint16_t code, uint8_t pageId, uint8_t market,
                               const char* stockCode, uint8_t dayValue, uint32_t date,
                               const uint8_t* list, uint8_t* buffer, int size);
-// The watch-list upload. listTime = date * 2^32 + time. Returns the bytes copied into the
-// caller's buffer (at most size).
+// The watch-list upload. listTime = date * 2^32 + time. Returns the packet's length, or -2 when
+// it does not fit the caller's buffer whole (nothing is cut).
 int MakeRequest_53(int32_t value, uint16_t code, uint8_t pageId, const char* userName, uint8_t flag,
                    const char* listText, int64_t listTime, uint8_t* buffer, int size);
 

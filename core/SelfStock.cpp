@@ -28,6 +28,7 @@ struct KeptList {
   int64_t listTime = 0;
   bool unconfirmed = false;  // edits the server has not confirmed
   bool offered = false;      // an offer the server had not yet settled
+  bool partial = false;      // what a file that did not read whole held (never uploaded)
 };
 
 struct SelfStockList {
@@ -46,6 +47,9 @@ struct SelfStockList {
   // What the server holds as the login user's list, once an answer said so.
   std::vector<tagCodeItem> confirmed;
   bool confirmedKnown = false;
+  // The list holds what the file did when it read whole, or what the user has made of it since.
+  // A list read in part (a damaged file) is not the user's list: it never replaces the server's.
+  bool whole = true;
 };
 
 SelfStockList& List() {
@@ -224,6 +228,7 @@ bool WriteKept(MIniFile& ini, const std::map<std::string, KeptList>& kept) {
     write("time", std::to_string(static_cast<int>(held.listTime & 0xFFFFFFFF)));
     write("unconfirmed", held.unconfirmed ? "1" : "0");
     write("offered", held.offered ? "1" : "0");
+    if (held.partial) write("partial", "1");
     for (size_t first = 0; first < held.items.size(); first += kKeptPerLine) {
       std::string value;
       for (size_t i = first; i < std::min(first + kKeptPerLine, held.items.size()); ++i) {
@@ -263,6 +268,7 @@ void ReadKept(MIniFile& ini, int index, std::map<std::string, KeptList>& kept) {
       MakeListTime(ini.GetInt(section.c_str(), "date", 0), ini.GetInt(section.c_str(), "time", 0));
   list.unconfirmed = ini.GetInt(section.c_str(), "unconfirmed", 0) != 0;
   list.offered = ini.GetInt(section.c_str(), "offered", 0) != 0;
+  list.partial = ini.GetInt(section.c_str(), "partial", 0) != 0;
   const long lines = (count + kKeptPerLine - 1) / kKeptPerLine;
   for (long n = 1; n <= lines && static_cast<long>(list.items.size()) <= count; ++n) {
     ini.GetString(section.c_str(), std::to_string(n).c_str(), "", value.data(), kKeptValueSize);
@@ -289,13 +295,53 @@ void ReadKept(MIniFile& ini, int index, std::map<std::string, KeptList>& kept) {
 
 }  // namespace
 
+namespace {
+
+// A stored entry "market,type,code" as Save writes it; false for anything else (the parts that
+// read are still given, as the entry was read before).
+bool ReadEntry(const char* value, tagCodeItem& item) {
+  char code[9];
+  GetField(value, code, sizeof code, 3, ',', 0);
+  item = MakeItem(GetFieldInt(value, 1, ',', 0), GetFieldInt(value, 2, ',', 0), code);
+  long market = 0;
+  long type = 0;
+  const std::string text(value);
+  const size_t first = text.find(',');
+  const size_t second = first == std::string::npos ? first : text.find(',', first + 1);
+  if (second == std::string::npos) return false;
+  const std::string codeText = text.substr(second + 1);
+  if (!WholeNumber(text.substr(0, first).c_str(), market) ||
+      !WholeNumber(text.substr(first + 1, second - first - 1).c_str(), type) || market <= 0 ||
+      market > 255 || type < 0 || type > 255 || codeText.empty() || codeText.size() > 8)
+    return false;
+  // Any code a stock may have is printable text; a cut or garbled line is not.
+  return std::all_of(codeText.begin(), codeText.end(), [](char c) { return c > ' ' && c < 127; });
+}
+
+// The list time as Save prints it ("%d%d": the date, then the time without leading zeros).
+bool ReadListTime(const std::string& text, int64_t& listTime) {
+  if (text.empty() || text.size() > 14 ||
+      !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return false;
+  const int date = LeadingInt(text.substr(0, 8));
+  const int time = text.size() > 8 ? LeadingInt(text.substr(8, 6)) : 0;
+  listTime = MakeListTime(date, time);
+  return text.size() >= 9 || text == "00";
+}
+
+}  // namespace
+
 int SelfStock_Load() {
   SelfStockList& list = List();
   std::string path = FilePath();
   foundation::logInfo("%s", path.c_str());
   list.items.Clear();
   MIniFile ini;
-  ini.Load(path.c_str());  // missing: every read below takes its empty default
+  // Missing: every read below takes its empty default, a fresh device's list. A file that is
+  // there but does not load is not read whole.
+  const bool loaded = ini.Load(path.c_str()) == 0;
+  std::vector<std::string> damage;
+  if (!loaded && SelfStock_FileExists()) damage.push_back("the file does not load");
 
   char user[kSelfStockNameSize + 1];
   ini.GetString("info", "username", "", user, sizeof user);
@@ -309,22 +355,41 @@ int SelfStock_Load() {
 
   char stamp[101];
   ini.GetString("info", "serverdate", "", stamp, sizeof stamp);
-  std::string text(stamp);
-  int date = LeadingInt(text.substr(0, 8));
-  int time = text.size() > 8 ? LeadingInt(text.substr(8, 6)) : 0;
-  list.listTime = MakeListTime(date, time);
+  list.listTime = 0;
+  if (!ReadListTime(stamp, list.listTime) && loaded) damage.push_back("no list time");
+  // What an earlier run kept of a damaged file is still not the user's list.
+  if (ini.GetInt("info", "partial", 0) != 0) damage.push_back("kept from a damaged file");
 
-  // As many as may be added, so a load-then-save never drops the tail of a full list.
-  for (int n = 1; n <= kSelfStockMaxItems; ++n) {
+  // As many as may be added, so a load-then-save never drops the tail of a full list. Save ends
+  // the list with an empty key: a list without it was cut.
+  constexpr const char* kAbsent = "\x7f";
+  bool ended = false;
+  int bad = 0;
+  for (int n = 1; n <= kSelfStockMaxItems + 1; ++n) {
     char key[16];
     char value[256];
     std::snprintf(key, sizeof key, "%d", n);
-    ini.GetString("main", key, "", value, sizeof value);
-    if (!value[0]) break;
-    char code[9];
-    GetField(value, code, sizeof code, 3, ',', 0);
-    tagCodeItem item = MakeItem(GetFieldInt(value, 1, ',', 0), GetFieldInt(value, 2, ',', 0), code);
+    ini.GetString("main", key, kAbsent, value, sizeof value);
+    if (!value[0]) {
+      ended = true;
+      break;
+    }
+    if (std::strcmp(value, kAbsent) == 0 || n > kSelfStockMaxItems) break;
+    // An odd entry stays as read (the list is then not whole, and never uploaded).
+    tagCodeItem item{};
+    if (!ReadEntry(value, item)) ++bad;
     list.items.Append(&item, 1);
+  }
+  if (loaded && !ended) damage.push_back("the list is cut");
+  if (bad > 0) damage.push_back(std::to_string(bad) + " bad entries");
+  list.whole = damage.empty();
+  if (!list.whole) {
+    std::string why;
+    for (const std::string& part : damage) why += (why.empty() ? "" : ", ") + part;
+    foundation::logInfo(
+        "SelfStock_Load: %s read in part (%s): %d stocks kept on this device, "
+        "never uploaded as the list",
+        path.c_str(), why.c_str(), list.items.GetCount());
   }
   for (int index = 1; index <= kKeptStored; ++index) ReadKept(ini, index, list.kept);
   return list.items.GetCount();
@@ -342,6 +407,10 @@ int SelfStock_Save() {
   std::snprintf(stamp, sizeof stamp, "%d%d", static_cast<int>(list.listTime >> 32),
                 static_cast<int>(list.listTime & 0xFFFFFFFF));
   ini.WriteString("info", "serverdate", stamp);
+  // Written only while it says something, so a whole list's file stays as it always was.
+  char partial[4];
+  ini.GetString("info", "partial", "", partial, sizeof partial);
+  if (!list.whole || partial[0]) ini.WriteString("info", "partial", list.whole ? "" : "1");
 
   int count = list.items.GetCount();
   for (int i = 0; i < count; ++i) {
@@ -418,6 +487,7 @@ bool SelfStock_ReplaceAll(const tagCodeItem* items, int count) {
 
 bool SelfStock_Clear() {
   List().items.Clear();
+  List().whole = true;  // nothing is left of what a damaged file held
   return true;
 }
 
@@ -455,6 +525,8 @@ bool SelfStock_IsOwner(const char* name) {
 
 namespace {
 
+int64_t StampListNow(SelfStockList& list);
+
 bool SameStocks(const std::vector<tagCodeItem>& a, const std::vector<tagCodeItem>& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
@@ -473,10 +545,17 @@ void KeepForOwner(SelfStockList& list) {
   const bool unseen = !list.confirmedKnown || !SameStocks(kept.items, list.confirmed);
   kept.unconfirmed = list.dirty != 0 || list.uploadState == 0 || unseen;
   kept.offered = list.offered != 0;
+  // A list read in part holds no edits of its owner: when it comes back it is still only what
+  // could be read, and the server's copy, where there is one, takes its place.
+  kept.partial = !list.whole;
+  if (kept.partial) {
+    kept.unconfirmed = false;
+    kept.offered = true;
+  }
   // An edit that was stored but not yet marked for upload is as new as now: the server keeps the
   // newer of its list and an upload.
-  if (unseen && list.dirty == 0 && list.uploadState != 0) {
-    kept.listTime = SelfStock_StampNow();
+  if (kept.unconfirmed && unseen && list.dirty == 0 && list.uploadState != 0) {
+    kept.listTime = StampListNow(list);
     list.listTime = kept.listTime;
   }
   list.confirmedKnown = false;
@@ -491,10 +570,28 @@ void TakeKept(SelfStockList& list, KeptList kept) {
     list.items.Append(kept.items.data(), static_cast<int>(kept.items.size()));
   list.listTime = kept.listTime;
   list.offered = kept.offered || !kept.unconfirmed;
+  list.whole = !kept.partial;
   if (kept.unconfirmed) list.dirty = 1;
   std::memcpy(list.owner, list.loginUser, sizeof list.owner);
 }
 
+}  // namespace
+
+namespace {
+int64_t StampListNow(SelfStockList& list) {
+  std::time_t t = static_cast<std::time_t>(std::floor(Now() + list.serverOffset));
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  int date = (tm.tm_year + 1900) * 10000 + (tm.tm_mon + 1) * 100 + tm.tm_mday;
+  int time = tm.tm_hour * 10000 + tm.tm_min * 100 + tm.tm_sec;
+  const int64_t now = MakeListTime(date, time);
+  // An edit is never older than the list it changes: the server keeps the newer of its list and
+  // an upload, so a clock behind the one that stamped the stored list (a phone's clock put back,
+  // a market clock of another session) would have the edit reverted. It then takes the second
+  // after the list's stamp.
+  list.listTime = now > list.listTime ? now : SecondAfter(list.listTime);
+  return list.listTime;
+}
 }  // namespace
 
 void SelfStock_SetLoginUser(const char* text) {
@@ -527,6 +624,7 @@ void SelfStock_SetLoginUser(const char* text) {
     foundation::logInfo("SelfStock: the stored list belongs to %s, not to %s: not taken over",
                         list.owner, list.loginUser);
     list.items.Clear();
+    list.whole = true;  // nothing is left of what it held
   }
   std::memcpy(list.owner, list.loginUser, sizeof list.owner);
   list.listTime = 0;
@@ -605,18 +703,21 @@ double SelfStock_GetServerTimeOffset() {
 
 int64_t SelfStock_StampNow() {
   SelfStockList& list = List();
-  std::time_t t = static_cast<std::time_t>(std::floor(Now() + list.serverOffset));
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  int date = (tm.tm_year + 1900) * 10000 + (tm.tm_mon + 1) * 100 + tm.tm_mday;
-  int time = tm.tm_hour * 10000 + tm.tm_min * 100 + tm.tm_sec;
-  const int64_t now = MakeListTime(date, time);
-  // An edit is never older than the list it changes: the server keeps the newer of its list and
-  // an upload, so a clock behind the one that stamped the stored list (a phone's clock put back,
-  // a market clock of another session) would have the edit reverted. It then takes the second
-  // after the list's stamp.
-  list.listTime = now > list.listTime ? now : SecondAfter(list.listTime);
-  return list.listTime;
+  const int64_t stamp = StampListNow(list);
+  // The user's edit: the list is the user's own from now on, whatever it was read from.
+  list.whole = true;
+  // Stored at once with the list it stamps: a client ended before the upload still sends the
+  // edit as newer than the server's copy at its next start.
+  SelfStock_Save();
+  return stamp;
+}
+
+bool SelfStock_MayReplaceServerList() {
+  return List().whole;
+}
+
+void SelfStock_TookServerList() {
+  List().whole = true;
 }
 
 int SelfStock_GetUploadState() {

@@ -14,6 +14,9 @@
 inline constexpr int kSelfStockMaxItems = 1000;
 inline constexpr int kSelfStockNameSize = 30;  // characters of the owner and login user
 
+// A file that does not read whole (no "[main]" line, a list cut short or without its end,
+// entries that are no stock, no list time, or what an earlier run kept of such a file) still
+// gives what could be read, but the list is not the user's: see SelfStock_MayReplaceServerList.
 int SelfStock_Load();
 // The count saved, or -1 when the file could not be written (the old file then stays whole).
 int SelfStock_Save();
@@ -78,8 +81,16 @@ void SelfStock_SetOffered(int offered);
 // List time: date YYYYMMDD in the high 32 bits, time hhmmss in the low 32 bits.
 int64_t SelfStock_GetListTime();
 void SelfStock_SetListTime(int time, int date);
-// Stamps the list with the server's clock (device clock plus the server time offset).
+// Stamps the list with the server's clock (device clock plus the server time offset): the
+// user's edit. The time is stored with the list at once, and the list is the user's own from
+// then on (SelfStock_MayReplaceServerList).
 int64_t SelfStock_StampNow();
+// Whether the device's list may replace the server's copy: false while the list is what a
+// stored file that did not read whole held and the user has not edited it since. Such a list is
+// never uploaded; the server's list is asked for and takes its place (SelfStock_TookServerList),
+// and what could be read stays on the device only while the server holds none.
+bool SelfStock_MayReplaceServerList();
+void SelfStock_TookServerList();
 // Offset of the server clock from the device clock, from a server time hhmmss and date YYYYMMDD
 // read in the local time zone.
 void SetServerTimeOffset(int time, int date);

@@ -1,5 +1,5 @@
 // Arbitrary bytes as an INI file and as a search-history file: loading, looking up, changing and
-// saving must never crash.
+// saving must never crash, and any value written reads back as it was.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -36,6 +36,16 @@ void FuzzIni(const uint8_t* data, size_t size) {
   MIniFile back;
   back.Load(path.c_str());
   back.GetInt("main", "1", 0);
+
+  // Any value (one line of it) reads back as written.
+  const std::string value = head.substr(0, head.find_first_of("\r\n"));
+  MIniFile written;
+  written.Load(ScratchPath("value.cfg").c_str());
+  written.WriteStringLocked("s", "v", value.c_str());
+  written.Save();
+  MIniFile read;
+  read.Load(ScratchPath("value.cfg").c_str());
+  if (value != read.GetStringLocked("s", "v", "", out, sizeof out)) std::abort();
 }
 
 void FuzzSearchHistory(const uint8_t* data, size_t size) {

@@ -1,7 +1,8 @@
 // Arbitrary bytes as the stored watch list ("selfblk.cfg"): loading and reading every item,
-// the owner, the list time and the lists kept for other users must never crash, and no list ever
-// exceeds what may be added. The bytes are also read as the body of a kept list's section, so
-// the kept lists' reading is reached without a seed that holds one.
+// the owner, the list time and the lists kept for other users must never crash, no list ever
+// exceeds what may be added, and a list that did not read whole is never taken for a whole one. The
+// bytes are also read as the body of a kept list's section, so the kept lists' reading is reached
+// without a seed that holds one.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -42,6 +43,13 @@ void LoadAndRead(const uint8_t* data, size_t size) {
   SelfStock_GetListTime();
   TListBuffer copy;
   SelfStock_CopyList(copy);
+  // A list that did not read whole stays marked through a save (a change of user, an import):
+  // it never becomes the user's list by being written back; a whole one stays whole.
+  const bool whole = SelfStock_MayReplaceServerList();
+  if (SelfStock_Save() >= 0) {
+    SelfStock_Load();
+    if (SelfStock_MayReplaceServerList() != whole) std::abort();
+  }
   // Each kept list back at its owner's login (which saves the file as the lists then stand).
   const std::vector<std::string> kept = SelfStock_KeptUsers();
   if (kept.size() > 32) std::abort();

@@ -20,6 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int count = ParseSelfStockListText(text, keys.data(), room);
   if (count < 0 || count > room || count > kSelfStockUploadMaxItems) std::abort();
   std::string made = MakeSelfStockUploadText(keys.data(), count);
-  if (made.size() > kSelfStockUploadTextLimit + 16) std::abort();
+  if (made.size() > static_cast<size_t>(count) * 9) std::abort();
   return 0;
 }

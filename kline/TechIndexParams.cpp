@@ -26,10 +26,12 @@ foundation::Value CheckedParamList(const foundation::Value& list) {
 
 ParamTable TableFromList(const foundation::Value& list, const ParamTable& fallback) {
   ParamTable out = fallback;
-  const foundation::Value checked = CheckedParamList(list);
-  if (checked.isNull()) return out;
-  for (int i = 0; i < kParamRows; ++i) {
-    const foundation::Dictionary& d = checked.at(static_cast<size_t>(i)).asDictionary();
+  if (!list.isArray()) return out;
+  // Row by row: a row that is no dictionary (or missing) keeps the fallback, the others their
+  // values.
+  for (int i = 0; i < std::min<int>(kParamRows, static_cast<int>(list.size())); ++i) {
+    if (!list.at(static_cast<size_t>(i)).isDictionary()) continue;
+    const foundation::Dictionary& d = list.at(static_cast<size_t>(i)).asDictionary();
     for (int j = 0; j < kParamColumns; ++j) {
       const foundation::Value* v = d.find(std::to_string(j));
       if (!v) continue;
@@ -76,9 +78,21 @@ void ParamStore::load() {
     bundle = ListFromTable(builtIn);
   }
   defaults = TableFromList(bundle, builtIn);
-  foundation::Value saved = CheckedParamList(foundation::PropertyList::readFile(savedPath()).value);
-  list = saved.isNull() ? bundle : saved;
-  table = TableFromList(list, defaults);
+  const foundation::Value read = foundation::PropertyList::readFile(savedPath()).value;
+  const foundation::Value saved = CheckedParamList(read);
+  if (!saved.isNull()) {
+    list = saved;
+    table = TableFromList(list, defaults);
+  } else if (read.isArray()) {
+    // A list of another shape still holds the user's good rows: they stay, and the next apply
+    // writes them back in a list of the right shape.
+    foundation::logError("%s is not five rows: the rows that read are kept", kParamSavedFile);
+    table = TableFromList(read, defaults);
+    list = ListFromTable(table);
+  } else {
+    list = bundle;
+    table = TableFromList(list, defaults);
+  }
 }
 
 bool ParamStore::apply(int row, const int32_t* values, int count) {

@@ -28,8 +28,9 @@ int ParamColumns(int row);
 
 // A list that is an array of five dictionaries, or null.
 foundation::Value CheckedParamList(const foundation::Value& list);
-// Row values from a list: only integers 1..100 under "0".."3" are taken, `fallback`'s value for
-// anything else (a missing key, a text, 0, 500).
+// Row values from a list (an array of up to five rows): only integers 1..100 under "0".."3" of a
+// row that is a dictionary are taken, `fallback`'s value for anything else (a missing row or
+// key, a text, 0, 500), each value on its own.
 ParamTable TableFromList(const foundation::Value& list, const ParamTable& fallback);
 // The same table as a list of five dictionaries (what a missing bundle list gives way to).
 foundation::Value ListFromTable(const ParamTable& table);
@@ -38,8 +39,8 @@ struct ParamStore {
   ParamTable defaults{};   // the bundle list's values
   ParamTable table{};      // the working values
   foundation::Value list;  // the working list, written on apply
-  // Reads the bundle list and the user's file (a file that is unreadable or not five
-  // dictionaries is ignored and the bundle list used).
+  // Reads the bundle list and the user's file: every good value of the file is kept (a file
+  // that is unreadable or no array gives the bundle list).
   void load();
   // Stores `count` values of a row in the list and the table and writes the file; false when
   // the write failed (the values are kept either way).

@@ -1,6 +1,8 @@
 #include "shell/HomeTabBarView.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 #include "core/AppHooks.h"
 #include "platform/foundation/Log.h"
@@ -114,7 +116,21 @@ void HomeTabBarView::HomeTabBarItemDidDelete(HomeItemView& item) {
 
 foundation::Array HomeTabBarView::readItemsFunctionInfo() {
   const foundation::Value stored = foundation::UserDefaults::standard().object(kShowMoreItemKey);
-  if (stored.isArray() && stored.size() > 0) return stored.asArray();
+  if (stored.isArray() && stored.size() > 0) {
+    // A function shows once on the bar: a stored repeat (a damaged or hand-edited setting) is an
+    // empty slot, and every other slot keeps its function.
+    foundation::Array ids = stored.asArray();
+    std::vector<int64_t> seen;
+    for (foundation::Value& id : ids) {
+      const int64_t f = id.toInt(-1);
+      if (f < 0) continue;
+      if (std::find(seen.begin(), seen.end(), f) != seen.end())
+        id = foundation::Value(-1);
+      else
+        seen.push_back(f);
+    }
+    return ids;
+  }
   const foundation::Value& defaults = ConfigManager::sharedObject()->moreDeaultShowControllers();
   return defaults.asArray();
 }

@@ -24,7 +24,7 @@
 std::string MakeSelfStockUploadText(const tagCodeItem* items, int count) {
   std::string text;
   if (!items) return text;
-  for (int i = 0; i < count && text.size() < kSelfStockUploadTextLimit; ++i) {
+  for (int i = 0; i < std::min(count, kSelfStockUploadMaxItems); ++i) {
     char market[8];
     std::snprintf(market, sizeof market, "%02d", static_cast<int8_t>(items[i].market));
     if (!text.empty()) text += ',';
@@ -70,6 +70,11 @@ std::optional<std::string>& UploadOwner() {
 std::vector<tagCodeItem>& UploadedKeys() {
   static std::vector<tagCodeItem> keys;
   return keys;
+}
+// The awaited upload only asked for the server's list (the device's list may not replace it).
+bool& UploadAsked() {
+  static bool asked = false;
+  return asked;
 }
 
 // The renewal of a failed upload (main thread).
@@ -192,17 +197,26 @@ bool UploadSelfStock() {
     SelfStock_SetDirty(1);
     owner = SelfStock_GetLoginUser();
   }
+  // A list read in part from a damaged file, not edited since: it never replaces the user's list
+  // on the server. The request offers nothing, so the server answers with its own list (which
+  // then replaces the damaged one) and takes nothing from this device.
+  const bool mayReplace = SelfStock_MayReplaceServerList();
+  if (!mayReplace)
+    foundation::logInfo(
+        "uploadSelfStock: the stored list did not read whole: the server's asked for");
   SelfStock_SetDirty(0);
   SelfStock_SetUploadState(0);
   TListBuffer list;
-  int count = std::min(SelfStock_CopyList(list), kSelfStockUploadMaxItems);
+  int count = mayReplace ? std::min(SelfStock_CopyList(list), kSelfStockUploadMaxItems) : 0;
   std::vector<tagCodeItem> keys(static_cast<size_t>(std::max(count, 0)));
   if (count > 0) list.CopyOut(0, keys.data(), count);
   std::string text = MakeSelfStockUploadText(keys.data(), count);
-  int64_t listTime = SelfStock_GetListTime();
+  int64_t listTime = mayReplace ? SelfStock_GetListTime() : 0;
   uint16_t code = NextRequestCode(GlobalDataRequest());
-  std::vector<uint8_t> buffer(9000, 0);
-  const uint8_t kind = SelfStock_IsOffered() ? kSelfStockUploadOffer : kSelfStockUploadOwn;
+  // Room for the whole list: 1000 stocks of nine bytes and the other fields.
+  std::vector<uint8_t> buffer(kSelfStockUploadPacketSize, 0);
+  const uint8_t kind =
+      !mayReplace || SelfStock_IsOffered() ? kSelfStockUploadOffer : kSelfStockUploadOwn;
   int n = MakeRequest_53(0, code, 12, user.c_str(), kind, text.c_str(), listTime, buffer.data(),
                          static_cast<int>(buffer.size()));
   if (n <= 0) {
@@ -215,6 +229,7 @@ bool UploadSelfStock() {
   SetSelfStockUploadAwaited(code);
   UploadOwner() = owner;
   UploadedKeys() = keys;
+  UploadAsked() = !mayReplace;
   ArmUploadTimeOut(code);
   PushCenterSendQueue(buffer.data(), n);
   return true;
@@ -289,26 +304,55 @@ void ApplySelfStockUploadAnswer(const std::string& joined) {
         SelfStock_GetLoginUser().empty() ? "the guest" : SelfStock_GetLoginUser().c_str());
     return;
   }
+  const bool asked = std::exchange(UploadAsked(), false);
+  CLineStep data;
+  data.Append(joined.data(), static_cast<uint32_t>(joined.size()));
+  int updateFlag = data.GetIntValue(5);
+  // Only 1 (the list taken) and 2 (the server's in its place) say what became of the list: an
+  // answer cut short or of another kind is a failure, and the list goes again.
+  if (updateFlag != 1 && updateFlag != 2) {
+    foundation::logInfo("uploadSelfStock: an answer without a known result (%d, %d bytes)",
+                        updateFlag, static_cast<int>(joined.size()));
+    const uint16_t code = SelfStockUploadAwaited();
+    UploadOwner() = owner;
+    SelfStockUploadFailed(code, u"自选股上传失败");
+    return;
+  }
   UploadAnswered();
   // The server has settled whose list this is: its own list came back, or it took this one.
   SelfStock_SetOffered(0);
-  CLineStep data;
-  data.Append(joined.data(), static_cast<uint32_t>(joined.size()));
   SelfStock_SetUploadState(1);
-  int updateFlag = data.GetIntValue(5);
   SelfStock_SetUpdateFlag(updateFlag);
+  if (asked && updateFlag == 1) {
+    // The server holds no list of the user's: what could be read of the damaged file is all
+    // there is, and stays on this device (never uploaded until the user edits it).
+    foundation::logInfo("uploadSelfStock: no list on the server; the list read in part stays here");
+    SelfStock_Save();
+    return;
+  }
   if (updateFlag == 2) {
-    // The server kept its own list (newer than the upload's stamp): the edit is replaced, which
-    // is no success of the upload.
-    foundation::logInfo("自选股上传未被采用：服务器的自选股较新，已改用服务器的列表");
     int date = 0;
     int time = 0;
     data.GetDateTimeValue(3, &date, &time);
-    SelfStock_SetListTime(time, date);
-    std::vector<char> listText(9000, 0);
+    std::vector<char> listText(kSelfStockUploadPacketSize, 0);
     data.GetValue(4, listText.data(), static_cast<int>(listText.size()));
     std::vector<tagCodeItem> keys(kSelfStockUploadMaxItems);
     int count = ParseSelfStockListText(listText.data(), keys.data(), kSelfStockUploadMaxItems);
+    if (asked && count == 0 && date == 0 && time == 0) {
+      // An empty list never stamped is a server that kept the question as a list: nothing
+      // better than what the device could read.
+      foundation::logInfo(
+          "uploadSelfStock: no list on the server; the list read in part stays here");
+      SelfStock_Save();
+      return;
+    }
+    if (asked)
+      foundation::logInfo("uploadSelfStock: the server's list (%d stocks) replaces the damaged one",
+                          count);
+    else  // the server kept its own list (newer than the upload's stamp): no success of the upload
+      foundation::logInfo("自选股上传未被采用：服务器的自选股较新，已改用服务器的列表");
+    SelfStock_SetListTime(time, date);
+    SelfStock_TookServerList();
     SelfStock_ReplaceAll(keys.data(), count);
     TListBuffer now;
     const int held = SelfStock_CopyList(now);

@@ -10,11 +10,12 @@
 #include "core/StockData.h"
 
 inline constexpr int kSelfStockUploadMaxItems = 1000;
-// Items are started only while fewer bytes than this are used (the text stays within 7500).
-inline constexpr size_t kSelfStockUploadTextLimit = 7492;
+// The upload request holds the whole list (at most 1000 items of at most nine bytes) and its
+// other fields: a list is never cut to fit, which the server would take as the user's list.
+inline constexpr int kSelfStockUploadPacketSize = 16 * 1024;
 
 // "01600000,02000001": per key the market as "%02d" of the signed byte (first two characters
-// kept) and the code (at most 6 characters).
+// kept) and the code (at most 6 characters); every item of the first 1000.
 std::string MakeSelfStockUploadText(const tagCodeItem* items, int count);
 // Keys of a server list text: parts split at ",", at most 1000 parts; a part of three or more
 // characters is market (two digits) and code (up to 7 characters), type 0; shorter parts are

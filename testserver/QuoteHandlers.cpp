@@ -1000,7 +1000,11 @@ void QuoteUpload(ServerCore& s, Connection& c, const Request& req) {
   // held); anything else uploads the user's own list.
   const bool offered = in.GetIntValue(1) == 2;
   CLineStep out;
-  if (u.hasWatchList && (offered || stamp < u.watchListTime)) {
+  if (offered && !u.hasWatchList && list[0] == '\0') {
+    // An offer of nothing (a client asking for the user's list) stores nothing: a user without
+    // a list keeps none.
+    KVBody_AddInt(out, 5, 1);
+  } else if (u.hasWatchList && (offered || stamp < u.watchListTime)) {
     // The server's copy is newer, or the user's own: the client takes it.
     KVBody_AddInt(out, 5, 2);
     AppendStockTimeRecord(out, 3, static_cast<int>(u.watchListTime >> 32),

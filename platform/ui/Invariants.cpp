@@ -665,7 +665,9 @@ std::string shotJson(const gfx::DrawnTextCollector& collector, double scale) {
   }
   shot["texts"] = std::move(texts);
   shot["images"] = std::move(images);
-  return shot.dump(1);
+  // Texts come from stored files and servers and need not be UTF-8: what is not is replaced
+  // (U+FFFD, as the window shows it), never an abort of the run.
+  return shot.dump(1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 bool writeShotJson(const std::string& path, const gfx::DrawnTextCollector& collector,

@@ -190,7 +190,7 @@ TEST(QuoteRequests, BrokerSeatQueryIsAOneFieldTable) {
   EXPECT_EQ(MakeRequest_HKJJSInfo(0, 12, 8, huge.c_str(), buffer.data(), 1024), -2);
 }
 
-TEST(QuoteRequests, WatchListUploadCarriesItsPairsAndIsCut) {
+TEST(QuoteRequests, WatchListUploadCarriesItsPairsWhole) {
   SetQSID("QS12345678");
   std::vector<uint8_t> buffer(8192, 0);
   int64_t time = (static_cast<int64_t>(20151217) << 32) | 93000;
@@ -224,16 +224,17 @@ TEST(QuoteRequests, WatchListUploadCarriesItsPairsAndIsCut) {
                          "QS1234567";
   EXPECT_EQ(std::string(body.begin(), body.end()), expected);
 
-  // A text beyond the local packet is sent cut to 8175 bytes.
+  // A long list goes whole (it was cut at 8175 bytes); a buffer too small gets nothing cut.
   std::string list(9000, '7');
-  buffer.assign(9000, 0);
-  length = MakeRequest_53(0, 41, 12, "alice", 1, list.c_str(), time, buffer.data(), 9000);
+  buffer.assign(16384, 0);
+  length = MakeRequest_53(0, 41, 12, "alice", 1, list.c_str(), time, buffer.data(), 16384);
+  ASSERT_GT(length, 16);
   buffer.resize(static_cast<size_t>(length));
-  EXPECT_EQ(ReadHeader(buffer).compression(), 1);  // a repetitive text shrinks
-  EXPECT_EQ(OpenBody(buffer, nullptr).size(), 8175u);
-  // The caller's buffer receives at most its size.
+  const std::vector<uint8_t> whole = OpenBody(buffer, nullptr);
+  EXPECT_NE(std::string(whole.begin(), whole.end()).find("4\x01" + list + "\x02"),
+            std::string::npos);
   std::vector<uint8_t> small(40, 0);
-  EXPECT_EQ(MakeRequest_53(0, 41, 12, "alice", 1, "x", time, small.data(), 40), 40);
+  EXPECT_EQ(MakeRequest_53(0, 41, 12, "alice", 1, "x", time, small.data(), 40), -2);
 }
 
 TEST(QuoteRequests, MarketTexts) {

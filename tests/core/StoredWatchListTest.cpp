@@ -80,6 +80,7 @@ TEST_F(StoredWatchListTest, ThousandItemsRoundTripAndTheLimitHolds) {
   EXPECT_STREQ(ini.GetStringLocked("main", "1001", "x", out, sizeof out), "");
 }
 
+// The file has no list time and no end of its list: what it held is kept as read in part.
 TEST_F(StoredWatchListTest, ChangesSaveTheWholeListAndLoadStopsAtTheEmptyKey) {
   WriteFileBytes(FilePath(),
                  "[other]\nkeep=1\n[main]\n1=1,1,000001\n2=2,1,399001\n3=1,1,600000\n"
@@ -90,7 +91,7 @@ TEST_F(StoredWatchListTest, ChangesSaveTheWholeListAndLoadStopsAtTheEmptyKey) {
   SelfStock_ReplaceAll(three, 3);
   EXPECT_EQ(ReadFileBytes(FilePath()),
             "[other]\nkeep=1\n[main]\n1=1,1,600000\n2=2,1,399001\n3=1,1,000001\n4=\n"
-            "5=1,1,600002\n[info]\nusername=\nserverdate=00\n");
+            "5=1,1,600002\n[info]\nusername=\nserverdate=00\npartial=1\n");
   EXPECT_EQ(SelfStock_Load(), 3);  // the stale key 5 lies beyond the empty 4
   EXPECT_EQ(Listed(), (List{"1,1,600000", "2,1,399001", "1,1,000001"}));
 

@@ -66,14 +66,21 @@ TEST_F(ParamFile, FaultyFilesLoadAsDecided) {
   EXPECT_EQ(file.value.at(2)["extra"].toString(), "kept");
   EXPECT_EQ(file.value.at(4)["0"].toInt(), 40);
 
-  // Four dictionaries, a text as root, bytes that are no list: the bundle list.
-  for (const std::string& bad :
-       {Plist("<array>" + good4 + good4 + good4 + good4 + "</array>"),
-        Plist("<string>MACD</string>"), std::string("\x00\x01garbage", 9)}) {
+  // Four dictionaries keep their rows (they were all dropped for the bundle list), the fifth row
+  // the bundle's; a text as root or bytes that are no list: the bundle list.
+  kline::ParamTable fourRows = kline::BuiltInParams();
+  for (int i = 0; i < 4; ++i) fourRows[static_cast<size_t>(i)] = {9, 3, 3, 0};
+  const std::pair<std::string, kline::ParamTable> cases[] = {
+      {Plist("<array>" + good4 + good4 + good4 + good4 + "</array>"), fourRows},
+      {Plist("<array>" + good4 + "<string>x</string>" + good4 + "</array>"),
+       {{{9, 3, 3, 0}, {9, 3, 3, 0}, {9, 3, 3, 0}, {6, 12, 24, 0}, {14, 0, 0, 0}}}},
+      {Plist("<string>MACD</string>"), kline::BuiltInParams()},
+      {std::string("\x00\x01garbage", 9), kline::BuiltInParams()}};
+  for (const auto& [bad, expected] : cases) {
     Write(bad);
     ParamStore again;
     again.load();
-    EXPECT_EQ(again.table, kline::BuiltInParams());
+    EXPECT_EQ(again.table, expected);
     // The next apply writes a well-formed file.
     const int32_t macd[3] = {10, 20, 5};
     ASSERT_TRUE(again.apply(0, macd, 3));

@@ -97,6 +97,8 @@ TEST_F(HomeMoveViewTest, BarReadsTheStoredChoiceElseTheDefault) {
       {"default", {}, {0, 7, 17, 19, 22}},
       {"two stored", {3, 7}, {3, 7, -1, -1, -1}},
       {"bad ids", {99, -5, 2, -1, 4, 6}, {-1, -1, 2, -1, 4}},
+      // A function stored twice shows once; the other slots keep theirs.
+      {"a repeat", {3, 7, 3, 9, 7}, {3, 7, -1, 9, -1}},
   };
   for (const Case& c : cases) {
     foundation::UserDefaults::standard().remove(kShowMoreItemKey);

@@ -56,20 +56,13 @@ TEST(SelfStockUploadText, ItemsAreMarketDigitsAndCode) {
   EXPECT_EQ(MakeSelfStockUploadText(two, 0), "");
 }
 
-TEST(SelfStockUploadText, StopsStartingItemsAtTheLimitWithoutOverrun) {
-  std::vector<tagCodeItem> items(1000, Key(1, "600000"));
-  std::string text = MakeSelfStockUploadText(items.data(), 1000);
-  // 9 bytes per item after the first: items start while fewer than 7492 bytes are used.
-  EXPECT_LE(text.size(), 7500u - 1 + 1);
-  size_t beforeLast = text.rfind(',');
-  ASSERT_NE(beforeLast, std::string::npos);
-  EXPECT_LT(beforeLast, kSelfStockUploadTextLimit);
-  EXPECT_GE(text.size(), kSelfStockUploadTextLimit);
-  // Eight-byte items fill exactly to 7500 bytes: the old fixed buffer lost its terminator here.
-  std::vector<tagCodeItem> hk(1000, Key(1, "600000"));
-  hk[0] = Key(1, "6000");
-  std::string edge = MakeSelfStockUploadText(hk.data(), 1000);
-  EXPECT_LE(edge.size(), 7500u);
+TEST(SelfStockUploadText, CarriesAWholeFullListAndNoMore) {
+  // A full list goes up whole (it was cut at 7500 bytes, 833 stocks, and taken as the list).
+  std::vector<tagCodeItem> items(1001, Key(1, "600000"));
+  std::string text = MakeSelfStockUploadText(items.data(), 1001);
+  EXPECT_EQ(text.size(), 1000u * 9 - 1);
+  tagCodeItem back[kSelfStockUploadMaxItems];
+  EXPECT_EQ(ParseSelfStockListText(text, back, kSelfStockUploadMaxItems), 1000);
 }
 
 TEST(SelfStockListText, PartsBecomeKeys) {
@@ -115,9 +108,12 @@ class SelfStockAnswerTest : public shelltest::ShellTest {
     ShellTest::SetUp();
     InitDocumentPath(nullptr, 0);
     SelfStock_Clear();
+    // The guest's session, whatever the test before left: uploads go only in a settled one.
+    sessiontest::AcceptedLogin("", "");
   }
   void TearDown() override {
     ui::AlertView::dismissAll();
+    sessiontest::NoLogin();
     ShellTest::TearDown();
   }
 };
@@ -281,6 +277,34 @@ TEST_F(SelfStockAnswerTest, UploadOnlyWhenDirtyAndMarksClean) {
   EXPECT_EQ(header.ChildType, 53);
   EXPECT_EQ(header.PageID, 12);
   EXPECT_NE(sent[0].second.find("01600000"), std::string::npos);
+}
+
+// An answer that says neither "taken" (1) nor "the server's list" (2), a cut one included, is a
+// failure told to the user and sent again, never logged as the upload's success.
+TEST_F(SelfStockAnswerTest, AnAnswerWithoutAKnownResultIsAFailure) {
+  SetSendQueueSink([](SendQueueKind, const uint8_t*, int) {});
+  for (const char* answer : {"", "5\x01" "0", "5\x01" "7", "3\x01" "2026120"}) {
+    SCOPED_TRACE(answer);
+    ApplySelfStockUploadAnswer("5\x01" "1");  // a run of failures is told once: a new run
+    ui::AlertView::dismissAll();
+    ASSERT_TRUE(SelfStock_Add(1, "600000", 1));
+    SelfStock_SetDirty(1);
+    ASSERT_TRUE(UploadSelfStock());
+    std::vector<std::string> lines;
+    foundation::setLogSink(
+        [&](foundation::LogLevel, const std::string& line) { lines.push_back(line); });
+    ApplySelfStockUploadAnswer(answer);
+    foundation::setLogSink({});
+    for (const std::string& line : lines) EXPECT_EQ(line.find("上传成功"), std::string::npos);
+    EXPECT_EQ(SelfStock_GetUploadState(), 0);
+    EXPECT_EQ(SelfStock_IsDirty(), 1);  // it goes again
+    ASSERT_NE(ui::AlertView::topAlert(), nullptr);
+    EXPECT_EQ(ui::AlertView::topAlert()->message(), "自选股上传失败");
+    SelfStock_Clear();
+  }
+  ApplySelfStockUploadAnswer("5\x01" "1");  // the run of failures ends for the next test
+  SetSendQueueSink({});
+  SetSelfStockUploadAwaited(0);
 }
 
 TEST(CompareVersionText, ComparesNumbersNotText) {
