@@ -566,7 +566,7 @@ bool Market::showSession(Security& s, int shown) {
     q.downprice = RoundTo(q.yesterday * (1 - limit), tick);
   }
   if (q.zqlb == kTypeFuture) {
-    q.ZRJSJ = before.close;
+    q.ZRJSJ = before.jsj;
     q.JRCCS.zrccl = before.ccl;
   }
   if (s.path.empty()) {
