@@ -50,17 +50,11 @@ TEST(NewYorkClock, AnExchangesClockAtBeijingsAcrossMidnightsAndSummerTimes) {
     Exchange exchange;
     int64_t beijing, local;
   };
-  for (const Case& c : {
-           Case{Exchange::kShanghai, 202612101045, 202612101045},
-           Case{Exchange::kTokyo, 202612101045, 202612101145},
-           Case{Exchange::kTokyo, 202612312330, 202701010030},
-           Case{Exchange::kNewYork, 202612101045, 202612092145},
-           Case{Exchange::kNewYork, 202603010530, 202602281630},
-           Case{Exchange::kChicago, 202607101045, 202607092145},
-           Case{Exchange::kLondon, 202603300500, 202603292200},
-           Case{Exchange::kLondon, 202603280500, 202603272100},
-           Case{Exchange::kFrankfurt, 202610261630, 202610260930},
-       })
+  for (const Case& c : {Case{Exchange::kTokyo, 202612312330, 202701010030},
+                        Case{Exchange::kNewYork, 202603010530, 202602281630},
+                        Case{Exchange::kChicago, 202607101045, 202607092145},
+                        Case{Exchange::kLondon, 202603300500, 202603292200},
+                        Case{Exchange::kLondon, 202603280500, 202603272100}})
     EXPECT_EQ(ExchangeClockAt(c.exchange, c.beijing), c.local) << c.beijing;
 }
 

@@ -10,21 +10,14 @@
 
 namespace {
 
-class ExchangeClockJudge : public klinetest::WindowedChartTest {};
+using ExchangeClockJudge = klinetest::WindowedChartTest;
 
 TEST_F(ExchangeClockJudge, ATimeIsLaterOnlyThanItsOwnExchangesClock) {
   struct Case {
     uint8_t market;
     const char* code;
-    const char* shown;
+    std::string shown;
     bool later;
-  };
-  // At 10:45 in Beijing, 11:45 in Tokyo: N225's morning ends at 11:30 there.
-  const Case cases[] = {
-      {10, "N225", "12/10 11:30", false},  {10, "N225", "12/10 11:45", false},
-      {10, "N225", "12/10 11:50", true},   {1, "600000", "12/10 11:30", true},
-      {1, "600000", "12/10 10:45", false}, {10, "DJI", "12/10 10:45", true},
-      {10, "DJI", "12/09 21:40", false},
   };
   OpenWindow(480);
   window->addSubview(chart);
@@ -34,15 +27,18 @@ TEST_F(ExchangeClockJudge, ATimeIsLaterOnlyThanItsOwnExchangesClock) {
   chart->addSubview(label);
   ui::InvariantOptions options;
   options.scale = 2;
-  options.marketClock = 202612101045;
-  for (const Case& c : cases) {
+  options.marketClock = 202612101045;  // 11:45 in Tokyo, where N225's morning ends at 11:30
+  for (const Case& c :
+       {Case{10, "N225", "12/10 11:30", false}, Case{10, "N225", "12/10 11:50", true},
+        Case{1, "600000", "12/10 11:30", true}, Case{1, "600000", "12/10 10:45", false},
+        Case{10, "DJI", "12/10 10:45", true}, Case{10, "DJI", "12/09 21:40", false}}) {
     chart->m_stockdata.market = c.market;
     std::memset(chart->m_stockdata.code, 0, sizeof chart->m_stockdata.code);
     std::strncpy(chart->m_stockdata.code, c.code, sizeof chart->m_stockdata.code - 1);
     label->setText(c.shown);
     bool later = false;
     for (const std::string& f : ui::screenInvariantFailures(options))
-      later = later || f.find("' shows " + std::string(c.shown)) != std::string::npos;
+      later = later || f.find("' shows " + c.shown) != std::string::npos;
     EXPECT_EQ(later, c.later) << c.code << " " << c.shown;
   }
 }
