@@ -28,7 +28,63 @@ int SundayOf(int y, int m, int n) {
   return last - Weekday(y, m, last);
 }
 
+// The date `days` days after (before, when negative) `yyyymmdd`.
+int32_t DateAfter(int32_t yyyymmdd, int days) {
+  int y = yyyymmdd / 10000, m = yyyymmdd / 100 % 100, d = yyyymmdd % 100;
+  for (; days > 0; --days)
+    if (++d > DaysInMonth(y, m)) {
+      d = 1;
+      if (++m > 12) m = 1, ++y;
+    }
+  for (; days < 0; ++days)
+    if (--d < 1) {
+      if (--m < 1) m = 12, --y;
+      d = DaysInMonth(y, m);
+    }
+  return y * 10000 + m * 100 + d;
+}
+
+// Europe keeps summer time from the last Sunday of March to the last Sunday of October.
+bool EuropeanSummer(int32_t yyyymmdd) {
+  const int y = yyyymmdd / 10000, md = yyyymmdd % 10000;
+  return md >= 300 + SundayOf(y, 3, 0) && md < 1000 + SundayOf(y, 10, 0);
+}
+
 }  // namespace
+
+int BeijingAheadOf(markets::Exchange exchange, int32_t yyyymmdd) {
+  switch (exchange) {
+    case markets::Exchange::kNewYork: {
+      const int ahead = BeijingAheadOfNewYork(yyyymmdd);
+      return ahead > 0 ? ahead : 12 * 60;
+    }
+    case markets::Exchange::kLondon:
+      return EuropeanSummer(yyyymmdd) ? 7 * 60 : 8 * 60;
+    case markets::Exchange::kFrankfurt:
+      return EuropeanSummer(yyyymmdd) ? 6 * 60 : 7 * 60;
+    case markets::Exchange::kTokyo:
+      return -60;
+    case markets::Exchange::kChicago:
+      return BeijingAheadOf(markets::Exchange::kNewYork, yyyymmdd) + 60;
+    default:
+      return 0;
+  }
+}
+
+int64_t ExchangeClockAt(markets::Exchange exchange, int64_t beijing) {
+  const auto date = static_cast<int32_t>(beijing / 10000);
+  const int y = date / 10000, m = date / 100 % 100, d = date % 100;
+  if (exchange == markets::Exchange::kShanghai || y < 1900 || y > 9999 || m < 1 || m > 12 ||
+      d < 1 || d > DaysInMonth(y, m))
+    return beijing;
+  const int minute = static_cast<int>(beijing % 10000 / 100 * 60 + beijing % 100);
+  int ahead = BeijingAheadOf(exchange, date);
+  if (minute < ahead) ahead = BeijingAheadOf(exchange, DateAfter(date, -1));
+  int local = minute - ahead, day = 0;
+  for (; local < 0; local += 1440) --day;
+  for (; local >= 1440; local -= 1440) ++day;
+  return static_cast<int64_t>(DateAfter(date, day)) * 10000 + local / 60 * 100 + local % 60;
+}
 
 int BeijingAheadOfNewYork(int32_t yyyymmdd) {
   const int y = yyyymmdd / 10000, m = yyyymmdd / 100 % 100, d = yyyymmdd % 100;

@@ -130,6 +130,18 @@ bool Carries(const uint8_t* ids, size_t idCount, uint8_t id) {
   return ids && std::find(ids, ids + idCount, id) != ids + idCount;
 }
 
+// A new trading day moves the reference 涨跌 is counted from (昨收, 昨结), but the pushes that
+// bring the day's 最新 and 涨跌 do not carry it again: it came with the page's first answer. The
+// reference they were counted from is 最新 less 涨跌; held as the record's own, every page takes
+// 涨幅, the colours and the levels from the day its 涨跌 is of, from the first push of that day.
+void TakeReferenceOfChange(tagLocalStockData& rec, const uint8_t* ids, size_t idCount) {
+  if (Carries(ids, idCount, 1) || !Carries(ids, idCount, 5) || !Carries(ids, idCount, 17)) return;
+  if (!vmath::IsPrice(rec.now) || vmath::IsMark(rec.zd)) return;
+  const int64_t reference = vmath::Diff(rec.now, rec.zd);
+  if (reference <= 0 || reference > INT32_MAX) return;
+  rec.yesterday = static_cast<int32_t>(reference);
+}
+
 }  // namespace
 
 bool CQuoteCache::IsOlderMoment(const tagLocalStockData& fresh, const tagLocalStockData& stored,
@@ -200,6 +212,7 @@ int CQuoteCache::MergeLocked(const uint8_t* ids, size_t idCount, const uint8_t* 
   }
   tagLocalStockData& stored = records_[i];
   ScaleQuoteFields(stored, ids, idCount);
+  TakeReferenceOfChange(stored, ids, idCount);
   // Fields of a group this answer moved in part are of another minute now.
   const uint32_t minute = Carries(ids, idCount, 21) ? MomentMinuteKey(fresh) : 0;
   if (held) {

@@ -8,6 +8,7 @@
 #include "core/CoreConfig.h"
 #include "core/CoreState.h"
 #include "core/MIniFile.h"
+#include "core/NewYorkClock.h"
 #include "core/QuoteFormat.h"
 #include "core/ReplyHead.h"
 #include "core/ValueMath.h"
@@ -94,6 +95,16 @@ std::shared_ptr<KLineModuleView> KLineModuleView::initPortrait(const gfx::Rect& 
 }
 
 void KLineModuleView::declareFigures() {
+  // A foreign exchange's bars are stamped by its own clock (Tokyo's runs an hour ahead).
+  ui::addExchangeClockView(*this, [weak = weakAs<KLineModuleView>()](int64_t marketClock) {
+    auto self = weak.lock();
+    if (!self) return marketClock;
+    const tagLocalStockData& q = self->m_stockdata;
+    return ExchangeClockAt(
+        markets::ExchangeOf(static_cast<uint8_t>(q.market),
+                            std::string_view(q.code, strnlen(q.code, sizeof q.code))),
+        marketClock);
+  });
   ui::addScreenInvariant(*this, "K-line chart", [weak = weakAs<KLineModuleView>()] {
     auto self = weak.lock();
     return self ? self->apartFromQuote().value_or(std::string()) : std::string();

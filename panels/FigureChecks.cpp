@@ -1,5 +1,6 @@
 #include "panels/FigureChecks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -43,7 +44,48 @@ bool HasTraded(const tagLocalStockData& q) {
   return q.now != 0 && !vmath::IsMark(q.now);
 }
 
+// A shown number ("286.200", "-2.400", "+0.83%") and half a unit of its last decimal; false
+// for a text that is no number.
+bool ShownNumber(const std::string& text, double* value, double* half) {
+  const char* begin = text.c_str();
+  char* end = nullptr;
+  const double v = std::strtod(begin, &end);
+  if (end == begin || !std::isfinite(v)) return false;
+  const char* rest = end;
+  if (*rest == '%') ++rest;
+  while (*rest == ' ') ++rest;
+  if (*rest != '\0') return false;
+  const char* dot = std::strchr(begin, '.');
+  const long decimals = dot && dot < end ? static_cast<long>(end - dot - 1) : 0;
+  *value = v;
+  *half = 0.5 * std::pow(10.0, -static_cast<double>(decimals));
+  return true;
+}
+
 }  // namespace
+
+std::string ChangeRateOverItsReference(const std::string& now, const std::string& change,
+                                       const std::string& rate) {
+  double n = 0, hn = 0, c = 0, hc = 0, r = 0, hr = 0;
+  if (!ShownNumber(now, &n, &hn) || !ShownNumber(change, &c, &hc) || !ShownNumber(rate, &r, &hr))
+    return {};
+  // The reference must lie clear of zero whatever the rounding, or no rate can be told.
+  if (n - c - hn - hc <= 0) return {};
+  double low = INFINITY, high = -INFINITY;
+  for (double dn : {-hn, hn}) {
+    for (double dc : {-hc, hc}) {
+      const double over = (c + dc) / (n + dn - (c + dc)) * 100.0;
+      low = std::min(low, over);
+      high = std::max(high, over);
+    }
+  }
+  const double slack = hr + 1e-9;
+  if (r >= low - slack && r <= high + slack) return {};
+  char text[160];
+  std::snprintf(text, sizeof text, "涨幅 %s is not 涨跌 %s over %.4f (最新 %s less 涨跌): %.2f%%",
+                rate.c_str(), change.c_str(), n - c, now.c_str(), c / (n - c) * 100.0);
+  return text;
+}
 
 std::string TrendEndsAtThePanel(const TrendlineView& chart, const tagLocalStockData& panel) {
   const int n = chart.m_trendnum;

@@ -44,4 +44,11 @@ std::string TenLevelsWhole(const tagLocalStockData& q, const std::string (&shown
 // The main-force table's buy and sell volumes add up to 总量 of the record they came with.
 std::string MainForceAddsUp(const tagLocalStockData& q);
 
+// One security's 涨幅 as a quote cell shows it beside its 最新 and 涨跌: the change over the
+// reference it was taken from (最新 less 涨跌), to the hundredth of a percent shown, allowing for
+// the rounding of the shown prices. A 涨幅 over another day's reference (the 昨收 of the session
+// before) breaks it. Texts that are no numbers ("--", "----") are not judged.
+std::string ChangeRateOverItsReference(const std::string& now, const std::string& change,
+                                       const std::string& rate);
+
 }  // namespace figures

@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "panels/FigureChecks.h"
 #include "platform/graphics/Font.h"
+#include "platform/ui/Invariants.h"
 
 namespace {
 
@@ -58,6 +60,14 @@ std::shared_ptr<PriceShowView> PriceShowView::createQuote(const gfx::Rect& frame
   cell->imageUpDownFlag_->setAutoresizingMask(ui::Autoresizing::FlexibleWidth |
                                               ui::Autoresizing::FlexibleHeight);
   cell->addSubview(cell->imageUpDownFlag_);
+  // Every page that shows a security's quote cell shows its 涨幅 over the reference its 涨跌 is
+  // of: the detail pages, the landscape price bar and the index panel alike.
+  ui::addScreenInvariant(*cell, "change rate", [weak = std::weak_ptr<PriceShowView>(cell)] {
+    auto me = weak.lock();
+    if (!me || !me->nowLabel_ || !me->updownLabel_ || !me->rangeLabel_) return std::string();
+    return figures::ChangeRateOverItsReference(me->nowLabel_->text(), me->updownLabel_->text(),
+                                               me->rangeLabel_->text());
+  });
   return cell;
 }
 

@@ -6,8 +6,10 @@
 
 #include "core/QuoteFormat.h"
 #include "core/QuoteMoment.h"
+#include "panels/FigureChecks.h"
 #include "panels/ZLLHTable.h"
 #include "platform/graphics/Font.h"
+#include "platform/ui/Invariants.h"
 #include "platform/ui/Object.h"
 #include "widgets/QuoteColors.h"
 
@@ -59,6 +61,13 @@ std::shared_ptr<ZLLHDataView> ZLLHDataView::create(const gfx::Rect& frame) {
       std::make_shared<ZLLHDataView>(frame.size.width > 0 ? frame : gfx::Rect{0, 0, 320, 160});
   view->buildInterface();
   view->awakeFromNib();
+  ui::addScreenInvariant(*view, "change rate", [weak = std::weak_ptr<ZLLHDataView>(view)] {
+    auto me = weak.lock();
+    ui::Label* price = me ? me->label(kPriceTag) : nullptr;
+    ui::Label* percent = me ? me->label(kChangeTag) : nullptr;
+    if (!price || !percent) return std::string();
+    return figures::ChangeRateOverItsReference(price->text(), me->shownChange_, percent->text());
+  });
   return view;
 }
 
@@ -131,6 +140,7 @@ void ZLLHDataView::updateDataView(const tagLocalStockData* quote) {
     price->setText(FormatPriceString(q.now, 8, q.pricedot, q.now));
     price->setTextColor(change);
   }
+  shownChange_ = FormatPriceString(q.zd, 8, q.pricedot, q.now);
   if (auto* percent = label(kChangeTag)) {
     percent->setText(FormatValueString(q.zd, q.yesterday, q.now));
     percent->setTextColor(change);

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/StockData.h"
@@ -55,4 +56,6 @@ class ZLLHDataView : public ui::View {
   std::vector<gfx::Color> _sellColor;
   std::array<float, 4> _buyAngle{};
   std::array<float, 4> _sellAngle{};
+  // The 涨跌 the shown 涨幅 was worked out from (the page shows no 涨跌 of its own).
+  std::string shownChange_;
 };

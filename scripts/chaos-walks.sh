@@ -10,6 +10,13 @@
 #   chaos-live chaos-user-live  the same against a live market in chaos mode (from 10:30 of a
 #               given day, a minute every 2 s): every screen comes back to the figures of one
 #               minute by itself while the market moves
+#   open-live night-live  zhang3 with every right against a live market across the start of a
+#               trading day, a minute every 2 s: from 09:25 over the open (odd seeds a Monday after
+#               the weekend, even seeds a Thursday), from 20:55 over the futures' night session
+#               (odd seeds a Friday's, which trades the Monday, even seeds a Wednesday's); the pages
+#               the walk holds meanwhile must show the new day's figures as they come, each 涨幅
+#               over the reference its 涨跌 is of ("change rate"). Not in the default sets (the
+#               soak's --day does not apply to them).
 #   guest       a guest against a sound server
 #   all         zhang3 with every right (30, 31, 32, 49)
 #   no30 no31 no32 no49   zhang3 with every right but that one
@@ -115,6 +122,8 @@ set_options() {
     chaos-user) echo "zhang3|--rights $all --chaos $seed$played" ;;
     chaos-live) echo "|--rights $all --chaos $seed $live" ;;
     chaos-user-live) echo "zhang3|--rights $all --chaos $seed $live" ;;
+    open-live) echo "zhang3|--rights $all --date $(( seed % 2 ? 20261214 : 20261210 )) --minute 0925 --play --step 2" ;;
+    night-live) echo "zhang3|--rights $all --date $(( seed % 2 ? 20261211 : 20261209 )) --minute 2055 --play --step 2" ;;
     guest) echo "|--rights $all$played" ;;
     all) echo "zhang3|--rights $all$played" ;;
     no30) echo "zhang3|--rights 31,32,49$played" ;;

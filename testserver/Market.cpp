@@ -566,7 +566,7 @@ bool Market::showSession(Security& s, int shown) {
     q.downprice = RoundTo(q.yesterday * (1 - limit), tick);
   }
   if (q.zqlb == kTypeFuture) {
-    q.ZRJSJ = before.close;
+    q.ZRJSJ = before.jsj;
     q.JRCCS.zrccl = before.ccl;
   }
   if (s.path.empty()) {
@@ -612,54 +612,15 @@ int Market::elapsed(const Security& s) const {
   return std::clamp(index, 1, s.points);
 }
 
-namespace {
-
-// The last Sunday of a month (yyyymm).
-int32_t LastSunday(int32_t yyyymm) {
-  int32_t day = AddDays(yyyymm * 100 + 1, 31);
-  day = day / 100 * 100 + 1;  // the first of the next month
-  do day = AddDays(day, -1);
-  while (WeekDay(day) != 0);
-  return day;
-}
-
-// Europe keeps summer time from the last Sunday of March to the last Sunday of October.
-bool EuropeanSummer(int32_t date) {
-  const int32_t year = date / 10000;
-  return date >= LastSunday(year * 100 + 3) && date < LastSunday(year * 100 + 10);
-}
-
-// How many minutes Beijing is ahead of an exchange on a date (Tokyo is an hour ahead of it).
-int BeijingAhead(markets::Exchange exchange, int32_t date) {
-  switch (exchange) {
-    case markets::Exchange::kNewYork: {
-      const int ahead = BeijingAheadOfNewYork(date);
-      return ahead > 0 ? ahead : 12 * 60;
-    }
-    case markets::Exchange::kLondon:
-      return EuropeanSummer(date) ? 7 * 60 : 8 * 60;
-    case markets::Exchange::kFrankfurt:
-      return EuropeanSummer(date) ? 6 * 60 : 7 * 60;
-    case markets::Exchange::kTokyo:
-      return -60;
-    case markets::Exchange::kChicago:
-      return BeijingAhead(markets::Exchange::kNewYork, date) + 60;
-    default:
-      return 0;
-  }
-}
-
-}  // namespace
-
 int Market::beijingAhead(const Security& s, int32_t date) const {
-  return BeijingAhead(s.exchange, date);
+  return BeijingAheadOf(s.exchange, date);
 }
 
 int Market::localMinute(const Security& s) const {
   if (s.exchange == markets::Exchange::kShanghai) return minute_;
   // Before the exchange's midnight it is still the day before there, whose offset counts.
-  int ahead = BeijingAhead(s.exchange, date_);
-  if (minute_ < ahead) ahead = BeijingAhead(s.exchange, AddDays(date_, -1));
+  int ahead = BeijingAheadOf(s.exchange, date_);
+  if (minute_ < ahead) ahead = BeijingAheadOf(s.exchange, AddDays(date_, -1));
   return minute_ - ahead;
 }
 

@@ -257,7 +257,6 @@ void Market::recompute(Security& s) {
   q.in = tape.sold();
   q.number_cjbs = static_cast<int32_t>(n * 37 + q.volume % 97);
   // The book around the last price.
-  const int32_t tick = PriceStep(q);
   const uint64_t bk = s.key + kBook + static_cast<uint64_t>(n) * 64;
   const int64_t unit = q.unit > 0 ? q.unit : 1;
   for (int i = 0; i < 10; ++i) {
@@ -328,7 +327,7 @@ void Market::recompute(Security& s) {
   q.maincc = static_cast<int32_t>(Unit(s.key, kMisc + 16) * 100000);
   if (q.zqlb == kTypeFuture) {
     q.JRCCS.jrccl = f.openInterest;
-    q.JRCCS.jrjsj = q.average / tick * tick;
+    q.JRCCS.jrjsj = DaySettlement(q, q.volume, q.amount, q.low, q.high, q.now);
     q.JRCCS.ccsz = 1;
     q.KPC[0] = f.opened;
     q.KPC[1] = f.closed;

@@ -263,7 +263,7 @@ void Market::makeHistory(Security& s) {
       // day before's.
       b.ccl =
           static_cast<int64_t>(DailyVolume(q) * 0.9 * (0.95 + 0.1 * Unit(s.key, DayIndex(u, 6))));
-      b.jsj = b.close;
+      b.jsj = DaySettlement(q, b.volume, b.amount, b.low, b.high, b.close);
     }
   }
   // The ex-rights events of the days shown (not of the first, which has no day before it), with
@@ -289,7 +289,7 @@ void Market::makeHistory(Security& s) {
     q.downprice = RoundTo(q.yesterday * (1 - limit), tick);
   }
   if (q.zqlb == kTypeFuture) {
-    q.ZRJSJ = s.history.back().close;
+    q.ZRJSJ = s.history.back().jsj;
     q.JRCCS.zrccl = s.history.back().ccl;
   }
   if (member) {

@@ -91,4 +91,13 @@ int32_t StepDown(const tagLocalStockData& q, int32_t price) {
   return std::max(step, price - step);
 }
 
+int32_t DaySettlement(const tagLocalStockData& q, int64_t volume, int64_t amount, int32_t low,
+                      int32_t high, int32_t close) {
+  if (volume <= 0 || amount <= 0 || low <= 0 || high < low) return close;
+  // Amounts are in 1/100 of the currency, prices in 1/10000.
+  const double average = static_cast<double>(amount) * 100.0 /
+                         (static_cast<double>(volume) * static_cast<double>(ContractMultiplier(q)));
+  return std::clamp(OnStep(q, average), low, high);
+}
+
 }  // namespace testserver

@@ -28,4 +28,11 @@ double DailyLimit(const tagLocalStockData& q);
 // this. 1 for everything that is not a contract (a share's amount is price x volume).
 int64_t ContractMultiplier(const tagLocalStockData& q);
 
+// A futures day's settlement price: the average price of the day's trades (the amount over the
+// volume, by the multiplier) on the price grid, within the day's low and high. One rule for the
+// live quote's 结算 and every day bar, so that a day's settlement, once published, is the same
+// figure on every later day and is the next trading day's 昨结. `close` when nothing traded.
+int32_t DaySettlement(const tagLocalStockData& q, int64_t volume, int64_t amount, int32_t low,
+                      int32_t high, int32_t close);
+
 }  // namespace testserver

@@ -237,6 +237,54 @@ std::vector<std::weak_ptr<Object>>& coveringViews() {
 
 bool onScreen(const View& view);
 
+struct ClockView {
+  std::weak_ptr<Object> owner;
+  ExchangeClock clockAt;
+};
+
+std::vector<ClockView>& clockViews() {
+  static std::vector<ClockView> all;
+  return all;
+}
+
+// The clock a text is judged by: that of the smallest declared view on screen holding the
+// middle of its ink, else the market's.
+class TextClocks {
+ public:
+  TextClocks(int64_t marketClock, double scale) : market_(marketClock) {
+    auto& all = clockViews();
+    all.erase(std::remove_if(all.begin(), all.end(),
+                             [](const ClockView& c) { return c.owner.expired(); }),
+              all.end());
+    for (const ClockView& c : all) {
+      auto object = c.owner.lock();
+      auto* view = dynamic_cast<View*>(object.get());
+      if (!view || !onScreen(*view)) continue;
+      const gfx::Rect r = view->convertRectToView(view->bounds(), nullptr);
+      areas_.push_back(
+          {gfx::Rect(r.x() * scale, r.y() * scale, r.width() * scale, r.height() * scale),
+           c.clockAt(marketClock)});
+    }
+  }
+  int64_t of(const gfx::DrawnText& text) const {
+    const gfx::Point middle = text.ink.standardized().center();
+    const Area* best = nullptr;
+    for (const Area& a : areas_)
+      if (a.rect.contains(middle) &&
+          (!best || a.rect.width() * a.rect.height() < best->rect.width() * best->rect.height()))
+        best = &a;
+    return best ? best->clock : market_;
+  }
+
+ private:
+  struct Area {
+    gfx::Rect rect;
+    int64_t clock;
+  };
+  int64_t market_;
+  std::vector<Area> areas_;
+};
+
 // The device areas of the covering views on screen now (waiting boxes shown).
 std::vector<gfx::Rect> coveringAreas(double scale) {
   auto& all = coveringViews();
@@ -570,11 +618,15 @@ std::vector<std::string> drawnInvariantFailures(const gfx::DrawnTextCollector& c
   inv::checkCuts(collector, seen, scale, where, &failures);
   if (!image.isEmpty()) inv::checkContrast(collector, seen, image, scale, where, &failures);
   if (options.marketClock > 0) {
-    for (const inv::Seen& s : seen)
-      if (const std::string t = shownTimeAfter(s.text->text, options.marketClock); !t.empty())
+    const inv::TextClocks clocks(options.marketClock, scale);
+    for (const inv::Seen& s : seen) {
+      const int64_t clock = clocks.of(*s.text);
+      if (const std::string t = shownTimeAfter(s.text->text, clock); !t.empty())
         failures.push_back(where + "'" + s.text->text + "' shows " + t +
-                           ", later than the market's clock " +
-                           std::to_string(options.marketClock));
+                           (clock == options.marketClock ? ", later than the market's clock "
+                                                         : ", later than its exchange's clock ") +
+                           std::to_string(clock));
+    }
   }
   return failures;
 }
@@ -603,6 +655,15 @@ void addCoveringView(View& view) {
     return;
   }
   inv::coveringViews().push_back(std::move(owner));
+}
+
+void addExchangeClockView(View& view, ExchangeClock clockAt) {
+  std::weak_ptr<Object> owner = view.weak_from_this();
+  if (owner.expired()) {
+    foundation::logError("exchange clock: the view is not shared yet");
+    return;
+  }
+  inv::clockViews().push_back({std::move(owner), std::move(clockAt)});
 }
 
 void addScreenInvariant(View& view, std::string name, ScreenInvariant check) {

@@ -87,6 +87,15 @@ void addScreenInvariant(View& view, std::string name, ScreenInvariant check);
 // The failures of the declared invariants of the views now on screen.
 std::vector<std::string> declaredInvariantFailures();
 
+// The clock (yyyymmddhhmm) of the exchange whose time of day a view's dates and times are in,
+// at the market's clock: a security of a foreign exchange stamps its bars by that exchange's own
+// clock, which may run ahead of the market's (Tokyo's an hour).
+using ExchangeClock = std::function<int64_t(int64_t marketClock)>;
+// Judges the dates and times seen inside `view` (the innermost such view on screen) by
+// `clockAt` instead of the market's clock, for as long as the view lives (owned by a shared
+// pointer already). Main thread.
+void addExchangeClockView(View& view, ExchangeClock clockAt);
+
 // --- what a shot shows, for other tools ---------------------------------------------------------
 
 // The JSON of a drawing pass (see writeShotJson): the upright picture's size, every seen text

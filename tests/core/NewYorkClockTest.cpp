@@ -44,4 +44,18 @@ TEST(NewYorkClock, TimesPastMidnightWrapAndNoDateGivesNone) {
   EXPECT_EQ(NewYorkMinuteInBeijing(570, 20240229), 22 * 60 + 30);
 }
 
+TEST(NewYorkClock, AnExchangesClockAtBeijingsAcrossMidnightsAndSummerTimes) {
+  using markets::Exchange;
+  struct Case {
+    Exchange exchange;
+    int64_t beijing, local;
+  };
+  for (const Case& c : {Case{Exchange::kTokyo, 202612312330, 202701010030},
+                        Case{Exchange::kNewYork, 202603010530, 202602281630},
+                        Case{Exchange::kChicago, 202607101045, 202607092145},
+                        Case{Exchange::kLondon, 202603300500, 202603292200},
+                        Case{Exchange::kLondon, 202603280500, 202603272100}})
+    EXPECT_EQ(ExchangeClockAt(c.exchange, c.beijing), c.local) << c.beijing;
+}
+
 }  // namespace

@@ -73,9 +73,13 @@ tagLocalStockData QuoteOfMinute(const tagLocalStockData& day, int index, int64_t
 
 class FigureChecks : public paneltest::PanelTest {
  protected:
+  // The quotes here move 最新 alone (涨跌 kept, as no server sends it): the panel's 涨幅 against
+  // its reference is judged in ChangeRateCheckTest, not here.
   std::vector<std::string> Failures() {
     window->layoutIfNeeded();
-    return ui::declaredInvariantFailures();
+    std::vector<std::string> out = ui::declaredInvariantFailures();
+    std::erase_if(out, [](const std::string& f) { return f.rfind("change rate:", 0) == 0; });
+    return out;
   }
   static bool Says(const std::vector<std::string>& failures, const std::string& words) {
     return std::any_of(failures.begin(), failures.end(),

@@ -286,7 +286,8 @@ TEST(OneHistory, AFuturesNightSeenTheEveningBeforeIsTheNextDaysFirstMinutes) {
       EXPECT_EQ(evening.sessionDate(*e), 20261210);
       EXPECT_EQ(e->q.date, 20261210);
       EXPECT_EQ(e->q.yesterday, w->q.now);
-      EXPECT_EQ(e->q.ZRJSJ, w->q.now);
+      // 昨结 is the day's settlement, not its close.
+      EXPECT_EQ(e->q.ZRJSJ, w->q.JRCCS.jrjsj);
       // Packed fields: copied out before the comparison binds them.
       const int64_t interestBefore = e->q.JRCCS.zrccl, interestAtClose = w->q.JRCCS.jrccl;
       EXPECT_EQ(interestBefore, interestAtClose);
@@ -302,9 +303,8 @@ TEST(OneHistory, AFuturesNightSeenTheEveningBeforeIsTheNextDaysFirstMinutes) {
       ASSERT_EQ(days.size(), 3u);
       EXPECT_EQ(days[2].date, 20261210u);
       std::string why;
-      // A past day settles at its close; only its own quote settles at its average.
-      DayBar atClose = close.bars(*w, 1, 1).back();
-      atClose.jsj = atClose.close;
+      // A past day keeps the settlement its own quote published.
+      const DayBar atClose = close.bars(*w, 1, 1).back();
       EXPECT_TRUE(SameBars({days[1]}, {atClose}, &why)) << why;
       EXPECT_TRUE(SameBars({days[1]}, {morning.bars(*t, 1, 2).front()}, &why)) << why;
     }
