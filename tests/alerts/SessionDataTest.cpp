@@ -120,7 +120,9 @@ TEST_F(SessionDataTest, AWrongPasswordShowsAndChangesNothingOfItsUser) {
     RunFor(1);
   }
   OpenPage<PriceNotificationList>();
-  for (const std::string& name : NamedInPriceAlerts()) EXPECT_EQ(name, "") << "li4 named";
+  for (const std::string& name : NamedInPriceAlerts()) {
+    EXPECT_EQ(name, "") << "li4 named";
+  }
 
   // The refusal comes: the menu stays the guest's.
   server->clearFaults();
@@ -133,7 +135,9 @@ TEST_F(SessionDataTest, AWrongPasswordShowsAndChangesNothingOfItsUser) {
   ASSERT_TRUE(WaitFor([&] { return menu->waitingBox()->isHidden(); }));
   EXPECT_EQ(MenuRows(*menu), guestMenu);
   EXPECT_NE(GetSessionUserName(), "li4");
-  for (const std::string& name : NamedInPriceAlerts()) EXPECT_EQ(name, "") << "li4 named";
+  for (const std::string& name : NamedInPriceAlerts()) {
+    EXPECT_EQ(name, "") << "li4 named";
+  }
 }
 
 // The fault mended: the guest tapped 登录 for li4 while the server did not answer, and deleted a

@@ -80,7 +80,7 @@ TEST_F(UsersData, AUsersDataIsAnsweredOnlyWithThatUsersQsid) {
       {"li4 with one never given", "li4", "000000001", false},
       {"a name no login was accepted for", "nobody", zhang3, false},
   };
-  const struct Exchange {
+  const struct Asked {
     const char* name;
     Role role;
     SendQueueKind kind;
@@ -95,13 +95,15 @@ TEST_F(UsersData, AUsersDataIsAnsweredOnlyWithThatUsersQsid) {
       {"mail list", Role::Message, SendQueueKind::Message,
        [] { MakeRequest_MessageList(GlobalDataRequest(), 0, 8, 0, 20, 1); }},
   };
-  for (const Exchange& e : exchanges)
+  for (const Asked& e : exchanges)
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(e.name) + ": " + c.name);
       const Reply r = AskAs(e.role, e.kind, c.user, c.qsid, e.build);
       ASSERT_TRUE(r.ok);
       EXPECT_EQ(r.error(), !c.answered);
-      if (!c.answered) EXPECT_EQ(r.errorText(), testserver::kNoSessionText);
+      if (!c.answered) {
+        EXPECT_EQ(r.errorText(), testserver::kNoSessionText);
+      }
     }
 }
 
