@@ -58,6 +58,8 @@ struct UserData {
   // The session's user when the switch began: until another login is accepted the screens
   // show that user's data only.
   std::string sessionAtSwitch;
+  // When the session became the followed user's without a switch.
+  double followedAt = 0;
   bool declared = false;  // the window's invariant is declared
 };
 
@@ -292,6 +294,7 @@ void resetUserData() {
   d.leaving.reset();
   d.switchedTo.clear();
   d.sessionAtSwitch.clear();
+  d.followedAt = 0;
 }
 
 std::string userDataFailure() {
@@ -367,14 +370,27 @@ std::string userDataFailure() {
     if (failure.empty()) failure = CheckFailure(now);
     return failure;
   }
-  // The user's own edits between switches are theirs; a session that became someone else
-  // without a switch (a login on the account screen) is not followed.
+  // The user's own edits between switches are theirs. A session that became someone else's
+  // without a switch (a login on the account screen, 游客登录 on the alert of a login that failed
+  // before) is that user's from then on: what they edit is theirs, so they are followed as well
+  // (judged by the checks only once the session has had the time a switch has to settle).
   if (d.settled) {
-    if (now == d.user && in) {
-      Remember(d.held[now], Snapshot());
-      return CheckFailure(now);
+    if (!in) {
+      // Another login under way: the list is still the session's, and an edit of it theirs.
+      const std::string session = GetSessionUserName();
+      if (session == d.user && ListIsTheSessionUsers(session))
+        Remember(d.held[session], Snapshot());
+      return {};
     }
-    d.settled = false;
+    if (now != d.user) {
+      foundation::logInfo("user data: the session is %s's without a switch, followed from here",
+                          Shown(now).c_str());
+      d.user = now;
+      d.followedAt = foundation::Clock::now();
+    }
+    Remember(d.held[now], Snapshot());
+    if (foundation::Clock::now() - d.followedAt < kSwitchSettleSeconds) return {};
+    return CheckFailure(now);
   }
   return {};
 }
