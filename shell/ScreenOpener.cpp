@@ -58,6 +58,9 @@ struct UserData {
   // The session's user when the switch began: until another login is accepted the screens
   // show that user's data only.
   std::string sessionAtSwitch;
+  // The session became the followed user's without a switch: only their watch list is followed
+  // (the other pieces, such as the mail, are not known to have followed the session).
+  bool listOnly = false;
   bool declared = false;  // the window's invariant is declared
 };
 
@@ -113,6 +116,17 @@ void Remember(std::vector<std::string>& held, const std::vector<std::string>& no
   held.resize(std::max(held.size(), now.size()));
   for (size_t i = 0; i < now.size(); ++i)
     if (!now[i].empty()) held[i] = now[i];
+}
+
+// What `user` holds now is what the walk knows of them.
+void Follow(UserData& d, const std::string& user) {
+  if (!d.listOnly) {
+    Remember(d.held[user], Snapshot());
+    return;
+  }
+  std::vector<std::string>& held = d.held[user];
+  held.resize(d.snapshots.size());
+  if (std::string list = WatchListText(); !list.empty()) held[0] = std::move(list);
 }
 
 std::string Shown(const std::string& user) {
@@ -267,7 +281,7 @@ void noteUserSwitch(const std::string& user) {
   d.leaving.reset();
   if (d.settled && !d.switching && d.user == GetLoginUserName() && IsLoggedIn() &&
       GetSessionUserName() == d.user && ListIsTheSessionUsers(d.user)) {
-    Remember(d.held[d.user], Snapshot());
+    Follow(d, d.user);
     d.leaving = d.user;
     foundation::logInfo("user data: %s left with the watch list %s", Shown(d.user).c_str(),
                         d.held[d.user][0].c_str());
@@ -275,6 +289,7 @@ void noteUserSwitch(const std::string& user) {
     foundation::logInfo("user data: %s left unsettled, what was seen before is kept",
                         Shown(d.user).c_str());
   }
+  d.listOnly = false;
   d.switching = true;
   d.switchedTo = user;
   d.sessionAtSwitch = GetSessionUserName();
@@ -292,6 +307,7 @@ void resetUserData() {
   d.leaving.reset();
   d.switchedTo.clear();
   d.sessionAtSwitch.clear();
+  d.listOnly = false;
 }
 
 std::string userDataFailure() {
@@ -367,14 +383,26 @@ std::string userDataFailure() {
     if (failure.empty()) failure = CheckFailure(now);
     return failure;
   }
-  // The user's own edits between switches are theirs; a session that became someone else
-  // without a switch (a login on the account screen) is not followed.
+  // The user's own edits between switches are theirs. A session that became someone else's
+  // without a switch (a login on the account screen, 游客登录 on the alert of a login that failed
+  // before) is that user's from then on: the list they edit is theirs, so it is followed as well
+  // (not judged: no switch of the walk's led there, and nothing else of theirs is known).
   if (d.settled) {
-    if (now == d.user && in) {
-      Remember(d.held[now], Snapshot());
-      return CheckFailure(now);
+    if (!in) {
+      // Another login under way: the list is still the session's, and an edit of it theirs.
+      const std::string session = GetSessionUserName();
+      if (session == d.user && ListIsTheSessionUsers(session)) Follow(d, session);
+      return {};
     }
-    d.settled = false;
+    if (now != d.user) {
+      foundation::logInfo("user data: the session is %s's without a switch, its list followed",
+                          Shown(now).c_str());
+      d.user = now;
+      d.listOnly = true;
+      d.held[now].assign(d.snapshots.size(), std::string());
+    }
+    Follow(d, now);
+    return d.listOnly ? std::string() : CheckFailure(now);
   }
   return {};
 }

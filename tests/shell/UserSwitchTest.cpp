@@ -189,6 +189,38 @@ TEST_F(UserSwitchTest, ASwitchThatEndsAsAnotherUserFollowsThatUsersEdits) {
             std::string::npos);
 }
 
+// A session that becomes another user's without a switch of the walk's (游客登录 tapped on the
+// alert of a login that failed before) is followed: the guest's edits then are what the guest
+// holds at the walk's next return, and losing them still fails.
+TEST_F(UserSwitchTest, ASessionChangedWithoutASwitchFollowsItsUsersEdits) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> back;  // the guest's list at the walk's return
+    const char* failure;            // empty: holds
+  };
+  const Case cases[] = {
+      {"the edit kept", {"600000", "600036"}, ""},
+      {"the edit lost", {"600000"},
+       "the guest's watch list was [1:600000 1:600036] when the walk left the guest, it is "
+       "[1:600000] once logged in again"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScreenOpener::resetUserData();
+    LoggedInAs("", {"600000"});
+    ScreenOpener::noteUserSwitch("");
+    Settle();
+    EXPECT_EQ(Judge(), "");
+    EXPECT_EQ(SwitchTo("li4", {"000002"}), "");
+    LoggedInAs("", {"600000"});  // 游客登录 on a stale failure alert: the guest again
+    EXPECT_EQ(Judge(), "");
+    SelfStock_Add(1, "600036", 1);  // the guest's own edit
+    EXPECT_EQ(Judge(), "");
+    EXPECT_EQ(SwitchTo("demo01", {"000003"}), "");
+    EXPECT_EQ(SwitchTo("", c.back), c.failure);
+  }
+}
+
 }  // namespace
 
 namespace {
