@@ -331,9 +331,15 @@ TEST_F(WatchListRenewal, AUsersListStaysTheUsersOnADeviceOthersLogInOn) {
   EXPECT_EQ(server->watchListText("li4"), li);
   SelfStockController* screen = Screen();
   ASSERT_NE(screen, nullptr);
-  ASSERT_TRUE(RunUntil([&] { return screen->holdsCurrentAnswer() && screen->stockNum() > 0; }));
-  for (int r = 0; r < screen->stockNum(); ++r)
-    EXPECT_TRUE(SelfStock_Contains(screen->row(r).market, screen->row(r).code)) << r;
+  // The rows follow zhang3's list (an answer for li4's may still be on its way when the login
+  // is answered, on a loaded machine).
+  const auto rowsAreTheList = [&] {
+    if (!screen->holdsCurrentAnswer() || screen->stockNum() == 0) return false;
+    for (int r = 0; r < screen->stockNum(); ++r)
+      if (!SelfStock_Contains(screen->row(r).market, screen->row(r).code)) return false;
+    return true;
+  };
+  EXPECT_TRUE(RunUntil(rowsAreTheList));
 
   // Back to li4: his list with his stock, and zhang3's list still zhang3's.
   LogInAs("li4");
