@@ -99,13 +99,14 @@ void doInitAfterHQLogin(MDBF* m, bool relogin) {
         [text, url](AppHooks& hooks) { hooks.applicationReceiveUpgrade(text, url); });
   }
   SetGuestLogin(0);
-  // The QSID first: from the moment the user is the session's, what is asked for the user
-  // carries the QSID of the user's login.
+  // The QSID and the message user type first: from the moment the user is the session's (the
+  // screens hear of it at once), what is asked for the user carries the QSID of the user's
+  // login and asks as the kind of user they are.
   char qsid[10] = {0};
   m->GetFieldText(58, qsid, sizeof(qsid));
   SetQSID(qsid);
-  ParseRightsList(rights, relogin);
   SetMsgUserType(m->GetInt(70));
+  ParseRightsList(rights, relogin);
   foundation::logInfo("Send Request_DP package");
   Request_DP(GlobalDataRequest());
 }
