@@ -204,6 +204,7 @@ void Delete(ServerCore& s, Connection& c, const Request& req) {
   int64_t id = 0;
   UserState& u = MessageOf(s, c, req, id);
   std::erase_if(u.messages, [&](const Message& m) { return m.id == id; });
+  s.keepStored();
   TableWriter w;
   w.i64(20, id);
   s.reply(c, req, w.build(), true);
@@ -248,8 +249,24 @@ void Directory(ServerCore& s, Connection& c, const Request& req) {
   s.reply(c, req, w.build(), true);
 }
 
+// True when the receiver switched the sender's mails off (ids joined by ";").
+bool SwitchedOff(const UserState& receiver, const std::string& from) {
+  size_t pos = 0;
+  const std::string& list = receiver.onOff;
+  while (pos <= list.size()) {
+    const size_t end = std::min(list.find(';', pos), list.size());
+    if (end > pos && list.compare(pos, end - pos, from) == 0) return true;
+    pos = end + 1;
+  }
+  return false;
+}
+
 void Deliver(ServerCore& s, const std::string& from, const std::string& to,
              const std::string& title, const std::string& content, int32_t kind) {
+  // One time for every receiver: the market's clock to the second, as the client dates what it
+  // sends by the clock the login gave it.
+  int32_t date = 0, time = 0;
+  s.clockNow(date, time);
   size_t pos = 0;
   while (pos <= to.size()) {
     size_t end = to.find(';', pos);
@@ -257,17 +274,24 @@ void Deliver(ServerCore& s, const std::string& from, const std::string& to,
     if (!who.empty()) {
       UserState& u = s.user(who);
       SeedMailbox(s, u, who);
-      Message m;
-      m.id = NextMessageId(u);
-      m.oid = m.id + 4000;
-      m.from = from;
-      m.to = who;
-      m.title = title;
-      m.content = content;
-      m.date = s.date();
-      m.time = (s.minute() / 60) * 10000 + (s.minute() % 60) * 100;
-      m.kind = kind;
-      u.messages.push_back(m);
+      if (SwitchedOff(u, from)) {
+        foundation::logInfo("testserver message: mail to %s from %s withheld (switched off)",
+                            who.c_str(), from.c_str());
+      } else {
+        Message m;
+        m.id = NextMessageId(u);
+        m.oid = m.id + 4000;
+        m.from = from;
+        m.to = who;
+        m.title = title;
+        m.content = content;
+        m.date = date;
+        m.time = time;
+        m.kind = kind;
+        u.messages.push_back(m);
+        foundation::logInfo("testserver message: mail %lld to %s from %s at %d %06d",
+                            static_cast<long long>(m.id), who.c_str(), from.c_str(), date, time);
+      }
     }
     if (end == std::string::npos) break;
     pos = end + 1;
@@ -286,6 +310,8 @@ void MarkRead(UserState& reader, const std::string& source) {
 }
 
 void Sent(ServerCore& s, Connection& c, const Request& req, int64_t count) {
+  // Kept before the answer says it was sent: a server killed now still has it.
+  s.keepStored();
   TableWriter w;
   w.utf16(15, "发送成功");
   w.i64(20, count);
@@ -385,6 +411,9 @@ void OnOff(ServerCore& s, Connection& c, const Request& req) {
   if (req.header.ChildType == 28) {
     in.GetValue(21, setting, sizeof setting);
     u.onOff = setting;
+    foundation::logInfo("testserver message: %s switched off \"%s\"", name[0] ? name : c.user.c_str(),
+                        setting);
+    s.keepStored();
   }
   CLineStep out;
   KVBody_AddInt(out, 3, 4);

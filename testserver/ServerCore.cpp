@@ -1,5 +1,6 @@
 #include "testserver/ServerCore.h"
 
+#include <algorithm>
 #include <ctime>
 #include <future>
 #include <thread>
@@ -100,7 +101,9 @@ bool ServerCore::start() {
   const bool weekend = WeekDay(date_) == 0 || WeekDay(date_) == 6;
   const bool closed = weekend && (options_.minute < 0 || options_.date != 0);
   market_ = std::make_unique<Market>(options_.seed, date_, minute, closed);
-  minute_ = market_->minute();
+  noteMinute();
+  minuteSince_ = foundation::Clock::now();
+  loadStored();
   for (int r = 0; r < kRoleCount; ++r) {
     listeners_[r] = net::Listener::create(options_.ports[r]);
     if (!listeners_[r]) {
@@ -155,8 +158,10 @@ void ServerCore::runOnServer(const std::function<void()>& fn) const {
   }
   auto done = std::make_shared<std::promise<void>>();
   auto future = done->get_future();
-  thread_->perform([fn, done] {
+  // (what a test changed of a user's state is kept as a request's change is)
+  thread_->perform([this, fn, done] {
     fn();
+    keepStored();
     done->set_value();
   });
   // A thread that has ended drops the task; do not wait forever for it.
@@ -189,6 +194,8 @@ UserState& ServerCore::user(const std::string& name) {
     std::lock_guard<std::mutex> lock(mutex_);
     userCount_ = users_.size();
   }
+  // Whoever asks for a state may change it: keepStored looks whether it did.
+  if (!options_.dataDir.empty()) touched_.insert(name);
   return it->second;
 }
 
@@ -221,8 +228,11 @@ UserState& ServerCore::stateOf(const Connection& c, const std::string& name) {
 
 UserState* ServerCore::stateByQsid(const std::string& qsid) {
   if (qsid.empty()) return nullptr;
-  for (auto& [name, state] : users_)
-    if (state.qsid == qsid) return &state;
+  for (auto& [name, state] : users_) {
+    if (state.qsid != qsid) continue;
+    if (!options_.dataDir.empty()) touched_.insert(name);
+    return &state;
+  }
   return nullptr;
 }
 
@@ -234,8 +244,11 @@ bool ServerCore::qsidIsOf(const std::string& name, const std::string& qsid) cons
 void ServerCore::forEachState(const std::string& name, const std::function<void(UserState&)>& fn) {
   fn(user(name));
   if (!name.empty()) return;
-  for (auto& [key, state] : users_)
-    if (IsDeviceKey(key)) fn(state);
+  for (auto& [key, state] : users_) {
+    if (!IsDeviceKey(key)) continue;
+    if (!options_.dataDir.empty()) touched_.insert(key);
+    fn(state);
+  }
 }
 
 size_t ServerCore::queuedOutput(Role r) const {
@@ -438,6 +451,7 @@ void ServerCore::handle(Connection& c, Request& req) {
   }
   it->second(*this, c, req);
   chaosAfterRequest();
+  keepStored();
 }
 
 void ServerCore::reply(Connection& c, const Request& req, const std::vector<uint8_t>& body,
@@ -761,15 +775,29 @@ void ServerCore::clearFaults() {
 void ServerCore::setMinute(int minute) {
   runOnServer([this, minute] {
     market_->setMinute(minute);
-    minute_ = market_->minute();
+    noteMinute();
     pushQuotes();
   });
+}
+
+void ServerCore::noteMinute() {
+  const int now = market_->minute();
+  if (now != minute_.load()) minuteSince_ = foundation::Clock::now();
+  minute_ = now;
+}
+
+void ServerCore::clockNow(int32_t& date, int32_t& time) const {
+  const int m = minute_.load();
+  const double since = foundation::Clock::now() - minuteSince_;
+  const int second = since <= 0 ? 0 : static_cast<int>(std::min(59.0, since));
+  date = date_.load();
+  time = (m / 60) * 10000 + (m % 60) * 100 + second;
 }
 
 void ServerCore::advanceMinute() {
   runOnServer([this] {
     if (market_->advance()) {
-      minute_ = market_->minute();
+      noteMinute();
       pushQuotes();
     }
   });
@@ -793,7 +821,7 @@ void ServerCore::stepTimer() {
     const bool weekend = WeekDay(date_) == 0 || WeekDay(date_) == 6;
     market_ = std::make_unique<Market>(options_.seed, date_, 0, weekend);
   }
-  minute_ = market_->minute();
+  noteMinute();
   if (market_->minute() != before) pushQuotes();
 }
 
@@ -912,7 +940,7 @@ void ServerCore::floodRound(Connection& c) {
   }
   floodPackets_ += packets;
   if (++floodRounds_ % kFloodRoundsPerMinute == 0 && market_->advance())
-    minute_ = market_->minute();
+    noteMinute();
 }
 
 void ServerCore::floodStep(uint64_t generation) {

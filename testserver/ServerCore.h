@@ -12,11 +12,13 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "core/PacketHeader.h"
 #include "platform/foundation/Thread.h"
+#include "platform/foundation/Value.h"
 #include "platform/net/Listener.h"
 #include "platform/net/Socket.h"
 #include "testserver/Market.h"
@@ -256,6 +258,14 @@ class ServerCore {
   int32_t date() const { return date_.load(); }
   void setMinute(int minute);
   void advanceMinute();
+  // The market clock to the second (server thread): its date and hhmmss. The seconds are the
+  // real seconds since the market came to its minute, at most 59, so that what is dated now
+  // sorts after what was dated before and never reads later than the market's minute.
+  void clockNow(int32_t& date, int32_t& time) const;
+  // With a data folder: writes the files of the users whose stored state changed since the last
+  // call (each file replaced whole, atomically). Called after every request, and by a handler
+  // before it answers that something was done, so that a server killed after the answer has it.
+  void keepStored() const;
 
   // The key a role deciphers and enciphers with.
   const char* keyFor(const Connection& c) const;
@@ -305,6 +315,17 @@ class ServerCore {
   std::array<size_t, kRoleCount> receivedBytes_{};                 // guarded by mutex_
   std::atomic<int> minute_{0};
   std::atomic<int32_t> date_{0};  // moves on past midnight in a played market
+  // Takes the market's minute as the clock's and notes when it changed (clockNow's seconds).
+  void noteMinute();
+  double minuteSince_ = 0;  // foundation::Clock::now() when the market came to minute_
+  // The data folder (options_.dataDir): what was read from it at the start, the users whose
+  // state may have changed since the last write, what each file holds now, and the last mail
+  // id of each user as the ids file holds it.
+  void loadStored();
+  // (mutable: runOnServer, const, keeps what a test changed)
+  mutable std::set<std::string> touched_;
+  mutable std::map<std::string, foundation::Value> kept_;
+  mutable std::map<std::string, int64_t> keptIds_;
   std::unique_ptr<LzwWorkArea> lzw_;
   // The flood: its options and start (server thread), a generation that ends older passes.
   FloodOptions flood_;
@@ -423,6 +444,14 @@ std::string HttpAnswer(Market& market, const std::string& path);
 
 // The name of a broker the authentication server lists ("" for an unknown code).
 std::string BrokerName(int32_t code);
+
+// A user's stored state as the data folder keeps it (UserStore.cpp), and back: ReadStoredUser
+// fills what reads and returns how many parts or entries did not (-1: nothing read at all).
+foundation::Value StoredUser(const UserState& u);
+int ReadStoredUser(const foundation::Value& stored, UserState& u);
+// The file of a user in the data folder ("" for a name too long to keep), and back.
+std::string StoredUserFile(const std::string& name);
+bool StoredUserName(const std::string& file, std::string& name);
 
 // Reads a record-table request body; false when it does not parse.
 bool ParseTable(const Request& req, MDBF& table);

@@ -62,6 +62,11 @@ struct ServerOptions {
   // Seconds every answer of the login server waits before it goes out (0: at once): a login
   // that takes a while, as on a slow line, so that what shows while it is on its way is seen.
   double authLateSeconds = 0;
+  // A folder where the server keeps what its users stored (mailboxes and their next mail ids,
+  // the switched-off advisers, watch lists, price-alert settings), read back at the start: a
+  // server started again with the same folder goes on where the last one stopped. Empty: all
+  // in memory, gone with the server.
+  std::string dataDir;
 
   // Every port picked by the system and the market clock after every close (tests).
   static ServerOptions Ephemeral();

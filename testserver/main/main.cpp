@@ -27,6 +27,9 @@ void Usage() {
       "                         [--message P] [--pricealert P] [--http P]\n"
       "                         [--rights LIST]   rights every login grants, e.g. 30,31,32,49\n"
       "                         [--kline-parts]   long K-line answers in numbered parts\n"
+      "                         [--data DIR]      keep what users store (mailboxes and mail ids,\n"
+      "                             switched-off advisers, watch lists, price alerts) in DIR,\n"
+      "                             read back at the next start with the same DIR\n"
       "                         [--chaos SEED]    misbehave at random (seeded): stalls, late\n"
       "                             answers, error answers, dropped and refused connections\n"
       "                         [--away AT SECONDS]  gone AT seconds after the start for\n"
@@ -112,6 +115,9 @@ int main(int argc, char** argv) {
     } else if (a == "--auth-late") {
       ok = value(&v) && v > 0;
       options.authLateSeconds = static_cast<double>(v);
+    } else if (a == "--data") {
+      ok = i + 1 < argc && argv[i + 1][0] != 0;
+      if (ok) options.dataDir = argv[++i];
     } else if (a == "--kline-parts") {
       klineParts = true;
     } else if (a == "--auth") {
