@@ -272,6 +272,11 @@ server_walks() {
   timed "Walks in a live session against a misbehaving server" \
     bash scripts/chaos-walks.sh --build build-check --sets "chaos-live chaos-user-live" --seeds 1 \
     --steps 200 --jobs "$waiting" --quiet --out build-check/chaos-live-walks
+  # Advisers and investors writing, answering and switching advisers off over three days, the
+  # server started again each day on the same data folder: no mail told as sent is lost, no
+  # mailbox gives an id twice (one short seed; scripts/mail-days.sh --seeds 1-20 for all).
+  timed "Mail over three days and restarts" \
+    bash scripts/mail-days.sh --build build-check --seeds 1 --steps 5 --jobs 1 --quiet
 }
 phase "Demo tours, side by side with the monkey walks and the walks against a misbehaving server and with each set of rights"
 side_pids=()
