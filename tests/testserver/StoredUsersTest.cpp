@@ -246,7 +246,9 @@ TEST_F(StoredUsers, ADamagedFileCostsOnlyWhatItHeld) {
     ASSERT_TRUE(mail("9001", "8001", "新").ok);
     const std::vector<int64_t> after = ids("8001");
     ASSERT_FALSE(after.empty());
-    if (std::string(c.name) != "both gone") EXPECT_GT(after.back(), before.back());
+    if (std::string(c.name) != "both gone") {
+      EXPECT_GT(after.back(), before.back());
+    }
     // The damaged file is set aside for a person to see, and the user has a sound file again.
     server_.reset();
     day(20261210);
