@@ -239,6 +239,9 @@ TEST_F(StoredUsers, ADamagedFileCostsOnlyWhatItHeld) {
     c.damage(user, fs::path(dir_) / "mail-ids.plist");
 
     day(20261209);
+    // A file that does not read at all is set aside for a person to see, not overwritten.
+    const bool unreadable = c.mailsKept == 0 && fs::exists(fs::path(dir_) / "mail-ids.plist");
+    EXPECT_EQ(fs::exists(user.string() + ".damaged"), unreadable);
     EXPECT_EQ(server_->mailbox("8001").size(), c.mailsKept);
     EXPECT_EQ(switchedOff("8001"), c.switchKept ? "9002" : "");
     EXPECT_EQ(server_->watchListText("8001"), c.watchListKept ? "1,600000" : "");
@@ -254,6 +257,15 @@ TEST_F(StoredUsers, ADamagedFileCostsOnlyWhatItHeld) {
     day(20261210);
     EXPECT_EQ(ids("8001"), after);
   }
+}
+
+TEST_F(StoredUsers, AFolderThatCannotBeMadeKeepsNothingYetServes) {
+  fs::create_directories(dir_);
+  std::ofstream(dir_ + "/file") << "a file, no folder";
+  day(20261208, 10 * 60 + 30, dir_ + "/file/data");
+  ASSERT_TRUE(mail("9001", "8001", "照常").ok);
+  EXPECT_EQ(server_->mailbox("8001").size(), 5u);
+  EXPECT_FALSE(fs::exists(dir_ + "/file/data"));
 }
 
 TEST_F(StoredUsers, MailIsDatedToTheSecondByTheMarketClock) {
