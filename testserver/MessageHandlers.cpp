@@ -411,8 +411,8 @@ void OnOff(ServerCore& s, Connection& c, const Request& req) {
   if (req.header.ChildType == 28) {
     in.GetValue(21, setting, sizeof setting);
     u.onOff = setting;
-    foundation::logInfo("testserver message: %s switched off \"%s\"", name[0] ? name : c.user.c_str(),
-                        setting);
+    foundation::logInfo("testserver message: %s switched off \"%s\"",
+                        name[0] ? name : c.user.c_str(), setting);
     s.keepStored();
   }
   CLineStep out;

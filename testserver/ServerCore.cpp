@@ -939,8 +939,7 @@ void ServerCore::floodRound(Connection& c) {
     ++packets;
   }
   floodPackets_ += packets;
-  if (++floodRounds_ % kFloodRoundsPerMinute == 0 && market_->advance())
-    noteMinute();
+  if (++floodRounds_ % kFloodRoundsPerMinute == 0 && market_->advance()) noteMinute();
 }
 
 void ServerCore::floodStep(uint64_t generation) {

@@ -31,10 +31,10 @@ constexpr size_t kMaxStoredName = 100;
 // A text goes as a string where the property list keeps it byte for byte (UTF-8 without control
 // characters an XML list would change), otherwise as data.
 Value Text(const std::string& text) {
-  const bool plain = foundation::isValidUtf8(text) &&
-                     std::none_of(text.begin(), text.end(), [](char c) {
-                       return static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\t';
-                     });
+  const bool plain =
+      foundation::isValidUtf8(text) && std::none_of(text.begin(), text.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\t';
+      });
   return plain ? Value(text) : Value::data(text.data(), text.size());
 }
 
@@ -97,14 +97,14 @@ Value MessageValue(const Message& m) {
 bool ReadMessage(const Value& v, Message& m) {
   if (!v.isDictionary()) return false;
   return ReadInt(v["id"], m.id) && m.id > 0 && ReadInt(v["oid"], m.oid) &&
-         ReadText(v["from"], m.from) && ReadText(v["to"], m.to) &&
-         ReadText(v["title"], m.title) && ReadText(v["content"], m.content) &&
-         ReadInt32(v["date"], m.date) && ReadInt32(v["time"], m.time) &&
-         ReadInt32(v["kind"], m.kind) && ReadBool(v["read"], m.read) &&
-         ReadText(v["fromName"], m.fromName) && ReadText(v["goldcode"], m.goldcode) &&
-         ReadText(v["producttype"], m.producttype) && ReadText(v["ext1"], m.ext1) &&
-         ReadText(v["taskid"], m.taskid) && ReadText(v["taskstatus"], m.taskstatus) &&
-         ReadText(v["rawContent"], m.rawContent) && ReadBool(v["withId"], m.withId);
+         ReadText(v["from"], m.from) && ReadText(v["to"], m.to) && ReadText(v["title"], m.title) &&
+         ReadText(v["content"], m.content) && ReadInt32(v["date"], m.date) &&
+         ReadInt32(v["time"], m.time) && ReadInt32(v["kind"], m.kind) &&
+         ReadBool(v["read"], m.read) && ReadText(v["fromName"], m.fromName) &&
+         ReadText(v["goldcode"], m.goldcode) && ReadText(v["producttype"], m.producttype) &&
+         ReadText(v["ext1"], m.ext1) && ReadText(v["taskid"], m.taskid) &&
+         ReadText(v["taskstatus"], m.taskstatus) && ReadText(v["rawContent"], m.rawContent) &&
+         ReadBool(v["withId"], m.withId);
 }
 
 Value AlertValue(const PriceAlertSetting& a) {
@@ -257,8 +257,7 @@ int ReadStoredUser(const Value& v, UserState& u) {
 }
 
 std::string StoredUserFile(const std::string& name) {
-  return name.size() > kMaxStoredName ? std::string()
-                                      : kUserPrefix + Hex(name) + kUserSuffix;
+  return name.size() > kMaxStoredName ? std::string() : kUserPrefix + Hex(name) + kUserSuffix;
 }
 
 bool StoredUserName(const std::string& file, std::string& name) {
@@ -288,9 +287,10 @@ void ServerCore::loadStored() {
   if (std::filesystem::exists(idsPath)) {
     const auto read = foundation::PropertyList::readFile(idsPath.string());
     if (!read.ok() || !read.value.isDictionary()) {
-      foundation::logError("testserver data: %s does not read (%s); the users' own files tell "
-                           "their mail ids",
-                           idsPath.c_str(), read.error.c_str());
+      foundation::logError(
+          "testserver data: %s does not read (%s); the users' own files tell "
+          "their mail ids",
+          idsPath.c_str(), read.error.c_str());
       setAside(idsPath);
     } else {
       std::string name;
@@ -303,8 +303,8 @@ void ServerCore::loadStored() {
   for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
     if (entry.is_regular_file(ec)) files.push_back(entry.path());
   }
-  if (ec) foundation::logError("testserver data: cannot list %s: %s", dir.c_str(),
-                               ec.message().c_str());
+  if (ec)
+    foundation::logError("testserver data: cannot list %s: %s", dir.c_str(), ec.message().c_str());
   std::sort(files.begin(), files.end());
   size_t loaded = 0;
   for (const auto& path : files) {

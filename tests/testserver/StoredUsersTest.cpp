@@ -192,8 +192,8 @@ TEST_F(StoredUsers, ADamagedFileCostsOnlyWhatItHeld) {
   const Case cases[] = {
       {"nothing damaged", [](const fs::path&, const fs::path&) {}, 7, true, true},
       {"the user file is no property list",
-       [&](const fs::path& user, const fs::path&) { write(user, "\x01\x02 not a list"); }, 0,
-       false, false},
+       [&](const fs::path& user, const fs::path&) { write(user, "\x01\x02 not a list"); }, 0, false,
+       false},
       {"the user file cut in half",
        [&](const fs::path& user, const fs::path&) {
          fs::resize_file(user, fs::file_size(user) / 2);
@@ -218,7 +218,8 @@ TEST_F(StoredUsers, ADamagedFileCostsOnlyWhatItHeld) {
        7, false, true},
       {"the ids file is no property list",
        [&](const fs::path&, const fs::path& ids) { write(ids, "garbage"); }, 7, true, true},
-      {"both gone", [](const fs::path& user, const fs::path& ids) {
+      {"both gone",
+       [](const fs::path& user, const fs::path& ids) {
          fs::remove(user);
          fs::remove(ids);
        },
@@ -282,8 +283,7 @@ TEST_F(StoredUsers, MailIsDatedToTheSecondByTheMarketClock) {
       {"eleven seconds on", [] { foundation::Clock::advance(11); }, 20261208, 103011},
       // The market holds its minute: mail is never dated after it.
       {"two minutes on", [] { foundation::Clock::advance(120); }, 20261208, 103059},
-      {"the market moved a minute",
-       [this] { server_->setMinute(10 * 60 + 31); }, 20261208, 103100},
+      {"the market moved a minute", [this] { server_->setMinute(10 * 60 + 31); }, 20261208, 103100},
       {"four seconds into it", [] { foundation::Clock::advance(4.5); }, 20261208, 103104},
   };
   for (const Step& s : steps) {
