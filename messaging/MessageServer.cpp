@@ -15,6 +15,7 @@
 #include "messaging/BrokerDirectory.h"
 #include "messaging/MessageStore.h"
 #include "messaging/MessagingSession.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
@@ -159,21 +160,48 @@ void MessageServer::requestDelete(int64_t id) {
 
 void MessageServer::requestDirectory(Slot slot, int32_t childType) {
   const uint16_t code = pending_.renew(GlobalDataRequest(), slot);
+  askedAt_[slot] = foundation::Clock::now();
   const std::string user = GetSessionUserName();
   const std::string qsid = GetQSID();
   MakeRequest_BrokerList(GlobalDataRequest(), 0, code, user.c_str(), qsid.c_str(), childType,
                          kPageId);
 }
 
+bool MessageServer::directoryWanted(Slot slot, bool loaded) const {
+  if (loaded) return false;
+  if (slot == kClients && clientsTimer_ && clientsTimer_->isValid()) return false;
+  // Asked a moment ago and not answered yet: its answer is on its way. One that failed (an
+  // error answer, a connection lost on its way, no answer in the time-out) is asked again.
+  if (pending_.codeOf(slot) != 0 &&
+      foundation::Clock::now() - askedAt_[slot] < kDirectoryAnswerSeconds)
+    return false;
+  return true;
+}
+
 void MessageServer::requestBrokerList() {
-  if (AreBrokerTablesLoaded()) return;
+  // Each list that has not come is asked for, whichever of them failed: a directory without
+  // its client list would offer groups of nobody.
   if (!IsAdviserLogin()) {
-    requestDirectory(kStaff, LoginChild::kBrokerList);
+    if (directoryWanted(kStaff, IsBrokerTableLoaded(0))) requestDirectory(kStaff, LoginChild::kBrokerList);
+    return;
+  }
+  const bool staff = directoryWanted(kStaff, IsBrokerTableLoaded(0));
+  const bool clients = directoryWanted(kClients, IsBrokerTableLoaded(1));
+  if (!clients) {
+    if (staff) requestDirectory(kStaff, LoginChild::kAdviserStaff);
+    // The client list came and its tags did not: they follow it, asked again alone.
+    if (IsBrokerTableLoaded(1) && directoryWanted(kClientTags, tagsTaken_))
+      requestDirectory(kClientTags, LoginChild::kClientTags);
+    return;
+  }
+  if (!staff) {
+    requestDirectory(kClients, LoginChild::kAdviserClients);
     return;
   }
   requestDirectory(kStaff, LoginChild::kAdviserStaff);
   // The client list follows a moment later, on a timer: the main thread never sleeps.
   if (clientsTimer_) clientsTimer_->invalidate();
+  askedAt_[kClients] = foundation::Clock::now();
   clientsTimer_ =
       foundation::Timer::schedule(MessagingSession::shared().listPauseSeconds(), false,
                                   ui::WhileAlive(weak_from_this(), [](MessageServer& me) {
@@ -200,6 +228,10 @@ void MessageServer::requestUploadOnOff() {
 }
 
 void MessageServer::forgetDirectory() {
+  // Lists asked for the login before are not waited for: the new login asks its own.
+  for (Slot slot : {kStaff, kClients, kClientTags}) pending_.forget(slot);
+  if (clientsTimer_) clientsTimer_->invalidate();
+  tagsTaken_ = false;
   receivedStaff_.Clear();
   receivedClients_.Clear();
   receivedTags_.Clear();
@@ -423,6 +455,7 @@ void MessageServer::takeDirectoryPart(Slot slot, MDBF& table, const PacketHeader
     requestList();
   } else if (slot == kClientTags) {
     LoadClientTagTable(table);
+    tagsTaken_ = true;
     listener_.directoryChanged(false);
   }
 }
