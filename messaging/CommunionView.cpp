@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstddef>
 #include <optional>
 
 #include "core/DataRequest.h"
@@ -311,6 +312,14 @@ void CommunionView::sendMessage(const std::string& title, const std::string& bod
        Value(MessageDateFormatter::format(MessageDateFormatter::marketNow()))}});
   if (sending_.size() >= kMaxPendingSends) sending_.erase(sending_.begin());
   sending_.push_back({code, sendMessage_});
+  // The same reply timed out before: this one stands for it now. Should the server have taken
+  // that one after all, its late answer must not make a later reply of the same words a copy
+  // that is never sent.
+  std::erase_if(timedOut_, [&](const Reply& reply) {
+    return reply.record["sendMessageKey_recivers"].toString() == brokerId_ &&
+           reply.record["sendMessageKey_title"].toString() == title &&
+           reply.record["sendMessageKey_content"].toString() == body;
+  });
 }
 
 void CommunionView::recvmsg(const foundation::Notification& notification) {
