@@ -161,18 +161,20 @@ void MessageServer::requestDelete(int64_t id) {
 void MessageServer::requestDirectory(Slot slot, int32_t childType) {
   const uint16_t code = pending_.renew(GlobalDataRequest(), slot);
   askedAt_[slot] = foundation::Clock::now();
+  askedAs_[slot] = childType;
   const std::string user = GetSessionUserName();
   const std::string qsid = GetQSID();
   MakeRequest_BrokerList(GlobalDataRequest(), 0, code, user.c_str(), qsid.c_str(), childType,
                          kPageId);
 }
 
-bool MessageServer::directoryWanted(Slot slot, bool loaded) const {
+bool MessageServer::directoryWanted(Slot slot, int32_t childType, bool loaded) const {
   if (loaded) return false;
   if (slot == kClients && clientsTimer_ && clientsTimer_->isValid()) return false;
-  // Asked a moment ago and not answered yet: its answer is on its way. One that failed (an
-  // error answer, a connection lost on its way, no answer in the time-out) is asked again.
-  if (pending_.codeOf(slot) != 0 &&
+  // Asked a moment ago (as the same kind of user) and not answered yet: its answer is on its
+  // way. One that failed (an error answer, a connection lost on its way, no answer in the
+  // time-out) is asked again.
+  if (pending_.codeOf(slot) != 0 && askedAs_[slot] == childType &&
       foundation::Clock::now() - askedAt_[slot] < kDirectoryAnswerSeconds)
     return false;
   return true;
@@ -182,15 +184,16 @@ void MessageServer::requestBrokerList() {
   // Each list that has not come is asked for, whichever of them failed: a directory without
   // its client list would offer groups of nobody.
   if (!IsAdviserLogin()) {
-    if (directoryWanted(kStaff, IsBrokerTableLoaded(0))) requestDirectory(kStaff, LoginChild::kBrokerList);
+    if (directoryWanted(kStaff, LoginChild::kBrokerList, IsBrokerTableLoaded(0)))
+      requestDirectory(kStaff, LoginChild::kBrokerList);
     return;
   }
-  const bool staff = directoryWanted(kStaff, IsBrokerTableLoaded(0));
-  const bool clients = directoryWanted(kClients, IsBrokerTableLoaded(1));
+  const bool staff = directoryWanted(kStaff, LoginChild::kAdviserStaff, IsBrokerTableLoaded(0));
+  const bool clients = directoryWanted(kClients, LoginChild::kAdviserClients, IsBrokerTableLoaded(1));
   if (!clients) {
     if (staff) requestDirectory(kStaff, LoginChild::kAdviserStaff);
     // The client list came and its tags did not: they follow it, asked again alone.
-    if (IsBrokerTableLoaded(1) && directoryWanted(kClientTags, tagsTaken_))
+    if (IsBrokerTableLoaded(1) && directoryWanted(kClientTags, LoginChild::kClientTags, tagsTaken_))
       requestDirectory(kClientTags, LoginChild::kClientTags);
     return;
   }
@@ -201,7 +204,6 @@ void MessageServer::requestBrokerList() {
   requestDirectory(kStaff, LoginChild::kAdviserStaff);
   // The client list follows a moment later, on a timer: the main thread never sleeps.
   if (clientsTimer_) clientsTimer_->invalidate();
-  askedAt_[kClients] = foundation::Clock::now();
   clientsTimer_ =
       foundation::Timer::schedule(MessagingSession::shared().listPauseSeconds(), false,
                                   ui::WhileAlive(weak_from_this(), [](MessageServer& me) {

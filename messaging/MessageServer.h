@@ -109,7 +109,7 @@ class MessageServer : public std::enable_shared_from_this<MessageServer> {
                          int length);
   void requestDirectory(Slot slot, int32_t childType);
   // The list of the slot is to be asked for: not loaded, and not asked for a moment ago.
-  bool directoryWanted(Slot slot, bool loaded) const;
+  bool directoryWanted(Slot slot, int32_t childType, bool loaded) const;
   // A list or content answer arrived for `askedFor_` while that user's login is no longer the
   // one in force: it is dropped (left on the server) and the list asked again later.
   bool answerForAnotherUser(Slot slot);
@@ -132,6 +132,8 @@ class MessageServer : public std::enable_shared_from_this<MessageServer> {
   std::shared_ptr<foundation::Timer> clientsTimer_;
   // When each slot's request went out (the clock of the run loops).
   std::array<double, kClientTags + 1> askedAt_{};
+  // The child type each slot's request went out as (the kind of user it asked as).
+  std::array<int32_t, kClientTags + 1> askedAs_{};
   // The client-tag list came for this login.
   bool tagsTaken_ = false;
 };
