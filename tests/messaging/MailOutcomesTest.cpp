@@ -19,18 +19,17 @@ namespace {
 
 using foundation::Value;
 
-std::vector<std::string> Alerts() {
-  std::vector<std::string> out;
-  for (auto& alert : ui::AlertView::visibleAlerts()) out.push_back(alert->message());
-  return out;
-}
-
 class MailOutcomesTest : public messagingtest::MessageCentreTest {
  protected:
   void SetUp() override {
     MessageCentreTest::SetUp();
     if (IsSkipped()) return;
     server->setSendAnswerText("");
+  }
+  static std::vector<std::string> Alerts() {
+    std::vector<std::string> out;
+    for (auto& alert : ui::AlertView::visibleAlerts()) out.push_back(alert->message());
+    return out;
   }
   // The centre's write button: the compose sheet, its picker's rows as the directory has them.
   MySendMessageView* Compose(MyMessage& centre) {
