@@ -39,7 +39,10 @@ void ShowMessage(const char* text) {
   ShowCoreAlert(CoreAlert{"", text, {"确定"}, 0, false});
 }
 
-// The watch-list steps after a quote login; the list lives on the main thread.
+// The watch-list steps after a quote login; the list lives on the main thread. Every login of
+// the quote connection, the one of the login chain and each one after a reconnect, tells the
+// server's time: the market's clock is taken again from it (a server restarted on another day, a
+// device clock that moved), not only at the chain's login.
 void AfterQuoteLoginOnMain(int64_t serverTime, bool full) {
   foundation::RunLoop::main()->perform([serverTime, full] {
     if (full) {
@@ -48,10 +51,12 @@ void AfterQuoteLoginOnMain(int64_t serverTime, bool full) {
       char owner[kSelfStockNameSize + 1] = {0};
       SelfStock_GetUserName(owner, sizeof(owner));
       if (user.compare(0, kSelfStockNameSize, owner) != 0) SelfStock_SetListTime(0, 0);
-      // Date YYYYMMDD in the high half, time hhmmss in the low half.
+    }
+    // Date YYYYMMDD in the high half, time hhmmss in the low half; an answer without it keeps
+    // the clock as last told.
+    if (serverTime > 0)
       SetServerTimeOffset(static_cast<int>(serverTime & 0xFFFFFFFF),
                           static_cast<int>(serverTime >> 32));
-    }
     SelfStock_SetDirty(1);
   });
   CallAppHooksOnMain([full](AppHooks& hooks) {
@@ -176,7 +181,7 @@ void HandleReloginAnswer(const uint8_t* record) {
   const HeldRights before;
   doInitAfterHQLogin(parsed ? &table : nullptr, true);
   gReloginRefusalTold = false;
-  AfterQuoteLoginOnMain(0, false);
+  AfterQuoteLoginOnMain(parsed ? table.GetInt64(52) : 0, false);
   // Rights that come back (a refusal took them) or change: the screens shown hear of it as of
   // any change of login, or a tab the rights allow again stays away.
   if (!(HeldRights{} == before))

@@ -6,6 +6,7 @@
 #include "platform/graphics/Context.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Pasteboard.h"
+#include "platform/ui/Touch.h"
 #include "platform/ui/WhileAlive.h"
 #include "shell/Extend.h"
 
@@ -128,7 +129,47 @@ void CommunionLabel::drawRect(gfx::Context& ctx, const gfx::Rect&) {
 
 // --- touches and the menu -----------------------------------------------------------------------
 
-void CommunionLabel::touchesBegan(const ui::TouchSet&, const ui::Event&) {
+void CommunionLabel::touchesBegan(const ui::TouchSet& touches, const ui::Event&) {
+  endTouch();
+  if (touches.empty()) return;
+  touchStart_ = touches.front()->locationInView(nullptr);
+  touchStill_ = true;
+  menuOpened_ = false;
+  pressTimer_ = foundation::Timer::schedule(kLongPressSeconds, false, ui::WhileAlive(this, [](CommunionLabel& me) {
+    me.pressTimer_.reset();
+    if (!me.touchStill_ || me.menuOpened_) return;
+    me.menuOpened_ = true;
+    me.openMenu();
+  }));
+}
+
+void CommunionLabel::touchesMoved(const ui::TouchSet& touches, const ui::Event&) {
+  if (!touchStill_ || touches.empty()) return;
+  const gfx::Point now = touches.front()->locationInView(nullptr);
+  if (std::hypot(now.x - touchStart_.x, now.y - touchStart_.y) > kTapSlop) endTouch();
+}
+
+void CommunionLabel::touchesEnded(const ui::TouchSet&, const ui::Event&) {
+  const bool still = touchStill_;
+  const bool opened = menuOpened_;
+  endTouch();
+  if (!still) return;
+  if (!opened) openMenu();
+  if (auto* d = delegate()) d->communionLabelDidTap(*this, indexPath_);
+}
+
+void CommunionLabel::touchesCancelled(const ui::TouchSet&, const ui::Event&) {
+  // The scroll view took the touch: a drag, not a tap.
+  endTouch();
+}
+
+void CommunionLabel::endTouch() {
+  touchStill_ = false;
+  if (pressTimer_) pressTimer_->invalidate();
+  pressTimer_.reset();
+}
+
+void CommunionLabel::openMenu() {
   if (auto* d = delegate()) d->communionLabelWillTap(*this, indexPath_);
   updateBeSelect(true);
   becomeFirstResponder();
@@ -144,10 +185,6 @@ void CommunionLabel::touchesBegan(const ui::TouchSet&, const ui::Event&) {
   menu.setTargetRect(gfx::Rect(160, 0, 60, bounds().height()), this);
   menu.setMenuVisible(true, true);
   menu.update();
-}
-
-void CommunionLabel::touchesEnded(const ui::TouchSet&, const ui::Event&) {
-  if (auto* d = delegate()) d->communionLabelDidTap(*this, indexPath_);
 }
 
 void CommunionLabel::buttonAction_copy() {

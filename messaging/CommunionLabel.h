@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/foundation/RunLoop.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableViewCell.h"
@@ -89,8 +90,17 @@ class CommunionLabel : public ui::Label {
 
   bool canBecomeFirstResponder() const override { return true; }
   void drawRect(gfx::Context& ctx, const gfx::Rect& rect) override;
+  // A tap or a finger held still opens the menu; a finger that moves is a drag, which belongs
+  // to the conversation's scrolling and opens nothing.
   void touchesBegan(const ui::TouchSet& touches, const ui::Event& event) override;
+  void touchesMoved(const ui::TouchSet& touches, const ui::Event& event) override;
   void touchesEnded(const ui::TouchSet& touches, const ui::Event& event) override;
+  void touchesCancelled(const ui::TouchSet& touches, const ui::Event& event) override;
+  static constexpr double kLongPressSeconds = 0.5;
+  // How far a finger may wander and still be a tap or a press.
+  static constexpr double kTapSlop = 10;
+  // Opens the menu: copy, share and, for a received message, reply.
+  void openMenu();
 
  private:
   double drawSpaceWidth_ = 8;
@@ -105,4 +115,11 @@ class CommunionLabel : public ui::Label {
   std::shared_ptr<ui::Label> titleLabel_;
   bool haveNoBackground_ = true;
   bool laidOut_ = false;  // setDrawType has placed the picture once
+  // The touch under way: where it began (window coordinates), whether it is still a tap or a
+  // press, and the press's timer.
+  void endTouch();
+  gfx::Point touchStart_;
+  bool touchStill_ = false;
+  bool menuOpened_ = false;
+  std::shared_ptr<foundation::Timer> pressTimer_;
 };

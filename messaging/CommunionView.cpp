@@ -1,6 +1,8 @@
 #include "messaging/CommunionView.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstddef>
 #include <optional>
 
 #include "core/DataRequest.h"
@@ -97,9 +99,13 @@ void CommunionView::responseUpdateView(const foundation::Notification& notificat
 }
 
 void CommunionView::addContents(const foundation::Array& rows) {
-  // Each date is parsed once. Rows whose date does not parse come first, then by date; equal
-  // dates keep their given order. (A comparison treating an unparsable date as equal to
-  // everything is no ordering at all, and sorting with it is undefined.)
+  for (size_t i : ConversationOrder(rows)) rows_.push_back({rows[i], -1});
+}
+
+std::vector<size_t> CommunionView::ConversationOrder(const foundation::Array& rows) {
+  // Each date is parsed once. Rows whose date does not parse come first, then by date. (A
+  // comparison treating an unparsable date as equal to everything is no ordering at all, and
+  // sorting with it is undefined.)
   struct Keyed {
     std::optional<double> when;
     size_t index;
@@ -114,8 +120,50 @@ void CommunionView::addContents(const foundation::Array& rows) {
     if (!a.when || !b.when) return !a.when && b.when;
     return *a.when < *b.when;
   });
-  rows_.reserve(rows_.size() + rows.size());
-  for (const Keyed& k : keyed) rows_.push_back({rows[k.index], -1});
+  // Rows of one second keep the order they were sent in. Each stored list holds its newest
+  // first, so of two received (or two sent) rows the one further down its list came first;
+  // between a received and a sent row, an answer ("回复: " and the other's subject) follows
+  // what it answers, whichever side wrote it.
+  auto position = [&rows](size_t i) {
+    const std::string text = rows[i]["communion_index"].toString();
+    long long value = -1;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() ? value : -1;
+  };
+  auto answers = [&rows](size_t answer, size_t question) {
+    return rows[answer]["communion_title"].toString() == "回复: " + rows[question]["communion_title"].toString();
+  };
+  std::vector<size_t> order;
+  order.reserve(rows.size());
+  for (size_t run = 0; run < keyed.size();) {
+    size_t next = run + 1;
+    while (next < keyed.size() && keyed[next].when && keyed[run].when && *keyed[next].when == *keyed[run].when)
+      ++next;
+    if (next - run == 1 || !keyed[run].when) {
+      for (size_t k = run; k < next; ++k) order.push_back(keyed[k].index);
+      run = next;
+      continue;
+    }
+    std::vector<size_t> sides[2];
+    for (size_t k = run; k < next; ++k)
+      sides[rows[keyed[k].index]["communion_type"].toString() == "1" ? 1 : 0].push_back(keyed[k].index);
+    for (auto& side : sides)
+      std::stable_sort(side.begin(), side.end(), [&position](size_t a, size_t b) { return position(a) > position(b); });
+    size_t head[2] = {0, 0};
+    auto answersAnyLeft = [&](int side) {
+      const int other = 1 - side;
+      for (size_t k = head[other]; k < sides[other].size(); ++k)
+        if (answers(sides[side][head[side]], sides[other][k])) return true;
+      return false;
+    };
+    while (head[0] < sides[0].size() || head[1] < sides[1].size()) {
+      int take = head[0] < sides[0].size() ? 0 : 1;
+      if (take == 0 && head[1] < sides[1].size() && answersAnyLeft(0) && !answersAnyLeft(1)) take = 1;
+      order.push_back(sides[take][head[take]++]);
+    }
+    run = next;
+  }
+  return order;
 }
 
 void CommunionView::clearAllContents() {
@@ -190,23 +238,56 @@ void CommunionView::sendMessageTabbarDidSendMessageWithText(SendMessageTabbar&, 
   for (auto it = rows_.rbegin(); it != rows_.rend(); ++it) {
     if (it->row["communion_type"].toString() != "0") continue;
     setBrokerID(it->row["communion_readBrokerID"].toString());
-    replyText_ = text;
-    sendMessage("回复: " + it->row["communion_title"].toString(), text);
+    const std::string title = "回复: " + it->row["communion_title"].toString();
+    if (completeTakenLate(title, text)) return;
+    sendMessage(title, text);
     return;
   }
+  giveBack(text);
   ShowMessageAlert("没有可回复的主题！");
 }
 
+void CommunionView::giveBack(const std::string& text) {
+  if (text.empty()) return;
+  ui::TextView& box = *sendMessageTabbar_->sendContent();
+  const std::string typed = box.text();
+  if (typed.find(text) != std::string::npos) return;
+  box.setText(typed.empty() ? text : text + "\n" + typed);
+}
+
 void CommunionView::handleTimeoutRequest() {
-  // The user reads that it failed (the request, still queued for a connection, never goes out)
-  // and finds the reply in the bar to send again: sending again sends it once.
+  // The user reads that the replies on their way failed (requests still queued for a
+  // connection never go out) and finds them in the bar to send again. An answer that comes
+  // later changes nothing shown; a success is remembered, so that sending the reply again
+  // tells it sent without sending it twice.
   waiter_.timedOut();
-  if (!replyText_.empty() && sendMessageTabbar_->sendContent()->text().empty())
-    sendMessageTabbar_->sendContent()->setText(replyText_);
+  std::string texts;
+  for (Reply& reply : sending_) {
+    const std::string body = reply.record["sendMessageKey_content"].toString();
+    texts += (texts.empty() ? "" : "\n") + body;
+    timedOut_.push_back(std::move(reply));
+  }
+  sending_.clear();
+  if (timedOut_.size() > kMaxPendingSends)
+    timedOut_.erase(timedOut_.begin(), timedOut_.end() - static_cast<std::ptrdiff_t>(kMaxPendingSends));
+  giveBack(texts);
+}
+
+bool CommunionView::completeTakenLate(const std::string& title, const std::string& body) {
+  auto found = std::find_if(takenLate_.begin(), takenLate_.end(), [&](const Value& record) {
+    return record["sendMessageKey_recivers"].toString() == brokerId_ &&
+           record["sendMessageKey_title"].toString() == title &&
+           record["sendMessageKey_content"].toString() == body;
+  });
+  if (found == takenLate_.end()) return false;
+  const Value record = *found;
+  takenLate_.erase(found);
+  foundation::logInfo("CommunionView: a reply the server took after its time-out, not sent again");
+  replySent(record);
+  return true;
 }
 
 void CommunionView::sendMessage(const std::string& title, const std::string& body) {
-  // The box stands while any reply is on its way; each answer is taken for its own reply.
   waiter_.show();
   sendMessage_ = Value(foundation::Dictionary{});
   const int code = waiter_.send(GlobalDataRequest());
@@ -215,7 +296,8 @@ void CommunionView::sendMessage(const std::string& title, const std::string& bod
                                                 nullptr, nullptr, nullptr, kPageId);
   if (result < 0) {
     // Refused by the builder (too long): nothing went out, and no answer will come.
-    if (pending_.empty()) waiter_.hide();
+    if (sending_.empty()) waiter_.hide();
+    giveBack(body);
     ShowMessageAlert("内容过长，无法发送！");
     return;
   }
@@ -228,8 +310,16 @@ void CommunionView::sendMessage(const std::string& title, const std::string& bod
       {"sendMessageKey_needUpdate", Value(brokerId_)},
       {"sendMessageKey_date",
        Value(MessageDateFormatter::format(MessageDateFormatter::marketNow()))}});
-  if (pending_.size() >= kMaxPendingSends) pending_.erase(pending_.begin());
-  pending_[code] = sendMessage_;
+  if (sending_.size() >= kMaxPendingSends) sending_.erase(sending_.begin());
+  sending_.push_back({code, sendMessage_});
+  // The same reply timed out before: this one stands for it now. Should the server have taken
+  // that one after all, its late answer must not make a later reply of the same words a copy
+  // that is never sent.
+  std::erase_if(timedOut_, [&](const Reply& reply) {
+    return reply.record["sendMessageKey_recivers"].toString() == brokerId_ &&
+           reply.record["sendMessageKey_title"].toString() == title &&
+           reply.record["sendMessageKey_content"].toString() == body;
+  });
 }
 
 void CommunionView::recvmsg(const foundation::Notification& notification) {
@@ -239,22 +329,35 @@ void CommunionView::recvmsg(const foundation::Notification& notification) {
   if (view.header.ChildType != LoginChild::kMessageSend &&
       view.header.ChildType != LoginChild::kMessageSendXml)
     return;
-  auto found = pending_.find(view.requestCode());
-  if (found == pending_.end()) return;
-  const Value record = found->second;
-  pending_.erase(found);
-  // An answer after the time-out was shown changes nothing: the user was told it failed.
-  if (!waiter_.takes(static_cast<uint16_t>(view.requestCode()))) return;
-  const bool last = pending_.empty();
+  const int code = view.requestCode();
+  auto byCode = [code](const Reply& reply) { return reply.code == code; };
+  auto late = std::find_if(timedOut_.begin(), timedOut_.end(), byCode);
+  if (late != timedOut_.end()) {
+    // The user was told this reply failed: its answer shows nothing. Taken by the server, it
+    // must not go out again when the user sends it again.
+    if (!view.header.isError()) takenLate_.push_back(late->record);
+    if (takenLate_.size() > kMaxPendingSends) takenLate_.erase(takenLate_.begin());
+    timedOut_.erase(late);
+    return;
+  }
+  auto found = std::find_if(sending_.begin(), sending_.end(), byCode);
+  if (found == sending_.end()) return;
+  if (!waiter_.takes(static_cast<uint16_t>(code))) return;
+  const Value record = found->record;
+  sending_.erase(found);
+  const bool last = sending_.empty();
   if (view.header.isError()) {
     if (last) waiter_.failed();
+    // Nothing was sent: the reply goes back to the bar to be sent again.
+    giveBack(record["sendMessageKey_content"].toString());
     ShowErrorText(view);
     return;
   }
-  if (last) {
-    waiter_.end();
-    replyText_.clear();
-  }
+  if (last) waiter_.end();
+  replySent(record);
+}
+
+void CommunionView::replySent(const Value& record) {
   ShowMessageAlert("消息已发送");
   addLast(record);
   foundation::NotificationCenter::defaultCenter().post("notification_saveSendMessage", nullptr, record);

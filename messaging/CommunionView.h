@@ -10,7 +10,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,6 +54,9 @@ class CommunionView : public ui::View,
   void responseUpdateView(const foundation::Notification& notification);
   // Appends the rows sorted by date; rows already shown stay where they are.
   void addContents(const foundation::Array& rows);
+  // The order rows are shown in: by date, earliest first (unparsable dates first); rows of one
+  // second in the order they were sent, an answer after what it answers.
+  static std::vector<size_t> ConversationOrder(const foundation::Array& rows);
   void clearAllContents();
   // Reloads and scrolls to the last row 0.3 s later.
   void updateCommunionView();
@@ -144,11 +146,27 @@ class CommunionView : public ui::View,
   std::shared_ptr<SendMessageTabbar> sendMessageTabbar_;
   std::string brokerId_;
   foundation::Value sendMessage_;
-  // Replies sent and not answered yet, by request code: each answer stores its own reply.
-  std::map<int, foundation::Value> pending_;
-  // The reply on its way: its box, time-out and late answer; its text, given back on a time-out.
+  struct Reply {
+    int code = -1;
+    foundation::Value record;  // the sent-message record, stored once the server took it
+  };
+  // Gives a reply that did not go back to the bar, before what the user typed since.
+  void giveBack(const std::string& text);
+  // A reply the server took after its time-out was shown, sent again: told sent and stored
+  // without going out a second time. False when no such reply matches.
+  bool completeTakenLate(const std::string& title, const std::string& body);
+  void replySent(const foundation::Value& record);
+
+  // Replies sent and not answered yet, in send order: each answer stores its own reply. The box
+  // stands while any is on its way.
+  std::vector<Reply> sending_;
+  // Replies whose time-out was shown: their late answers change nothing shown, but a success
+  // says the server took the reply, kept in takenLate_ so that sending it again does not send
+  // it twice.
+  std::vector<Reply> timedOut_;
+  std::vector<foundation::Value> takenLate_;
+  // The replies' box, time-out and late answers.
   RequestWaiter waiter_;
-  std::string replyText_;
   foundation::Array deleteRows_;
   std::shared_ptr<foundation::Timer> scrollTimer_;
   mutable size_t measured_ = 0;

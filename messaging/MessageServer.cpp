@@ -15,6 +15,7 @@
 #include "messaging/BrokerDirectory.h"
 #include "messaging/MessageStore.h"
 #include "messaging/MessagingSession.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
@@ -159,16 +160,45 @@ void MessageServer::requestDelete(int64_t id) {
 
 void MessageServer::requestDirectory(Slot slot, int32_t childType) {
   const uint16_t code = pending_.renew(GlobalDataRequest(), slot);
+  askedAt_[slot] = foundation::Clock::now();
+  askedAs_[slot] = childType;
   const std::string user = GetSessionUserName();
   const std::string qsid = GetQSID();
   MakeRequest_BrokerList(GlobalDataRequest(), 0, code, user.c_str(), qsid.c_str(), childType,
                          kPageId);
 }
 
+bool MessageServer::directoryWanted(Slot slot, int32_t childType, bool loaded) const {
+  if (loaded) return false;
+  if (slot == kClients && clientsTimer_ && clientsTimer_->isValid()) return false;
+  // Asked a moment ago (as the same kind of user) and not answered yet: its answer is on its
+  // way. One that failed (an error answer, a connection lost on its way, no answer in the
+  // time-out) is asked again.
+  if (pending_.codeOf(slot) != 0 && askedAs_[slot] == childType &&
+      foundation::Clock::now() - askedAt_[slot] < kDirectoryAnswerSeconds)
+    return false;
+  return true;
+}
+
 void MessageServer::requestBrokerList() {
-  if (AreBrokerTablesLoaded()) return;
+  // Each list that has not come is asked for, whichever of them failed: a directory without
+  // its client list would offer groups of nobody.
   if (!IsAdviserLogin()) {
-    requestDirectory(kStaff, LoginChild::kBrokerList);
+    if (directoryWanted(kStaff, LoginChild::kBrokerList, IsBrokerTableLoaded(0)))
+      requestDirectory(kStaff, LoginChild::kBrokerList);
+    return;
+  }
+  const bool staff = directoryWanted(kStaff, LoginChild::kAdviserStaff, IsBrokerTableLoaded(0));
+  const bool clients = directoryWanted(kClients, LoginChild::kAdviserClients, IsBrokerTableLoaded(1));
+  if (!clients) {
+    if (staff) requestDirectory(kStaff, LoginChild::kAdviserStaff);
+    // The client list came and its tags did not: they follow it, asked again alone.
+    if (IsBrokerTableLoaded(1) && directoryWanted(kClientTags, LoginChild::kClientTags, tagsTaken_))
+      requestDirectory(kClientTags, LoginChild::kClientTags);
+    return;
+  }
+  if (!staff) {
+    requestDirectory(kClients, LoginChild::kAdviserClients);
     return;
   }
   requestDirectory(kStaff, LoginChild::kAdviserStaff);
@@ -200,6 +230,10 @@ void MessageServer::requestUploadOnOff() {
 }
 
 void MessageServer::forgetDirectory() {
+  // Lists asked for the login before are not waited for: the new login asks its own.
+  for (Slot slot : {kStaff, kClients, kClientTags}) pending_.forget(slot);
+  if (clientsTimer_) clientsTimer_->invalidate();
+  tagsTaken_ = false;
   receivedStaff_.Clear();
   receivedClients_.Clear();
   receivedTags_.Clear();
@@ -423,6 +457,7 @@ void MessageServer::takeDirectoryPart(Slot slot, MDBF& table, const PacketHeader
     requestList();
   } else if (slot == kClientTags) {
     LoadClientTagTable(table);
+    tagsTaken_ = true;
     listener_.directoryChanged(false);
   }
 }

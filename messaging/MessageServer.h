@@ -5,6 +5,7 @@
 // screen) what changed; it shows nothing and lays nothing out.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -40,6 +41,9 @@ class MessageServer : public std::enable_shared_from_this<MessageServer> {
   static constexpr uint8_t kPageId = 24;
   static constexpr int kListPageSize = 200;
   static constexpr double kPollSeconds = MessagingSession::kPollSeconds;
+  // A directory list asked for and not answered in this long is asked again when the centre
+  // shows.
+  static constexpr double kDirectoryAnswerSeconds = 30;
   // Request slots.
   enum Slot { kList, kContent, kDelete, kStaff, kOnOffQuery, kOnOffUpload, kClients, kClientTags };
 
@@ -104,6 +108,8 @@ class MessageServer : public std::enable_shared_from_this<MessageServer> {
   void takeDirectoryPart(Slot slot, MDBF& table, const PacketHeader& header, const uint8_t* body,
                          int length);
   void requestDirectory(Slot slot, int32_t childType);
+  // The list of the slot is to be asked for: not loaded, and not asked for a moment ago.
+  bool directoryWanted(Slot slot, int32_t childType, bool loaded) const;
   // A list or content answer arrived for `askedFor_` while that user's login is no longer the
   // one in force: it is dropped (left on the server) and the list asked again later.
   bool answerForAnotherUser(Slot slot);
@@ -124,4 +130,10 @@ class MessageServer : public std::enable_shared_from_this<MessageServer> {
   MDBF receivedClients_;
   MDBF receivedTags_;
   std::shared_ptr<foundation::Timer> clientsTimer_;
+  // When each slot's request went out (the clock of the run loops).
+  std::array<double, kClientTags + 1> askedAt_{};
+  // The child type each slot's request went out as (the kind of user it asked as).
+  std::array<int32_t, kClientTags + 1> askedAs_{};
+  // The client-tag list came for this login.
+  bool tagsTaken_ = false;
 };

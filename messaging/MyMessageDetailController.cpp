@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "platform/foundation/Text.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"
+#include "platform/graphics/Text.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
@@ -82,7 +84,8 @@ void MyMessageDetailController::loadView() {
   const double top = kToolViewHeight;
   label(kTagSender, gfx::Rect(10, top + 6, 300, 20), gfx::Font::systemFont(14),
         gfx::Color::rgb255(150, 180, 220));
-  label(kTagTitle, gfx::Rect(10, top + 28, 300, 22), gfx::Font::boldSystemFont(16), gfx::Color::white());
+  label(kTagTitle, gfx::Rect(10, top + 28, 300, kTitleLineHeight), gfx::Font::boldSystemFont(16),
+        gfx::Color::white());
   label(kTagDate, gfx::Rect(10, top + 54, 170, 18), gfx::Font::systemFont(12), gfx::Color::lightGrey());
 
   auto permission = [&](int tag, const char* title, double x) {
@@ -253,9 +256,6 @@ void MyMessageDetailController::updateCurrentView(int row) {
     _goldStockName.clear();
     _nMarket = 0;
     if (ui::TextView* body = bodyView()) {
-      gfx::Rect f = body->frame();
-      f.size.height = std::max(0.0, ScreenContentHeight() - 28 - f.y());
-      body->setFrame(f);
       body->setTextColor(gfx::Color::white());
       body->setFont(gfx::Font::systemFont(14));
     }
@@ -284,8 +284,44 @@ void MyMessageDetailController::updateCurrentView(int row) {
         if (!_goldCode.empty()) requestOneStockData(_goldCode.c_str(), static_cast<uint8_t>(_nMarket));
       }
     }
+    layOutUnderTitle();
   }
   updateButtonState();
+}
+
+void MyMessageDetailController::layOutUnderTitle() {
+  // The subject is read whole here (the lists cut it): wrapped on as many lines as it takes,
+  // the date, the permission buttons and the body below it. The body keeps a few lines of its
+  // own; a subject longer than the rest of the screen is the only one cut.
+  ui::Label* title = labelWithTag(kTagTitle);
+  ui::Label* date = labelWithTag(kTagDate);
+  ui::TextView* body = bodyView();
+  if (!title || !date || !body) return;
+  const double top = kToolViewHeight;
+  const double bottom = ScreenContentHeight() - 28;
+  const double room = std::max(kTitleLineHeight, bottom - kBodyLeastHeight - 30 - (top + 28));
+  gfx::Rect t = title->frame();
+  const double wanted =
+      gfx::measureText(title->text(), title->font(), gfx::Size(t.width(), 4096), gfx::LineBreakMode::WordWrap).height;
+  t.size.height = std::min(room, std::max(kTitleLineHeight, std::ceil(wanted)));
+  title->setNumberOfLines(0);
+  title->setLineBreakMode(gfx::LineBreakMode::WordWrap);
+  title->setFrame(t);
+  const double below = t.maxY() - (top + 28 + kTitleLineHeight);
+  gfx::Rect d = date->frame();
+  d.origin.y = top + 54 + below;
+  date->setFrame(d);
+  for (int tag : {kTagGrant, kTagRefuse}) {
+    if (ui::View* button = view()->viewWithTag(tag)) {
+      gfx::Rect b = button->frame();
+      b.origin.y = top + 48 + below;
+      button->setFrame(b);
+    }
+  }
+  gfx::Rect f = body->frame();
+  f.origin.y = top + 80 + below;
+  f.size.height = std::max(0.0, bottom - f.y());
+  body->setFrame(f);
 }
 
 void MyMessageDetailController::updateButtonState() {

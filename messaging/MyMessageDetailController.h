@@ -48,6 +48,9 @@ class MyMessageDetailController : public ui::ViewController,
   static constexpr int kTimeoutSeconds = 30;
   static constexpr uint8_t kPageId = 24;
   static constexpr double kToolViewHeight = 38;
+  // The subject's one line, and the least the body keeps under a long subject.
+  static constexpr double kTitleLineHeight = 22;
+  static constexpr double kBodyLeastHeight = 80;
   // A permission request's stock code is kept to this many bytes.
   static constexpr size_t kGoldCodeMax = 100;
   // The "goldcode" text read, in bytes.
@@ -70,6 +73,8 @@ class MyMessageDetailController : public ui::ViewController,
   // --- showing ---
   void updateCurrentView(int row);
   void updateButtonState();
+  // The subject on as many lines as it takes, what is under it moved down.
+  void layOutUnderTitle();
   void updateTaskStatusToDone();
   // Makes the sheet pop this screen after a refusal and mark its task done once answered.
   void attachSheet(MySendMessageView& sheet);

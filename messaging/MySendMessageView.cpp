@@ -417,6 +417,12 @@ void MySendMessageView::button_Send() {
     return;
   }
   const std::string to = receiverIds();
+  // Chosen groups without members (a client list that failed to come) reach nobody: a mail to
+  // nobody would be told sent and stored as sent.
+  if (to.empty()) {
+    ShowMessageAlert("请选择收件人");
+    return;
+  }
   const std::string subject = editSubject_->text();
   const std::string content = textViewContent_->text();
   // Spaces alone are no subject or content either.

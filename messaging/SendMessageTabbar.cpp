@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/foundation/Text.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Keyboard.h"
@@ -139,7 +140,8 @@ void SendMessageTabbar::tellCenter(gfx::Point point) {
 
 void SendMessageTabbar::buttonAction_send() {
   const std::string text = sendContent_->text();
-  if (std::all_of(text.begin(), text.end(), [](char c) { return c == ' '; })) {
+  // Blanks and line breaks alone say nothing: they would go out as an empty bubble.
+  if (foundation::isBlank(text)) {
     ShowMessageAlert("请输入回复内容");
     return;
   }

@@ -130,17 +130,22 @@ TEST_F(ConversationViewsTest, ReplyBarGrowsRidesTheKeyboardAndHandsOverItsText) 
   EXPECT_FALSE(box.isScrollEnabled());
   EXPECT_DOUBLE_EQ(bar->frame().maxY(), bottom);
 
-  // Blanks only are refused; a lone line break goes out; afterwards the bar is empty and 40 high.
-  box.insertText("   ");
-  bar->buttonAction_send();
-  EXPECT_EQ(Alerts(), std::vector<std::string>{"请输入回复内容"});
-  EXPECT_TRUE(recorder->texts.empty());
-  ui::AlertView::dismissAll();
+  // Blanks and line breaks alone are refused (they went out as an empty bubble) and stay in the
+  // box; a text goes out as typed; afterwards the bar is empty and 40 high.
+  for (const char* blank : {"   ", "\n", " \r\n\t\n　"}) {
+    while (box.hasText()) box.deleteBackward();
+    box.insertText(blank);
+    bar->buttonAction_send();
+    EXPECT_EQ(Alerts(), std::vector<std::string>{"请输入回复内容"}) << blank;
+    EXPECT_TRUE(recorder->texts.empty());
+    EXPECT_EQ(box.text(), blank);
+    ui::AlertView::dismissAll();
+  }
   while (box.hasText()) box.deleteBackward();
-  box.insertText("\n");
+  box.insertText("\n好");
   EXPECT_GT(bar->frame().height(), 40);
   bar->buttonAction_send();
-  EXPECT_EQ(recorder->texts, std::vector<std::string>{"\n"});
+  EXPECT_EQ(recorder->texts, std::vector<std::string>{"\n好"});
   EXPECT_EQ(box.text(), "");
   EXPECT_EQ(bar->frame().height(), 40);
   drain();
@@ -198,6 +203,32 @@ TEST_F(ConversationViewsTest, BubbleLayoutMenuAndCopy) {
   bubble->setDrawType(CommunionLabel::kTypeReceived);
   tap(100, 120);
   EXPECT_EQ(ui::MenuController::shared().visibleTitles(), (std::vector<std::string>{"复制", "分享", "回复"}));
+  // A drag that starts on the bubble opens nothing (it scrolls the conversation), however long
+  // it lasts; a finger held still opens the menu before it lifts.
+  const struct {
+    const char* name;
+    gfx::Point to;
+    int frames;
+    double hold;
+    bool menu;
+  } touches[] = {{"quick drag", {100, 60}, 6, 0, false},
+                 {"slow drag", {100, 40}, 60, 0.6, false},
+                 {"small wobble", {103, 122}, 4, 0.1, true}};
+  for (const auto& t : touches) {
+    ui::MenuController::shared().setMenuVisible(false);
+    bubble->updateBeSelect(false);
+    drag(gfx::Point(100, 120), t.to, t.frames, t.hold);
+    EXPECT_EQ(ui::MenuController::shared().isMenuVisible(), t.menu) << t.name;
+    EXPECT_EQ(bubble->beSelect(), t.menu) << t.name;
+  }
+  ui::MenuController::shared().setMenuVisible(false);
+  touch(ui::TouchPhase::Began, 100, 120);
+  advance(CommunionLabel::kLongPressSeconds / 2);
+  EXPECT_FALSE(ui::MenuController::shared().isMenuVisible()) << "not yet";
+  advance(CommunionLabel::kLongPressSeconds);
+  EXPECT_TRUE(ui::MenuController::shared().isMenuVisible()) << "a long press";
+  touch(ui::TouchPhase::Ended, 100, 120);
+  EXPECT_TRUE(ui::MenuController::shared().isMenuVisible());
 
   // Copy: the text's UTF-8 bytes under "OV_Stock"; an empty bubble copies nothing. The
   // delegate hears both.
@@ -240,7 +271,8 @@ TEST_F(ConversationViewsTest, RowsSortStablyWithUnparsableDatesFirst) {
         EXPECT_LE(*previous, date->secondsSince1970) << i;
       }
       if (previous && *previous == date->secondsSince1970) {
-        EXPECT_GT(index, lastIndex) << "equal dates keep their order";
+        // The stored lists hold their newest first: the order they were sent in is the other.
+        EXPECT_LT(index, lastIndex) << "equal dates keep the order they were sent in";
       }
       previous = date->secondsSince1970;
       datedYet = true;
@@ -258,6 +290,42 @@ TEST_F(ConversationViewsTest, RowsSortStablyWithUnparsableDatesFirst) {
   EXPECT_DOUBLE_EQ(view->textWidth("一行", 260), line + 15);
   EXPECT_DOUBLE_EQ(view->textWidth("", 260), 5);
   EXPECT_DOUBLE_EQ(view->tableViewHeightForRowAtIndexPath(*view->tableView(), ui::IndexPath::forRow(3, 0)), 5);
+}
+
+// The fault mended: rows of one second came in the order the stored lists hold them (newest
+// first, the received before the sent), so an answer stood above its question and the later of
+// two mails above the earlier. Rows as the message centre gives them: each list newest first.
+TEST_F(ConversationViewsTest, RowsOfOneSecondKeepTheOrderTheyWereSentIn) {
+  const std::string t = "2026-12-15 10:30:16";
+  const std::string later = "2026-12-15 10:30:17";
+  const struct {
+    const char* name;
+    std::vector<Value> rows;
+    std::vector<std::string> titles;  // as shown, top down
+  } cases[] = {
+      {"the investor's question, the adviser's answer",
+       {Row(t, "0", "回复: 仓位", 0), Row(t, "1", "仓位", 0)},
+       {"仓位", "回复: 仓位"}},
+      {"the adviser's view: the question received, the answer sent",
+       {Row(t, "0", "仓位", 0), Row(t, "1", "回复: 仓位", 0)},
+       {"仓位", "回复: 仓位"}},
+      {"two received, the newer first in its list",
+       {Row(t, "0", "第二", 0), Row(t, "0", "第一", 1)},
+       {"第一", "第二"}},
+      {"two sent and a received between them",
+       {Row(t, "0", "回复: 甲", 0), Row(t, "1", "乙", 0), Row(t, "1", "甲", 1)},
+       {"甲", "回复: 甲", "乙"}},
+      {"another second orders by date",
+       {Row(later, "1", "晚", 0), Row(t, "0", "早", 3)},
+       {"早", "晚"}},
+  };
+  for (const auto& c : cases) {
+    auto view = CommunionView::create(gfx::Rect(0, 44, 320, 416));
+    view->addContents(foundation::Array(c.rows.begin(), c.rows.end()));
+    std::vector<std::string> shown;
+    for (size_t i = 0; i < view->rowCount(); ++i) shown.push_back(view->rowAt(i)["communion_title"].toString());
+    EXPECT_EQ(shown, c.titles) << c.name;
+  }
 }
 
 }  // namespace
@@ -488,6 +556,68 @@ TEST_F(ConversationTest, AReplyLeftUnansweredTimesOutAndComesBackToTheBar) {
   EXPECT_EQ(ui::AlertView::visibleAlerts().front()->message(), "消息已发送");
   EXPECT_EQ(view.rowCount(), rows + 1);
   ui::AlertView::dismissAll();
+}
+
+// The fault mended: after one reply timed out, the reply it left waiting was never forgotten, so
+// every later reply was told sent with its box still up, then timed out 30 s later with its text
+// back in the bar, and sending that again gave the adviser a second copy. Now each reply has one
+// outcome, told once, and a reply the server took late is not sent twice.
+TEST_F(ConversationTest, AfterATimeOutEachReplyHasOneOutcomeAndNoneGoesTwice) {
+  MyMessage* centre = OpenCentre({{"9001", "08:10:00"}});
+  CommunionViewController* screen = OpenConversation(centre, "9001");
+  ASSERT_NE(screen, nullptr);
+  CommunionView& view = *screen->communionView();
+  SendMessageTabbar& bar = *view.sendMessageTabbar();
+  const size_t sentBefore = centre->store().sentMessages().size();
+  auto copiesAtServer = [this](const std::string& text) {
+    size_t n = 0;
+    for (const auto& mail : server->sentMails()) n += mail.value("content") == text;
+    return n;
+  };
+  server->setSendAnswerText("消息已发送");
+  server->setFault(Role::Message, Fault::Hold);
+  bar.sendContent()->setText("第一问");
+  bar.buttonAction_send();
+  advance(kRequestTimeoutSeconds + 0.5);
+  ASSERT_TRUE(WaitFor([] { return !ui::AlertView::visibleAlerts().empty(); }));
+  EXPECT_EQ(Alerts(), std::vector<std::string>{kRequestTimeoutText});
+  EXPECT_EQ(bar.sendContent()->text(), "第一问");
+  ui::AlertView::dismissAll();
+  server->clearFaults();
+
+  // The server answers again: the next reply is told sent once, and leaves the bar and the box.
+  struct Step {
+    const char* text;
+    bool goesOut;  // false: the server took it already, late
+  };
+  const Step steps[] = {{"第二问", true}, {"第三问", true}, {"第一问", false}};
+  size_t stored = sentBefore;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.text);
+    if (!step.goesOut) {
+      // The first reply's late answer: nothing shown; sent again, it is told sent and stored
+      // without a second copy.
+      server->releaseHeld(Role::Message);
+      pump([] { return false; }, 0.5);
+      EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
+      EXPECT_EQ(centre->store().sentMessages().size(), stored);
+    }
+    bar.sendContent()->setText(step.text);
+    bar.buttonAction_send();
+    ASSERT_TRUE(WaitFor([] { return !ui::AlertView::visibleAlerts().empty(); }));
+    EXPECT_EQ(Alerts(), std::vector<std::string>{"消息已发送"});
+    ui::AlertView::dismissAll();
+    EXPECT_FALSE(view.isWaiting()) << "the box stays after the answer";
+    EXPECT_EQ(bar.sendContent()->text(), "");
+    ASSERT_TRUE(WaitFor([&] { return centre->store().sentMessages().size() == stored + 1; }));
+    ++stored;
+    advance(kRequestTimeoutSeconds + 1);
+    pump([] { return false; }, 0.3);
+    EXPECT_TRUE(ui::AlertView::visibleAlerts().empty()) << "a time-out after the answer";
+    EXPECT_EQ(bar.sendContent()->text(), "");
+    EXPECT_EQ(copiesAtServer(step.text), 1u);
+  }
+  EXPECT_EQ(centre->store().sentMessages().size(), sentBefore + 3);
 }
 
 TEST_F(ConversationTest, ASentMailTakesTheMarketsClockAndFollowsTheMailItAnswers) {

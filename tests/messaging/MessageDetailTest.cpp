@@ -13,7 +13,9 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Text.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/graphics/Text.h"
 #include "shell/Extend.h"
+#include "shell/ScreenMetrics.h"
 #include "tests/messaging/MessagingTestSupport.h"
 #include "watchlist/SearchStocks.h"
 
@@ -227,6 +229,49 @@ TEST_F(MessageDetailTest, SentMessagesForwardOneRowAndRelogin) {
   nav->popViewControllerAnimated(false);
   advance(0.6);
   EXPECT_EQ(nav->topViewController(), centre);
+}
+
+// The fault mended: a subject longer than a line was cut with "..." on this screen too, where it
+// is read whole. It wraps on as many lines as it takes; the date, the buttons and the body move
+// down under it, and a short subject keeps the one line.
+TEST_F(MessageDetailTest, TheSubjectIsShownWholeOnAsManyLinesAsItTakes) {
+  server->startMailboxEmpty("9001");
+  MyMessage* centre = OpenCentre("9001", 0);
+  ASSERT_NE(centre, nullptr);
+  const std::string longSubject =
+      "关于下周一开盘前调整仓位、控制回撤以及新股申购额度安排的重要提示，请各位客户务必在周五收盘前阅读并回复确认";
+  const struct {
+    std::string subject;
+    bool wraps;
+  } cases[] = {{"本周观点", false}, {longSubject, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.subject);
+    foundation::NotificationCenter::defaultCenter().post(
+        "notification_saveSendMessage", nullptr,
+        Value(foundation::Dictionary{{"sendMessageKey_recivers", Value("8001")},
+                                     {"sendMessageKey_showRecivers", Value("赵强")},
+                                     {"sendMessageKey_date", Value("2026-12-07 09:30:00")},
+                                     {"sendMessageKey_title", Value(c.subject)},
+                                     {"sendMessageKey_content", Value("关注低估值蓝筹。")}}));
+    centre->changeSelSubItem(3);
+    Detail* d = Open(0);
+    ASSERT_NE(d, nullptr);
+    ui::Label& title = *d->labelWithTag(Detail::kTagTitle);
+    const ui::Label& date = *d->labelWithTag(Detail::kTagDate);
+    EXPECT_EQ(title.text(), c.subject);
+    const double needed = gfx::measureText(c.subject, title.font(), gfx::Size(title.frame().width(), 4096),
+                                           gfx::LineBreakMode::WordWrap)
+                              .height;
+    EXPECT_GE(title.frame().height() + 0.5, needed) << "cut";
+    EXPECT_EQ(title.frame().height() > Detail::kTitleLineHeight, c.wraps);
+    EXPECT_TRUE(title.numberOfLines() == 0 || title.numberOfLines() * title.font().lineHeight() >= needed);
+    EXPECT_GE(date.frame().y(), title.frame().maxY()) << "the date under the subject";
+    EXPECT_GE(d->bodyView()->frame().y(), date.frame().maxY()) << "the body under the date";
+    EXPECT_GE(d->bodyView()->frame().height(), Detail::kBodyLeastHeight);
+    EXPECT_LE(d->bodyView()->frame().maxY(), ScreenContentHeight());
+    d->navigationController()->popViewControllerAnimated(false);
+    advance(0.6);
+  }
 }
 
 // Logged out (or in as another) while a screen lay over the message: coming back shows nothing
