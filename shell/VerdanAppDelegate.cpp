@@ -335,6 +335,7 @@ void VerdanAppDelegate::shutdown() {
   SetExitFlag(GlobalDataRequest(), 1);
   ui::setOpenHandler({});
   foundation::NotificationCenter::defaultCenter().removeObserversOf(this);
+  RemoveSaveFailureAlert();
   if (GetAppHooks().get() == static_cast<AppHooks*>(this)) SetAppHooks(nullptr);
   // The engine's thread and the network threads end before the screens they touch go away.
   ThreadCache::sharedThreadCache().pauseAllActions();
