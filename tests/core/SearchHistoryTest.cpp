@@ -163,8 +163,9 @@ TEST_F(SearchHistoryTest, DamagedFiles) {
     EXPECT_EQ(history.ReadWhole(), c.whole);
     EXPECT_EQ(FileExists(HistoryPath()), c.kept);
     // What is no stock list leaves its name but is not thrown away.
-    if (!c.kept && !c.bytes.empty())
+    if (!c.kept && !c.bytes.empty()) {
       EXPECT_EQ(ReadFileBytes(HistoryPath() + ".damaged"), c.bytes);
+    }
 
     WriteFileBytes(HistoryPath(), c.bytes);
     TListBuffer list;

@@ -86,8 +86,9 @@ TEST_F(ParamFileDamage, RowsThatReadWholeAreKeptAndTheFileIsKeptAsideBeforeAnApp
     // An apply of CCI: what was damaged stays aside, the new file holds every row that read.
     const int32_t cci[1] = {40};
     ASSERT_TRUE(store.apply(4, cci, 1));
-    if (!c.whole)
+    if (!c.whole) {
       EXPECT_TRUE(ReadAll(foundation::asideName(ParamStore::savedPath())) == c.bytes);
+    }
     ParamStore again;
     again.load();
     EXPECT_TRUE(again.whole);
