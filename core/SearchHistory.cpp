@@ -200,8 +200,7 @@ bool LoadStockFile(int kind, TListBuffer& list, int maxRecords, bool* readWhole)
     // Whatever it is, it is the user's: it leaves its name but is not thrown away.
     const bool kept = foundation::keepAside(path) && std::remove(path.c_str()) == 0;
     foundation::logError("LoadStockFile: %s is not a stock list (format %d), %s", name,
-                         got ? header[0] : -1,
-                         kept ? "moved aside" : "left as it is");
+                         got ? header[0] : -1, kept ? "moved aside" : "left as it is");
     whole = kept;
     return false;
   }
@@ -229,8 +228,7 @@ bool LoadStockFile(int kind, TListBuffer& list, int maxRecords, bool* readWhole)
     list.Append(&record, 1);
   }
   std::fclose(file);
-  const long long expected =
-      kHeaderSize + static_cast<long long>(kRecordSize) * std::max(count, 0);
+  const long long expected = kHeaderSize + static_cast<long long>(kRecordSize) * std::max(count, 0);
   if (cut > 0) damage.push_back("cut inside record " + std::to_string(toRead - cut + 1));
   if (bad > 0) damage.push_back(std::to_string(bad) + " records without a stock");
   if (cut == 0 && static_cast<long long>(info.st_size) > expected)

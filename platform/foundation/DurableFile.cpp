@@ -132,8 +132,7 @@ bool keepAside(const std::string& path) {
     logInfo("what %s held is copied to %s", path.c_str(), aside.c_str());
     return true;
   }
-  logError("cannot keep %s aside in %s (%s)", path.c_str(), aside.c_str(),
-           error.message().c_str());
+  logError("cannot keep %s aside in %s (%s)", path.c_str(), aside.c_str(), error.message().c_str());
   return false;
 }
 

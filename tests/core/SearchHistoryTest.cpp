@@ -126,8 +126,12 @@ TEST_F(SearchHistoryTest, DamagedFiles) {
     bool whole;
   } cases[] = {
       {"whole", FileHeader(2) + dl + pa, true, true, {"600000", "000001"}, true},
-      {"wrong format", std::string("\x02\x00\x01\x00", 4) + std::string(20 + 29, '\0'), false,
-       false, {}, true},
+      {"wrong format",
+       std::string("\x02\x00\x01\x00", 4) + std::string(20 + 29, '\0'),
+       false,
+       false,
+       {},
+       true},
       {"UTF-16 text", utf16, false, false, {}, true},
       {"empty file", "", false, false, {}, true},
       {"short header", std::string("\x01\x00", 2), true, true, {}, false},
@@ -139,20 +143,43 @@ TEST_F(SearchHistoryTest, DamagedFiles) {
        true,
        {"600000"},
        false},
-      {"zero-filled records", FileHeader(3) + dl + std::string(2 * 29, '\0'), true, true,
-       {"600000"}, false},
+      {"zero-filled records",
+       FileHeader(3) + dl + std::string(2 * 29, '\0'),
+       true,
+       true,
+       {"600000"},
+       false},
       {"a garbled record between whole ones",
-       FileHeader(3) + dl + FileRecord(u"x\x01", "60\x02" "000", 1) + pa, true, true,
-       {"600000", "000001"}, false},
-      {"a record without a market", FileHeader(2) + FileRecord(u"A", "600000", 0) + pa, true, true,
-       {"000001"}, false},
-      {"a code without its end", FileHeader(1) + FileRecord(u"A", "123456789", 1), true, true, {},
+       FileHeader(3) + dl + FileRecord(u"x\x01", std::string("60\x02") + "000", 1) + pa,
+       true,
+       true,
+       {"600000", "000001"},
+       false},
+      {"a record without a market",
+       FileHeader(2) + FileRecord(u"A", "600000", 0) + pa,
+       true,
+       true,
+       {"000001"},
+       false},
+      {"a code without its end",
+       FileHeader(1) + FileRecord(u"A", "123456789", 1),
+       true,
+       true,
+       {},
        false},
       {"over-long", FileHeader(1) + dl + std::string(4096, 'x'), true, true, {"600000"}, false},
-      {"negative count", std::string("\x01\x00\xff\xff", 4) + std::string(20, '\0'), true,
-       true, {}, false},
-      {"huge count", std::string("\x01\x00\xff\x7f", 4) + std::string(20, '\0'), true, true,
-       {}, false},
+      {"negative count",
+       std::string("\x01\x00\xff\xff", 4) + std::string(20, '\0'),
+       true,
+       true,
+       {},
+       false},
+      {"huge count",
+       std::string("\x01\x00\xff\x7f", 4) + std::string(20, '\0'),
+       true,
+       true,
+       {},
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -181,9 +208,9 @@ TEST_F(SearchHistoryTest, DamagedFiles) {
 // A file that did not read whole is never written over with less than it held: it stays as it
 // is until the history changes, then it is kept aside, and the new file holds what read whole.
 TEST_F(SearchHistoryTest, AFileReadInPartIsNeverWrittenOverWithLess) {
-  const std::string damaged =
-      FileHeader(3) + FileRecord(u"东隆航空", "600000", 1) + FileRecord(u"平安", "000001", 2) +
-      FileRecord(u"浦发", "6", 1).substr(0, 19);
+  const std::string damaged = FileHeader(3) + FileRecord(u"东隆航空", "600000", 1) +
+                              FileRecord(u"平安", "000001", 2) +
+                              FileRecord(u"浦发", "6", 1).substr(0, 19);
   WriteFileBytes(HistoryPath(), damaged);
   CSearchHistory history;
   ASSERT_EQ(Codes(history), (Codes_{"600000", "000001"}));

@@ -66,7 +66,10 @@ TEST_F(ParamFileDamage, RowsThatReadWholeAreKeptAndTheFileIsKeptAsideBeforeAnApp
       {"KDJ garbled", garbledKdj, false, macd, kdjDefault},
       // The parser stops at the end of the list: what follows is no part of it.
       {"over-long", good + std::string(100000, 'x'), true, macd, kdjRow},
-      {"cut inside the MACD row", good.substr(0, RowStart(good, 0) + 30), false, {12, 26, 9},
+      {"cut inside the MACD row",
+       good.substr(0, RowStart(good, 0) + 30),
+       false,
+       {12, 26, 9},
        kdjDefault},
       {"UTF-16", utf16, false, {12, 26, 9}, kdjDefault},
       {"garbage", std::string("\x00\x01\x02<dict>", 9), false, {12, 26, 9}, kdjDefault},

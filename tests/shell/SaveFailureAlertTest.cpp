@@ -1,10 +1,13 @@
 // A failed save is told to the user: one alert naming what could not be saved, however many
 // stores fail together or retry, and a new one only for a failure after it was read.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 
 #include "platform/foundation/DurableFile.h"
+#include "platform/foundation/PropertyList.h"
 #include "platform/ui/AlertView.h"
 #include "shell/SaveFailureAlert.h"
 #include "tests/shell/ShellTestSupport.h"
@@ -59,9 +62,26 @@ TEST_F(SaveFailureAlertTest, FailuresTogetherMakeOneAlertNamingEachFileOnce) {
   EXPECT_FALSE(foundation::writeFileAtomically(Doc("selfblk.cfg"), "y"));
   drain();
   EXPECT_EQ(Shown(), std::vector<std::string>{SaveFailureText({"自选股"})});
-  for (const char* name : {"TechIndexParamListSaved.plist", "myMessageOV_li4.plist",
-                           "seacher_his.dat", "selfblk.cfg"})
+  for (const char* name :
+       {"TechIndexParamListSaved.plist", "myMessageOV_li4.plist", "seacher_his.dat", "selfblk.cfg"})
     foundation::reportSaveSuccess(Doc(name));
+}
+
+// A real read-only documents folder: the apply of a period and the history's save both fail, and
+// the user reads one alert naming both.
+TEST_F(SaveFailureAlertTest, AReadOnlyFolderIsToldOnce) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes into a read-only folder";
+  std::filesystem::permissions(documents(), std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::remove);
+  EXPECT_FALSE(foundation::PropertyList::writeFile(Doc("TechIndexParamListSaved.plist"),
+                                                   foundation::Value(foundation::Array{})));
+  EXPECT_FALSE(foundation::writeFileAtomically(Doc("seacher_his.dat"), "x"));
+  std::filesystem::permissions(documents(), std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::add);
+  drain();
+  EXPECT_EQ(Shown(), std::vector<std::string>{SaveFailureText({"指标参数", "搜索历史"})});
+  EXPECT_TRUE(foundation::writeFileAtomically(Doc("TechIndexParamListSaved.plist"), "x"));
+  EXPECT_TRUE(foundation::writeFileAtomically(Doc("seacher_his.dat"), "x"));
 }
 
 TEST_F(SaveFailureAlertTest, NamesForTheStoredFiles) {

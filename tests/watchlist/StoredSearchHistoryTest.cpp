@@ -80,7 +80,10 @@ TEST_F(StoredSearchHistory, ARefusedAddSaysItsOwnReason) {
     SelfStockAdd result;
     const char* told;
   } cases[] = {
-      {"held already", {u"浦发银行", "600000", 1, 1}, SelfStockAdd::AlreadyHeld, kSelfStockHeldText},
+      {"held already",
+       {u"浦发银行", "600000", 1, 1},
+       SelfStockAdd::AlreadyHeld,
+       kSelfStockHeldText},
       {"no code", {u"东隆航空", "", 1, 1}, SelfStockAdd::NoStock, kSelfStockNoStockText},
       {"no market", {u"东隆航空", "600100", 1, 0}, SelfStockAdd::NoStock, kSelfStockNoStockText},
       {"a garbled code", {u"x", "60\x01", 1, 1}, SelfStockAdd::NoStock, kSelfStockNoStockText},
