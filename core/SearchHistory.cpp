@@ -1,13 +1,16 @@
 #include "core/SearchHistory.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/ByteOrder.h"
 #include "core/CoreText.h"
@@ -50,6 +53,20 @@ void RecordToFile(const tagLocalStockData& record, uint8_t* bytes) {
   bytes[28] = record.market;
 }
 
+// A record as the history writes it: a code of printable characters ended within its 9 bytes,
+// a market, and a name without control characters (a garbled or zero-filled record has neither).
+bool RecordReadsWhole(const tagLocalStockData& record) {
+  const size_t length = strnlen(record.code, 9);
+  if (length == 0 || length == 9 || record.market == 0) return false;
+  for (size_t i = 0; i < length; ++i) {
+    const unsigned char c = static_cast<unsigned char>(record.code[i]);
+    if (c <= ' ' || c >= 0x7f) return false;
+  }
+  for (int i = 0; i < kNameBytes / 2 && record.name[i]; ++i)
+    if (record.name[i] < 0x20 || record.name[i] == 0x7f) return false;
+  return true;
+}
+
 const tagLocalStockData& RecordAt(const TListBuffer& list, int i) {
   return *reinterpret_cast<const tagLocalStockData*>(list.GetAt(i));
 }
@@ -77,8 +94,11 @@ SearchHistoryEntry CSearchHistory::MakeEntry(const tagLocalStockData& record) {
 void CSearchHistory::Init() {
   TListBuffer loaded(kMaxItems, sizeof(tagLocalStockData), kMaxItems);
   // A damaged count may claim thousands of records; the history holds ten.
-  LoadStockFile(kStockFileHistory, loaded, kMaxItems);
+  bool whole = true;
+  LoadStockFile(kStockFileHistory, loaded, kMaxItems, &whole);
   std::lock_guard<std::mutex> hold(m_lock);
+  m_whole = whole;
+  m_changed = false;
   m_records.Clear();
   m_entries.clear();
   int count = std::min(loaded.GetCount(), kMaxItems);
@@ -86,8 +106,31 @@ void CSearchHistory::Init() {
   for (int i = 0; i < count; ++i) m_entries.push_back(MakeEntry(RecordAt(m_records, i)));
 }
 
-bool CSearchHistory::Save() const {
-  return SaveStockFile(kStockFileHistory, m_records);
+bool CSearchHistory::Save() {
+  {
+    std::lock_guard<std::mutex> hold(m_lock);
+    if (!m_whole) {
+      // What did not read stays in the file until the user's next stock replaces it.
+      if (!m_changed) return true;
+      const std::string path = FullPath(FileName(kStockFileHistory));
+      if (!foundation::keepAside(path)) {
+        foundation::logError("SearchHistory: %s not written over (cannot keep it aside)",
+                             path.c_str());
+        foundation::reportSaveFailure(path);
+        return false;
+      }
+    }
+  }
+  if (!SaveStockFile(kStockFileHistory, m_records)) return false;
+  std::lock_guard<std::mutex> hold(m_lock);
+  m_whole = true;
+  m_changed = false;
+  return true;
+}
+
+bool CSearchHistory::ReadWhole() const {
+  std::lock_guard<std::mutex> hold(m_lock);
+  return m_whole;
 }
 
 void CSearchHistory::Add(const tagLocalStockData& record) {
@@ -106,6 +149,7 @@ void CSearchHistory::Add(const tagLocalStockData& record) {
   }
   m_records.InsertAt(0, &record, 1);
   m_entries.insert(m_entries.begin(), std::move(entry));
+  m_changed = true;
 }
 
 std::vector<SearchHistoryEntry> CSearchHistory::GetArray() const {
@@ -118,7 +162,10 @@ int CSearchHistory::GetCount() const {
   return m_records.GetCount();
 }
 
-bool LoadStockFile(int kind, TListBuffer& list, int maxRecords) {
+bool LoadStockFile(int kind, TListBuffer& list, int maxRecords, bool* readWhole) {
+  bool wholeSink = true;
+  bool& whole = readWhole ? *readWhole : wholeSink;
+  whole = true;
   const char* name = FileName(kind);
   if (!IsDocFileExists(name)) return false;
   if (list.GetItemSize() != static_cast<int>(sizeof(tagLocalStockData))) {
@@ -129,8 +176,20 @@ bool LoadStockFile(int kind, TListBuffer& list, int maxRecords) {
     list.SetItemSize(sizeof(tagLocalStockData));
   }
   std::string path = FullPath(name);
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    whole = false;
+    foundation::logError("LoadStockFile: %s is no file", path.c_str());
+    return false;
+  }
+  if (info.st_size == 0) {
+    // What a save that failed at once leaves: nothing is lost with it.
+    std::remove(path.c_str());
+    return false;
+  }
   FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) {
+    whole = false;
     foundation::logError("LoadStockFile: cannot open %s", path.c_str());
     return false;
   }
@@ -138,22 +197,51 @@ bool LoadStockFile(int kind, TListBuffer& list, int maxRecords) {
   size_t got = std::fread(header, 1, sizeof header, file);
   if (got < 1 || header[0] != kFormat) {
     std::fclose(file);
-    foundation::logError("LoadStockFile: %s is not a stock list (format %d), deleted", name,
-                         got ? header[0] : -1);
-    std::remove(path.c_str());
+    // Whatever it is, it is the user's: it leaves its name but is not thrown away.
+    const bool kept = foundation::keepAside(path) && std::remove(path.c_str()) == 0;
+    foundation::logError("LoadStockFile: %s is not a stock list (format %d), %s", name,
+                         got ? header[0] : -1, kept ? "moved aside" : "left as it is");
+    whole = kept;
     return false;
   }
-  int count = std::min<int>(static_cast<int16_t>(ReadLE16(header + 2)), maxRecords);
-  bool shortFile = false;
-  for (int i = 0; i < count; ++i) {
+  const int count = static_cast<int16_t>(ReadLE16(header + 2));
+  const int before = list.GetCount();
+  std::vector<std::string> damage;
+  if (got < sizeof header) damage.push_back("its header is cut");
+  if (count < 0) damage.push_back("a negative count");
+  if (count > maxRecords) damage.push_back("more records than are kept");
+  int bad = 0;
+  int cut = 0;
+  const int toRead = std::clamp(count, 0, maxRecords);
+  for (int i = 0; i < toRead && got == sizeof header; ++i) {
     uint8_t bytes[kRecordSize] = {};
-    if (std::fread(bytes, 1, sizeof bytes, file) < sizeof bytes) shortFile = true;
+    if (std::fread(bytes, 1, sizeof bytes, file) < sizeof bytes) {
+      cut = toRead - i;
+      break;
+    }
     tagLocalStockData record = RecordFromFile(bytes);
+    // The code's ninth byte is its end: a code that runs into it was garbled.
+    if (bytes[kNameBytes + 8] != 0 || !RecordReadsWhole(record)) {
+      ++bad;
+      continue;
+    }
     list.Append(&record, 1);
   }
   std::fclose(file);
-  if (shortFile)
-    foundation::logError("LoadStockFile: %s is shorter than its count %d", name, count);
+  const long long expected = kHeaderSize + static_cast<long long>(kRecordSize) * std::max(count, 0);
+  if (cut > 0) damage.push_back("cut inside record " + std::to_string(toRead - cut + 1));
+  if (bad > 0) damage.push_back(std::to_string(bad) + " records without a stock");
+  if (cut == 0 && static_cast<long long>(info.st_size) > expected)
+    damage.push_back("bytes after its records");
+  if (!damage.empty()) {
+    whole = false;
+    std::string why;
+    for (const std::string& part : damage) why += (why.empty() ? "" : ", ") + part;
+    foundation::logError(
+        "LoadStockFile: %s read in part (%s): %d of %d records kept; the file is kept "
+        "aside before it is written over",
+        name, why.c_str(), list.GetCount() - before, count);
+  }
   return true;
 }
 

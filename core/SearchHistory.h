@@ -28,7 +28,8 @@ class CSearchHistory {
   CSearchHistory(const CSearchHistory&) = delete;
   CSearchHistory& operator=(const CSearchHistory&) = delete;
 
-  // Drops what is held and loads the file again (at most the ten newest stocks).
+  // Drops what is held and loads the file again (at most the ten newest stocks). Only the
+  // records that read whole are taken (see LoadStockFile).
   void Init();
   // A stock already present (same market and code) stays where it is; otherwise it goes in
   // front and the eleventh is dropped.
@@ -37,14 +38,22 @@ class CSearchHistory {
   std::vector<SearchHistoryEntry> GetArray() const;
   // The records (of tagLocalStockData) for SaveStockFile. Main thread only.
   const TListBuffer& GetList() const { return m_records; }
-  // Writes the history to its file, where Init finds it. Main thread only.
-  bool Save() const;
+  // Writes the history to its file, where Init finds it. Main thread only. A file that did not
+  // read whole is left as it is until the history changes; then what it held is kept aside
+  // (foundation::keepAside) before the history replaces it, and nothing is written when that
+  // cannot be done (false, and the failure reported).
+  bool Save();
   int GetCount() const;
+  // False while the history is what a file that did not read whole gave and it has not been
+  // written since.
+  bool ReadWhole() const;
 
  private:
   static SearchHistoryEntry MakeEntry(const tagLocalStockData& record);
 
   mutable std::mutex m_lock;
+  bool m_whole = true;     // the file read whole (or there was none)
+  bool m_changed = false;  // added to since it was loaded or saved
   std::vector<SearchHistoryEntry> m_entries;
   TListBuffer m_records;
 };
@@ -55,10 +64,13 @@ CSearchHistory& GetSearchHistory();
 inline constexpr int kStockFileSpSv = 0;     // "sp_sv.dat"
 inline constexpr int kStockFileHistory = 1;  // "seacher_his.dat"
 
-// Appends the file's records (at most maxRecords) to list (item size sizeof(tagLocalStockData));
-// records a short file lacks come back empty. False when the file is missing, unreadable or of
-// another format (which is deleted).
-bool LoadStockFile(int kind, TListBuffer& list, int maxRecords = 32767);
+// Appends the file's records that read whole (at most maxRecords) to list (item size
+// sizeof(tagLocalStockData)): a record cut short, without a code of printable characters or
+// without a market is dropped, never shown as a blank row. `readWhole` (when given) says whether
+// the file held exactly its count of good records and nothing else; what did not read is logged
+// once. False when the file is missing, empty, unreadable or of another format (which is moved
+// aside, foundation::keepAside, never deleted with what it holds).
+bool LoadStockFile(int kind, TListBuffer& list, int maxRecords = 32767, bool* readWhole = nullptr);
 // Writes list (items of tagLocalStockData) to the file; the old file stays whole on failure.
 bool SaveStockFile(int kind, const TListBuffer& list);
 

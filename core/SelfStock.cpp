@@ -460,6 +460,16 @@ bool SelfStock_Add(int market, const char* code, int type) {
   return true;
 }
 
+SelfStockAdd SelfStock_TryAdd(int market, const char* code, int type) {
+  const size_t length = code ? strnlen(code, 9) : 0;
+  if (market <= 0 || market > 255 || length == 0 || length > 8 ||
+      !std::all_of(code, code + length, [](char c) { return c > ' ' && c < 127; }))
+    return SelfStockAdd::NoStock;
+  if (Find(market, code) >= 0) return SelfStockAdd::AlreadyHeld;
+  if (List().items.GetCount() >= kSelfStockMaxItems) return SelfStockAdd::Full;
+  return SelfStock_Add(market, code, type) ? SelfStockAdd::Added : SelfStockAdd::Full;
+}
+
 bool SelfStock_AddItems(const tagCodeItem* items, int count) {
   // The stored list never grows past its limit; what does not fit is refused, not kept.
   int refused = 0;

@@ -26,6 +26,15 @@ int SelfStock_GetCount();
 bool SelfStock_Contains(int market, const char* code);
 // Refused when the market is 0 or the list holds 1000 items; does not look for duplicates.
 bool SelfStock_Add(int market, const char* code, int type);
+// What an add on the user's behalf came to; each refusal has its own reason to tell.
+enum class SelfStockAdd {
+  Added,
+  AlreadyHeld,  // the list holds the stock (market and code) already
+  NoStock,      // no market, or a code that is empty, longer than 8 or not printable
+  Full,         // the list holds kSelfStockMaxItems
+};
+// Adds the stock once (saved at once) or says why not; the list is unchanged on refusal.
+SelfStockAdd SelfStock_TryAdd(int market, const char* code, int type);
 // Appends the items not yet present (market and code) while the list holds fewer than 1000,
 // then saves; false when some were refused for lack of room (they are logged).
 bool SelfStock_AddItems(const tagCodeItem* items, int count);

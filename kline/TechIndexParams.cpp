@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 
+#include "platform/foundation/DurableFile.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyList.h"
@@ -65,6 +67,39 @@ foundation::Value ListFromTable(const ParamTable& table) {
   return foundation::Value(std::move(rows));
 }
 
+foundation::Value SalvageParamRows(std::string_view text) {
+  // Our files are XML; a cut binary list has lost its table of offsets and holds no row.
+  if (text.find("<array") == std::string_view::npos) return {};
+  foundation::Array rows;
+  size_t at = text.find("<array");
+  while (rows.size() < kParamRows) {
+    const size_t open = text.find("<dict", at);
+    if (open == std::string_view::npos) break;
+    const size_t afterName = open + 5;
+    if (text.substr(afterName, 2) == "/>") {
+      rows.emplace_back(foundation::Dictionary{});
+      at = afterName + 2;
+      continue;
+    }
+    const size_t close = text.find("</dict>", afterName);
+    const size_t next = text.find("<dict", afterName);
+    if (close == std::string_view::npos || (next != std::string_view::npos && next < close)) {
+      // Cut or garbled: the row begun here does not end before the next one.
+      rows.emplace_back();
+      if (next == std::string_view::npos) break;
+      at = next;
+      continue;
+    }
+    const std::string one = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\">" +
+                            std::string(text.substr(open, close + 7 - open)) + "</plist>";
+    foundation::Value row = foundation::PropertyList::parse(one).value;
+    rows.emplace_back(row.isDictionary() ? std::move(row) : foundation::Value());
+    at = close + 7;
+  }
+  if (rows.empty()) return {};
+  return foundation::Value(std::move(rows));
+}
+
 std::string ParamStore::savedPath() {
   return foundation::documentsPath(kParamSavedFile);
 }
@@ -78,21 +113,40 @@ void ParamStore::load() {
     bundle = ListFromTable(builtIn);
   }
   defaults = TableFromList(bundle, builtIn);
-  const foundation::Value read = foundation::PropertyList::readFile(savedPath()).value;
+  const std::string path = savedPath();
+  std::error_code error;
+  const bool exists =
+      std::filesystem::symlink_status(path, error).type() != std::filesystem::file_type::not_found;
+  std::string bytes;
+  const bool readable = exists && foundation::readWholeFile(path, bytes);
+  const foundation::Value read =
+      readable ? foundation::PropertyList::parse(bytes).value : foundation::Value();
   const foundation::Value saved = CheckedParamList(read);
+  whole = !exists || !saved.isNull() || (readable && bytes.empty());
   if (!saved.isNull()) {
     list = saved;
     table = TableFromList(list, defaults);
-  } else if (read.isArray()) {
-    // A list of another shape still holds the user's good rows: they stay, and the next apply
-    // writes them back in a list of the right shape.
-    foundation::logError("%s is not five rows: the rows that read are kept", kParamSavedFile);
-    table = TableFromList(read, defaults);
-    list = ListFromTable(table);
-  } else {
-    list = bundle;
-    table = TableFromList(list, defaults);
+    return;
   }
+  // A list of another shape, or the rows of a text cut or garbled part way: each row that reads
+  // is the user's; the bundle's row stands in for the others.
+  foundation::Value rows = read.isArray() ? read : SalvageParamRows(bytes);
+  const bool fromFile = !rows.isNull();
+  if (!fromFile) rows = bundle;
+  foundation::Array fixed;
+  int taken = 0;
+  for (size_t i = 0; i < kParamRows; ++i) {
+    const bool good = i < rows.size() && rows.at(i).isDictionary();
+    taken += good ? 1 : 0;
+    fixed.push_back(good ? rows.at(i) : bundle.at(i));
+  }
+  list = foundation::Value(std::move(fixed));
+  table = TableFromList(list, defaults);
+  if (!whole)
+    foundation::logError(
+        "%s read in part: %d of %d rows kept; the file is kept aside before an apply "
+        "writes over it",
+        kParamSavedFile, fromFile ? taken : 0, kParamRows);
 }
 
 bool ParamStore::apply(int row, const int32_t* values, int count) {
@@ -104,8 +158,16 @@ bool ParamStore::apply(int row, const int32_t* values, int count) {
     table[static_cast<size_t>(row)][static_cast<size_t>(c)] = values[c];
     d.set(std::to_string(c), values[c]);
   }
-  return foundation::PropertyList::writeFile(savedPath(), list,
-                                             foundation::PropertyListFormat::Xml);
+  const std::string path = savedPath();
+  if (!whole && !foundation::keepAside(path)) {
+    foundation::logError("%s not written over (cannot keep it aside)", kParamSavedFile);
+    foundation::reportSaveFailure(path);
+    return false;
+  }
+  if (!foundation::PropertyList::writeFile(path, list, foundation::PropertyListFormat::Xml))
+    return false;
+  whole = true;
+  return true;
 }
 
 }  // namespace kline

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/foundation/Value.h"
 
@@ -34,16 +35,25 @@ foundation::Value CheckedParamList(const foundation::Value& list);
 ParamTable TableFromList(const foundation::Value& list, const ParamTable& fallback);
 // The same table as a list of five dictionaries (what a missing bundle list gives way to).
 foundation::Value ListFromTable(const ParamTable& table);
+// The rows of a property-list text that does not parse whole (cut, or garbled in a row): an
+// array with one entry per row begun in the text, in order: the row's dictionary where it reads
+// whole on its own, null where it does not. Null when the text holds no row.
+foundation::Value SalvageParamRows(std::string_view text);
 
 struct ParamStore {
   ParamTable defaults{};   // the bundle list's values
   ParamTable table{};      // the working values
   foundation::Value list;  // the working list, written on apply
-  // Reads the bundle list and the user's file: every good value of the file is kept (a file
-  // that is unreadable or no array gives the bundle list).
+  // The file read whole (or there was none): an apply may write over it. Otherwise what it held
+  // is kept aside (foundation::keepAside) before the first apply replaces it.
+  bool whole = true;
+  // Reads the bundle list and the user's file: every row of the file that reads whole is kept,
+  // and every good value in it (a file of which nothing reads gives the bundle list); what did
+  // not read is logged once.
   void load();
   // Stores `count` values of a row in the list and the table and writes the file; false when
-  // the write failed (the values are kept either way).
+  // the write failed, or when a file that did not read whole could not be kept aside first (it
+  // is then not written over, and the failure is reported). The values are kept either way.
   bool apply(int row, const int32_t* values, int count);
   static std::string savedPath();
 };

@@ -36,6 +36,7 @@
 #include "shell/Extend.h"
 #include "shell/FunctionRights.h"
 #include "shell/LoginShowView.h"
+#include "shell/SaveFailureAlert.h"
 #include "shell/ScreenOpener.h"
 #include "shell/ScreenRoles.h"
 #include "shell/SharedTool.h"
@@ -162,6 +163,7 @@ bool VerdanAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application
         if (auto me = weak.lock()) me->recvIndexUpdateMsg(n);
       });
   SetAppHooks(self());
+  InstallSaveFailureAlert();
   foundation::NotificationCenter::defaultCenter().addObserver(
       this, kSessionChangedNotification, [weak](const foundation::Notification&) {
         if (auto me = weak.lock()) me->updateUnreadMessageCountOnTabBar(-1);
@@ -333,6 +335,7 @@ void VerdanAppDelegate::shutdown() {
   SetExitFlag(GlobalDataRequest(), 1);
   ui::setOpenHandler({});
   foundation::NotificationCenter::defaultCenter().removeObserversOf(this);
+  RemoveSaveFailureAlert();
   if (GetAppHooks().get() == static_cast<AppHooks*>(this)) SetAppHooks(nullptr);
   // The engine's thread and the network threads end before the screens they touch go away.
   ThreadCache::sharedThreadCache().pauseAllActions();

@@ -151,7 +151,8 @@ void SearchStocks::handleSearchTimer() {
 }
 
 void SearchStocks::searchCodeTextDidChange(const std::string& text) {
-  const size_t length = foundation::utf8ToUtf16(text).size();
+  // Blanks around the text are no part of what is looked for.
+  const size_t length = foundation::utf8ToUtf16(TrimSearchBlanks(text)).size();
   if (length >= 1 && length <= 9) {
     startSearchTimer();
   } else if (length == 0) {
@@ -245,7 +246,8 @@ void SearchStocks::recvmsg(const foundation::Notification& notification) {
   if (hits < 0) return;
   // A reply that comes after the field was cleared answers a text no longer there.
   if (clearedSinceRequest_) return;
-  if (!m_DisabledSelect && hits == 1 && codeEdit_ && IsFullCodeText(codeEdit_->text())) {
+  if (!m_DisabledSelect && hits == 1 && codeEdit_ &&
+      IsFullCodeText(SearchKeyText(codeEdit_->text()))) {
     pick(SearchRowOfHit(RetStockList[0]));
     return;
   }
@@ -329,10 +331,8 @@ void SearchStocks::tableViewDidSelectRowAtIndexPath(ui::TableView&, const ui::In
     return;
   }
   if (!SelfStock_Contains(stock.Market, stock.StockCode.c_str())) {
-    if (!SelfStock_Add(stock.Market, stock.StockCode.c_str(), stock.StockType)) {
-      ShowMessageAlert(kSelfStockFullText);
-      return;
-    }
+    // A refusal says its own reason.
+    if (AddSearchRowToWatchList(stock) != SelfStockAdd::Added) return;
     const tagSearchHit hit = SearchHitOfRow(stock, 15);
     QuoteCache_AddSearchedStock(reinterpret_cast<const uint8_t*>(&hit), sizeof hit);
     reload();
@@ -362,13 +362,10 @@ void SearchStocks::AddButton(int tag) {
   if (row < 0 || row >= static_cast<int>(StockList_.size())) return;
   const SearchRow stock = StockList_[static_cast<size_t>(row)];
   if (SelfStock_Contains(stock.Market, stock.StockCode.c_str())) return;
-  const bool added = SelfStock_Add(stock.Market, stock.StockCode.c_str(), stock.StockType);
+  // A refusal says its own reason; only a stock the list took gets its quote asked for.
+  if (AddSearchRowToWatchList(stock) != SelfStockAdd::Added) return;
   const tagSearchHit hit = SearchHitOfRow(stock, 16);
   QuoteCache_AddSearchedStock(reinterpret_cast<const uint8_t*>(&hit), sizeof hit);
-  if (!added) {
-    ShowMessageAlert(kSelfStockFullText);
-    return;
-  }
   noteListChanged();
   reload();
 }

@@ -6,15 +6,53 @@
 #include "core/PacketHeader.h"
 #include "core/QuoteRequests.h"
 #include "platform/foundation/Text.h"
+#include "shell/ShellAlerts.h"
+
+namespace {
+
+bool IsSearchBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+}  // namespace
+
+std::string TrimSearchBlanks(const std::string& text) {
+  size_t begin = 0;
+  size_t end = text.size();
+  while (begin < end && IsSearchBlank(text[begin])) ++begin;
+  while (end > begin && IsSearchBlank(text[end - 1])) --end;
+  return text.substr(begin, end - begin);
+}
 
 std::string SearchKeyText(const std::string& text) {
   std::string out;
-  for (char c : text) {
+  for (char c : TrimSearchBlanks(text)) {
     if (static_cast<unsigned char>(c) >= 0x80 || c == '\0') continue;
+    if (out.empty() && IsSearchBlank(c)) continue;  // blanks that stood before dropped text
     out.push_back(c);
     if (out.size() == kSearchTextMax) break;
   }
-  return out;
+  return TrimSearchBlanks(out);
+}
+
+const char* SelfStockRefusalText(SelfStockAdd result) {
+  switch (result) {
+    case SelfStockAdd::Added:
+      return nullptr;
+    case SelfStockAdd::AlreadyHeld:
+      return kSelfStockHeldText;
+    case SelfStockAdd::NoStock:
+      return kSelfStockNoStockText;
+    case SelfStockAdd::Full:
+      return kSelfStockFullText;
+  }
+  return kSelfStockNoStockText;
+}
+
+SelfStockAdd AddSearchRowToWatchList(const SearchRow& row) {
+  const SelfStockAdd result = SelfStock_TryAdd(row.Market, row.StockCode.c_str(), row.StockType);
+  if (const char* refusal = SelfStockRefusalText(result)) ShowMessageAlert(refusal);
+  return result;
 }
 
 int MakeUserSearchRequest(const std::string& key, uint16_t code, uint8_t pageId, uint8_t* buffer,

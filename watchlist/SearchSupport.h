@@ -10,6 +10,7 @@
 #include "core/ReceiveRecord.h"
 #include "core/SearchHistory.h"
 #include "core/SearchReply.h"
+#include "core/SelfStock.h"
 #include "platform/foundation/RunLoop.h"
 
 // A row of a search list has the form of a search-history entry.
@@ -29,8 +30,18 @@ void RestartSearchPause(std::shared_ptr<foundation::Timer>& slot, std::weak_ptr<
   });
 }
 inline constexpr char kSelfStockFullText[] = "自选股已满1000只，无法继续添加";
+inline constexpr char kSelfStockHeldText[] = "该股票已在自选股中";
+inline constexpr char kSelfStockNoStockText[] = "该代码不是有效的股票，无法添加到自选股";
 
-// The key as ASCII text: characters that are not ASCII are dropped, at most 29 are kept.
+// What the user reads when an add was refused (null when it was not).
+const char* SelfStockRefusalText(SelfStockAdd result);
+// Adds the row's stock to the watch list; a refusal shows its own reason (ShowMessageAlert).
+SelfStockAdd AddSearchRowToWatchList(const SearchRow& row);
+
+// The typed text without the blanks (spaces, tabs, line breaks) around it.
+std::string TrimSearchBlanks(const std::string& text);
+// The key as ASCII text: characters that are not ASCII and the blanks around it are dropped, at
+// most 29 are kept.
 std::string SearchKeyText(const std::string& text);
 
 // Builds the search request (main type 145, child type 11) for the markets the logged-in user

@@ -305,7 +305,8 @@ void Setting::searchDisplayControllerWillBeginSearch(ui::SearchDisplayController
 }
 
 void Setting::searchBarTextDidChange(ui::SearchBar&, const std::string& text) {
-  const size_t length = foundation::utf8ToUtf16(text).size();
+  // Blanks around the text are no part of what is looked for.
+  const size_t length = foundation::utf8ToUtf16(TrimSearchBlanks(text)).size();
   if (length >= 1 && length <= 9) {
     startSearchTimer();
   } else if (length == 0) {
@@ -454,16 +455,13 @@ void Setting::AddButton(int tag) {
   const int row = tag - kButtonTagBase;
   if (row < 0 || row >= static_cast<int>(m_filterlist.size())) return;
   const SearchRow stock = m_filterlist[static_cast<size_t>(row)];
-  // A stock the store already holds is not stored twice.
-  const bool stored = SelfStock_Contains(stock.Market, stock.StockCode.c_str()) ||
-                      SelfStock_Add(stock.Market, stock.StockCode.c_str(), stock.StockType);
+  // A stock the store already holds is not stored twice, but joins the copy; any other refusal
+  // says its own reason, and the copy must not show a stock the store refused.
+  if (!SelfStock_Contains(stock.Market, stock.StockCode.c_str()) &&
+      AddSearchRowToWatchList(stock) != SelfStockAdd::Added)
+    return;
   const tagSearchHit hit = SearchHitOfRow(stock, 16);
   QuoteCache_AddSearchedStock(reinterpret_cast<const uint8_t*>(&hit), sizeof hit);
-  if (!stored) {
-    // The copy must not show a stock the full store refused.
-    ShowMessageAlert(kSelfStockFullText);
-    return;
-  }
   if (findInCopy(stock.Market, stock.StockCode) < 0) {
     const tagCodeItem key = KeyOfRow(stock);
     m_listcode.Append(&key, 1);

@@ -8,9 +8,13 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
+#include <set>
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/RunLoop.h"
 
 namespace foundation {
 namespace {
@@ -65,7 +69,72 @@ bool syncFolder(const std::string& path) {
   return rc == 0 || errno == EINVAL;
 }
 
+// The files whose last save failed (saves run on several threads).
+std::mutex g_failingMutex;
+std::set<std::string>& failingPaths() {
+  static std::set<std::string> paths;
+  return paths;
+}
+
+bool failSave(const std::string& path) {
+  reportSaveFailure(path);
+  return false;
+}
+
 }  // namespace
+
+void reportSaveFailure(const std::string& path) {
+  {
+    std::lock_guard<std::mutex> hold(g_failingMutex);
+    if (!failingPaths().insert(path).second) return;  // told already
+  }
+  Notification note{kSaveFailedNotification, nullptr, Value(Dictionary{{"path", path}})};
+  // Observers tell the user, which is the main thread's work.
+  if (RunLoop::isMainThread()) {
+    NotificationCenter::defaultCenter().post(note);
+  } else {
+    NotificationCenter::defaultCenter().postOnMain(std::move(note));
+  }
+}
+
+void reportSaveSuccess(const std::string& path) {
+  std::lock_guard<std::mutex> hold(g_failingMutex);
+  failingPaths().erase(path);
+}
+
+std::string asideName(const std::string& path) {
+  return path + ".damaged";
+}
+
+bool keepAside(const std::string& path) {
+  std::error_code error;
+  const auto status = std::filesystem::symlink_status(path, error);
+  if (status.type() == std::filesystem::file_type::not_found) return true;
+  if (status.type() != std::filesystem::file_type::regular) {
+    logError("cannot keep %s aside: no plain file", path.c_str());
+    return false;
+  }
+  const std::string aside = asideName(path);
+  // A second name for the same bytes: nothing is copied, and the rename of the new file over
+  // `path` leaves them to the copy.
+  if (::unlink(aside.c_str()) != 0 && errno != ENOENT) {
+    logError("cannot keep %s aside: %s stays (%s)", path.c_str(), aside.c_str(),
+             std::strerror(errno));
+    return false;
+  }
+  if (::link(path.c_str(), aside.c_str()) == 0) {
+    logInfo("what %s held is kept in %s", path.c_str(), aside.c_str());
+    return true;
+  }
+  // A file system without hard links: a copy of the bytes.
+  if (std::filesystem::copy_file(path, aside, std::filesystem::copy_options::overwrite_existing,
+                                 error)) {
+    logInfo("what %s held is copied to %s", path.c_str(), aside.c_str());
+    return true;
+  }
+  logError("cannot keep %s aside in %s (%s)", path.c_str(), aside.c_str(), error.message().c_str());
+  return false;
+}
 
 void setAtomicWriteFault(AtomicWriteStep step, int error) {
   g_faultError.store(error);
@@ -80,7 +149,7 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes,
       !(ownerOnly ? makePrivateDirectories(p.parent_path().string())
                   : makeDirectories(p.parent_path().string()))) {
     logError("cannot create the folder of %s", path.c_str());
-    return false;
+    return failSave(path);
   }
   std::string tmp;
   int fd = -1;
@@ -95,7 +164,7 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes,
   if (fd < 0) {
     logError("cannot save %s: cannot create %s (%s)", path.c_str(), tmp.c_str(),
              std::strerror(errno));
-    return false;
+    return failSave(path);
   }
   const char* failed = nullptr;
   // The umask can only take bits away; an owner-only file is made so before its bytes go in.
@@ -122,13 +191,14 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes,
   if (failed) {
     logError("cannot save %s: %s failed (%s)", path.c_str(), failed, std::strerror(saved));
     ::unlink(tmp.c_str());
-    return false;
+    return failSave(path);
   }
   if (!syncFolder(path)) {
     // The new file is in place but its name may not survive a power cut.
     logError("cannot save %s: folder sync failed (%s)", path.c_str(), std::strerror(errno));
-    return false;
+    return failSave(path);
   }
+  reportSaveSuccess(path);
   return true;
 }
 

@@ -386,7 +386,11 @@ bool PropertyList::serialize(const Value& value, PropertyListFormat format, std:
 bool PropertyList::writeFile(const std::string& path, const Value& value, PropertyListFormat format,
                              AtomicWriteOptions options) {
   std::string bytes;
-  if (!serialize(value, format, bytes)) return false;
+  if (!serialize(value, format, bytes)) {
+    logError("cannot save %s: the list does not serialise", path.c_str());
+    reportSaveFailure(path);
+    return false;
+  }
   return writeFileAtomically(path, bytes, options);
 }
 

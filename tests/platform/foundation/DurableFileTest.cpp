@@ -13,6 +13,9 @@
 
 #include "platform/foundation/DurableFile.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/RunLoop.h"
 #include "tests/platform/foundation/TestDir.h"
 
 using namespace foundation;
@@ -143,4 +146,50 @@ TEST_F(DurableFileTest, ASaveIsItsOwnersOnlyWhateverTheUmaskAndTheFileItReplaces
   // A file asked to be readable by others is, in a folder made as the umask says.
   EXPECT_EQ(modeOf(dir.file("Shared")), 0755u);
   EXPECT_EQ(modeOf(dir.file("Shared/readme.txt")), 0644u);
+}
+
+// A failed save is reported once per file however often it is retried (from any thread), again
+// after a save of it succeeded, and never for a save that worked.
+TEST_F(DurableFileTest, AFailedSaveIsReportedOncePerFileUntilItSucceeds) {
+  std::vector<std::string> reported;
+  NotificationCenter::defaultCenter().addObserver(
+      this, kSaveFailedNotification,
+      [&](const Notification& n) { reported.push_back(n.userInfo["path"].toString()); });
+  const std::string other = dir.file("seacher_his.dat");
+  setAtomicWriteFault(AtomicWriteStep::Write, ENOSPC);
+  for (int retry = 0; retry < 3; ++retry) {
+    EXPECT_FALSE(writeFileAtomically(path, "x"));
+    EXPECT_FALSE(PropertyList::writeFile(other, Value(Dictionary{{"a", 1}})));
+  }
+  // From another thread: told on the main thread, and still only once.
+  std::thread([&] { EXPECT_FALSE(writeFileAtomically(path, "y")); }).join();
+  RunLoop::main()->runOnce(kDefaultRunLoopMode, 0);
+  EXPECT_EQ(reported, (std::vector<std::string>{path, other}));
+
+  setAtomicWriteFault(AtomicWriteStep::None, 0);
+  EXPECT_TRUE(writeFileAtomically(path, "z"));
+  setAtomicWriteFault(AtomicWriteStep::Rename, EROFS);
+  EXPECT_FALSE(writeFileAtomically(path, "z"));
+  EXPECT_EQ(reported, (std::vector<std::string>{path, other, path}));
+  setAtomicWriteFault(AtomicWriteStep::None, 0);
+  EXPECT_TRUE(writeFileAtomically(path, "z"));
+  EXPECT_TRUE(writeFileAtomically(other, "z"));
+  EXPECT_EQ(reported.size(), 3u);
+  NotificationCenter::defaultCenter().removeObserversOf(this);
+}
+
+// What a file read in part held is kept under a second name before the file is written over.
+TEST_F(DurableFileTest, KeepAsideKeepsTheBytesAWriteReplaces) {
+  ASSERT_TRUE(keepAside(path));
+  EXPECT_TRUE(writeFileAtomically(path, "new contents"));
+  EXPECT_EQ(readAll(asideName(path)), "old contents");
+  EXPECT_EQ(readAll(path), "new contents");
+  // A newer copy replaces the older one; a missing file needs none.
+  ASSERT_TRUE(keepAside(path));
+  EXPECT_EQ(readAll(asideName(path)), "new contents");
+  EXPECT_TRUE(keepAside(dir.file("missing")));
+  EXPECT_FALSE(std::filesystem::exists(asideName(dir.file("missing"))));
+  // A folder in the file's place is no file to keep.
+  std::filesystem::create_directory(dir.file("folder"));
+  EXPECT_FALSE(keepAside(dir.file("folder")));
 }
