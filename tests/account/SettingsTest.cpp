@@ -6,6 +6,7 @@
 #include "account/RegisterViewController.h"
 #include "account/SystemSetting.h"
 #include "core/CDataCenter.h"
+#include "core/CoreState.h"
 #include "core/MDBF.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/TableViewCell.h"
@@ -324,6 +325,71 @@ TEST_F(SuggestionTest, ErrorsTimeOutsAndTooLongKeepTheTexts) {
   EXPECT_TRUE(AlertWithMessage(kSuggestionTooLongText));
   EXPECT_TRUE(screen->waitingBox()->isHidden());
   EXPECT_EQ(screen->textView()->text().size(), 3000u);
+}
+
+// The fault mended: a suggestion "ok" with a 5,000-character contact was refused with "意见或建议太
+// 长": the contact was too long, not the suggestion. A refusal names the field and its limit;
+// both at their limits (with the longest user name) go out whole.
+TEST_F(SuggestionTest, ALengthRefusalNamesTheFieldAndItsLimit) {
+  LaunchAndLogIn();
+  auto screen = Open();
+  const std::string savedUser = GetLoginUserName();
+  const std::string savedPassword = GetLoginPassword();
+  SetLoginInfo(std::string(kUserNameMaxLength, 'u').c_str(), savedPassword.c_str());
+  auto repeat = [](const std::string& piece, size_t n) {
+    std::string out;
+    for (size_t i = 0; i < n; ++i) out += piece;
+    return out;
+  };
+  const std::string both = std::string(kSuggestionTooLongText) + "\n" + kContactTooLongText;
+  struct Case {
+    const char* name;
+    std::string suggestion;
+    std::string contact;
+    std::string refusal;  // empty: sent whole
+  };
+  const Case cases[] = {
+      {"a long contact", "ok", std::string(5000, 'x'), kContactTooLongText},
+      {"a contact one over", "ok", std::string(kContactMaxLength + 1, '1'), kContactTooLongText},
+      {"a suggestion one over", std::string(kSuggestionMaxLength + 1, 'x'), "me",
+       kSuggestionTooLongText},
+      {"a suggestion in Chinese one over", repeat("意", kSuggestionMaxLength + 1), "",
+       kSuggestionTooLongText},
+      // A character outside the basic plane takes two units on the wire.
+      {"a contact of emoji", "ok", repeat("😀", kContactMaxLength / 2 + 1), kContactTooLongText},
+      {"both too long", std::string(3000, 'x'), std::string(3000, 'y'), both},
+      {"both at their limits", repeat("意", kSuggestionMaxLength), repeat("联", kContactMaxLength),
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    server->clearReceivedRequests();
+    screen->textView()->setText(c.suggestion);
+    screen->contactText()->setText(c.contact);
+    screen->ButtonAction();
+    if (!c.refusal.empty()) {
+      EXPECT_TRUE(AlertWithMessage(c.refusal));
+      EXPECT_TRUE(screen->waitingBox()->isHidden());
+      EXPECT_EQ(screen->textView()->text(), c.suggestion);
+      EXPECT_EQ(screen->contactText()->text(), c.contact);
+      ui::AlertView::dismissAll();
+      pump([] { return false; }, 0.1);
+      EXPECT_TRUE(Sent().empty());
+      continue;
+    }
+    ASSERT_TRUE(WaitForRequests(Role::Quote, 145, 94, 1));
+    EXPECT_EQ(accounttest::RequestField(Sent()[0], 26), c.suggestion);
+    EXPECT_EQ(accounttest::RequestField(Sent()[0], 25), c.contact);
+    EXPECT_EQ(accounttest::RequestField(Sent()[0], 24), std::string(kUserNameMaxLength, 'u'));
+    ASSERT_TRUE(WaitForAlert([](ui::AlertView& a) { return a.message() == "感谢您的宝贵意见！"; }));
+    ui::AlertView::dismissAll();
+  }
+  // Each refusal says the limit it is about.
+  EXPECT_NE(std::string(kSuggestionTooLongText).find(std::to_string(kSuggestionMaxLength)),
+            std::string::npos);
+  EXPECT_NE(std::string(kContactTooLongText).find(std::to_string(kContactMaxLength)),
+            std::string::npos);
+  SetLoginInfo(savedUser.c_str(), savedPassword.c_str());
 }
 
 // The fault mended: a suggestion that had timed out was answered once the server came back,
