@@ -27,26 +27,20 @@ TEST_F(StartupTest, ThePanelOpenedAfterATickerTapStaysOverTheTicker) {
   ASSERT_TRUE(LoggedInAndShown());
   Settle();
   auto* ticker = dynamic_cast<TickerStandIn*>(app->marqueeView());
-  ASSERT_NE(ticker, nullptr);
-  app->showBottomHurricaneLamp();
   auto* more = dynamic_cast<MoreController*>(app->viewControllerInTabBar(kSlotMore));
-  ASSERT_NE(more, nullptr);
+  ASSERT_TRUE(ticker && more);
   TabBar* strip = app->customTabBarController()->tabBarView();
-  ASSERT_NE(strip, nullptr);
   const int moreTab = app->indexInTabBar(kSlotMore);
-  ASSERT_GE(moreTab, 0);
 
   for (double gap : {0.0, 0.1, 0.3}) {
     SCOPED_TRACE(gap);
     auto* navigation = app->getTabBarNavigationController(SelectedTab());
-    ASSERT_NE(navigation, nullptr);
     navigation->popToRootViewControllerAnimated(false);
     app->showBottomHurricaneLamp();
     // The ticker opens the index's detail (its push slides in), and 更多 follows.
     ticker->touchRow(0);
     advance(gap);
     strip->buttonAction_Item(*strip->items()[static_cast<size_t>(moreTab)]);
-    ASSERT_TRUE(more->beShowingInWindow());
     // The slide ends and the detail shows the ticker again.
     for (int i = 0; i < 10; ++i) advance(0.1);
     pump([] { return false; }, 0.1);

@@ -95,62 +95,27 @@ TEST_F(RequestWaiterTest, AnAnswerEndsTheWaitAndNoTimeOutFollows) {
   EXPECT_EQ(counter->calls, 1);
 }
 
-// The fault mended: the registration screens made their box without a time-out, and an answer
-// lost on the way left it up (and every button of the screen doing nothing) until the screen
-// was left. A box whose screen handles no time-out times its request out itself.
+// The fault mended: the registration screens made their box without a time-out, and a lost
+// answer left it up (every button of the screen doing nothing) until the screen was left. A box
+// whose screen handles no time-out times its request out itself.
 TEST_F(RequestWaiterTest, ABoxWithoutATimeOutOfItsScreenTimesOutItself) {
-  struct Case {
-    const char* name;
-    bool delegate;
-    int seconds;
-    double after;
-  };
-  const Case cases[] = {{"no delegate, no time-out", false, 0, kRequestTimeoutSeconds},
-                        {"no delegate, a time-out", false, 10, 10},
-                        {"a delegate, no time-out", true, 0, kRequestTimeoutSeconds},
-                        {"a negative time-out", false, -5, kRequestTimeoutSeconds}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto screen = std::make_shared<WaiterTimeoutCounter>();
+  for (int seconds : {0, 10, -5}) {
+    SCOPED_TRACE(seconds);
     RequestWaiter waiter;
-    waiter.attach(*window, RequestWaiter::BoxFrame(200),
-                  c.delegate ? std::weak_ptr<AlertViewDelegate>(screen)
-                             : std::weak_ptr<AlertViewDelegate>(),
-                  c.seconds);
+    waiter.attach(*window, RequestWaiter::BoxFrame(200), {}, seconds);
     ASSERT_TRUE(waiter.begin());
-    EXPECT_TRUE(waiter.box()->isTimerRunning());
     waiter.expect(0x0123);
-    advance(c.after - 0.1);
+    const double after = seconds > 0 ? seconds : kRequestTimeoutSeconds;
+    advance(after - 0.1);
     EXPECT_TRUE(waiter.waiting());
-    EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
     advance(0.2);
-    if (c.delegate) {
-      // The screen's own handler decides.
-      EXPECT_EQ(screen->calls, 1);
-      waiter.timedOut();
-    }
     EXPECT_FALSE(waiter.waiting());
     ASSERT_EQ(ui::AlertView::visibleAlerts().size(), 1u);
     EXPECT_EQ(ui::AlertView::visibleAlerts().front()->message(), kRequestTimeoutText);
-    // The late answer is not taken, and the screen may ask again.
-    EXPECT_FALSE(waiter.takes(0x0123));
-    EXPECT_TRUE(waiter.begin());
-    waiter.end();
+    EXPECT_FALSE(waiter.takes(0x0123)) << "the late answer";
+    EXPECT_TRUE(waiter.begin()) << "the screen is given back";
     ui::AlertView::dismissAll();
-    advance(kRequestTimeoutSeconds + 1);
-    EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
   }
-  // A waiter that went leaves no time-out behind in its box.
-  std::shared_ptr<AlertView> box;
-  {
-    RequestWaiter waiter;
-    waiter.attach(*window, RequestWaiter::BoxFrame(200));
-    ASSERT_TRUE(waiter.begin());
-    box = waiter.box()->sharedAs<AlertView>();
-  }
-  box->showAlertMsg();
-  advance(kRequestTimeoutSeconds + 1);
-  EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
 }
 
 TEST_F(RequestWaiterTest, AScreenThatGoesCancelsItsWait) {

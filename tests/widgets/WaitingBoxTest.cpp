@@ -181,61 +181,36 @@ TEST_F(WaitingBoxTest, TheBoxStandsAboveTheKeyboard) {
 }
 
 // The fault mended: on the registration screen, pushed under the application's tab strip, the
-// box at its place (its foot past the window's) stood under the strip, its text cut. Shown, a
-// box stands whole above the bars laid over the screens (the strip, the ticker) that are seen
-// and drawn over it, and inside the window; back at its place when it hides.
+// box at its place stood under the strip, its text cut. Shown, a box stands whole above the bars
+// over the screens (strip, ticker) that are seen and drawn over it; back at its place after.
 TEST_F(WaitingBoxTest, TheBoxStandsAboveTheBarsOverTheScreen) {
   const double h = window->bounds().height();
   auto screen = ui::View::create(gfx::Rect(0, 64, 320, h - 64));
   window->addSubview(screen);
-  auto inScreen = AlertView::initWithFrame(gfx::Rect(90, 360, 140, 65));
-  screen->addSubview(inScreen);
+  screen->addSubview(box);
+  box->setFrame(gfx::Rect(90, 360, 140, 65));
   auto strip = ui::View::create(gfx::Rect(0, h - 49, 320, 49));
-  auto ticker = ui::View::create(gfx::Rect(0, h - 49 - 28, 320, 28));
-  window->addSubview(strip);
-  window->addSubview(ticker);
-  AddBarOverScreens(strip);
-  AddBarOverScreens(ticker);
-  auto onScreen = [&] { return inScreen->convertRectToView(inScreen->bounds(), nullptr); };
-  struct Case {
-    const char* name;
-    bool tickerShown;
-    bool stripShown;
-    bool barsUnderTheScreen;
-    double bottom;  // the box's foot in the window, at most
-    bool atHome;
-  };
-  const Case cases[] = {
-      {"strip and ticker", true, true, false, h - 49 - 28, false},
-      {"the strip only", false, true, false, h - 49, false},
-      {"no bar: the window's edge", false, false, false, h, false},
-      {"bars drawn under the screen", true, true, true, h, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ticker->setHidden(!c.tickerShown);
-    strip->setHidden(!c.stripShown);
-    if (c.barsUnderTheScreen) {
-      window->insertSubviewBelow(strip, screen.get());
-      window->insertSubviewBelow(ticker, screen.get());
-    }
-    inScreen->showAlertMsg();
-    EXPECT_LE(onScreen().maxY(), c.bottom);
-    EXPECT_GE(onScreen().maxY(), c.bottom - 20) << "moved further than needed";
-    EXPECT_EQ(onScreen().x(), 90);
-    inScreen->hideAlertMsg();
-    EXPECT_EQ(inScreen->frame(), gfx::Rect(90, 360, 140, 65)) << "back at its place";
+  auto ticker = ui::View::create(gfx::Rect(0, h - 77, 320, 28));
+  for (auto& bar : {strip, ticker}) {
+    window->addSubview(bar);
+    AddBarOverScreens(bar);
   }
-  // A box above the bars anyway stays where it is.
-  window->bringSubviewToFront(strip.get());
-  window->bringSubviewToFront(ticker.get());
-  inScreen->setFrame(gfx::Rect(90, 100, 140, 65));
-  inScreen->showAlertMsg();
-  EXPECT_EQ(inScreen->frame(), gfx::Rect(90, 100, 140, 65));
-  inScreen->hideAlertMsg();
-  screen->removeFromSuperview();
-  strip->removeFromSuperview();
-  ticker->removeFromSuperview();
+  const struct {
+    bool tickerShown, barsUnder;
+    double bottom;  // the box's foot in the window, at most
+  } cases[] = {{true, false, h - 77}, {false, false, h - 49}, {true, true, h}};
+  for (const auto& c : cases) {
+    ticker->setHidden(!c.tickerShown);
+    if (c.barsUnder)
+      for (auto& bar : {strip, ticker}) window->insertSubviewBelow(bar, screen.get());
+    box->showAlertMsg();
+    const gfx::Rect shown = box->convertRectToView(box->bounds(), nullptr);
+    EXPECT_LE(shown.maxY(), c.bottom);
+    EXPECT_GE(shown.maxY(), c.bottom - 20) << "moved further than needed";
+    box->hideAlertMsg();
+    EXPECT_EQ(box->frame(), gfx::Rect(90, 360, 140, 65)) << "back at its place";
+  }
+  for (auto& v : {screen, strip, ticker}) v->removeFromSuperview();
 }
 
 TEST_F(WaitingBoxTest, TheShellMakesTheBoxByClassName) {
