@@ -85,8 +85,9 @@ void RegisterViewController::viewDidLoad() {
   realViewOVSelf_->setHidden(false);
   realViewTrader_->setHidden(!usesTraderSelect_);
 
-  waiter_.attach(*view(), gfx::Rect(kWaitBoxX, kWaitBoxY, kWaitBoxW, kWaitBoxH), {}, 0,
-                 kRequestWaitingText);
+  // The box times the request out itself: a lost answer gives the screen back after the usual
+  // time-out with its text.
+  waiter_.attach(*view(), gfx::Rect(kWaitBoxX, kWaitBoxY, kWaitBoxW, kWaitBoxH));
 
   user_->setDelegate(sharedAs<ui::TextFieldDelegate>());
   if (!pendingUser_.empty()) user_->setText(pendingUser_);

@@ -235,7 +235,8 @@ void UserVerifyView::verifyReturn(bool result) {
 }
 
 void UserVerifyView::handleTimeoutRequest() {
-  waiter_.failed();
+  // The user reads why the box went (the check's failure alone says nothing of the network).
+  waiter_.timedOut();
   autoVerify_ = false;
   GetDataCenter().SetPhoneNumber("");
   GetDataCenter().SetVerifyCode("");

@@ -355,6 +355,11 @@ void YourSuggestion::ButtonAction() {
   }
   const std::string user = GetLoginUserName();
   const std::string contact = contactText_->text();
+  // The field that is too long is named, before anything is sent; both texts stay.
+  if (const std::string problem = SuggestionLengthProblem(text, contact); !problem.empty()) {
+    ShowMessageAlert(problem);
+    return;
+  }
   waiter_.show();
   int sent = MakeRequest_Suggestion(GlobalDataRequest(), 0, waiter_.send(GlobalDataRequest()),
                                     kClientVersionText, user.c_str(), contact.c_str(),
@@ -362,9 +367,18 @@ void YourSuggestion::ButtonAction() {
   if (sent < 0) {
     // Nothing was queued: say so now rather than time out later; both texts stay.
     waiter_.hide();
-    ShowMessageAlert(kSuggestionTooLongText);
+    ShowMessageAlert(kSuggestionNotSentText);
     return;
   }
+}
+
+std::string SuggestionLengthProblem(const std::string& suggestion, const std::string& contact) {
+  std::string problem;
+  if (foundation::utf8ToUtf16(suggestion).size() > kSuggestionMaxLength)
+    problem = kSuggestionTooLongText;
+  if (foundation::utf8ToUtf16(contact).size() > kContactMaxLength)
+    problem += (problem.empty() ? "" : "\n") + std::string(kContactTooLongText);
+  return problem;
 }
 
 void YourSuggestion::textFieldDidBeginEditing(ui::TextField&) {

@@ -27,7 +27,17 @@ inline constexpr char kRatingQuestion[] =
 // The store's review page; the host is the store's web service.
 inline constexpr char kStoreReviewHost[] = "store.verdan.example";
 inline constexpr char kSuggestionEmptyText[] = "请输入您的意见或建议";
-inline constexpr char kSuggestionTooLongText[] = "意见或建议太长，请删减后再提交";
+// What one feedback request carries (characters as UTF-16 units, as sent): both at their longest,
+// with the version, the device and the user name, still fit the request's 2032 bytes.
+inline constexpr size_t kSuggestionMaxLength = 800;
+inline constexpr size_t kContactMaxLength = 60;
+// Each refusal names the field and its limit.
+inline constexpr char kSuggestionTooLongText[] = "意见或建议不能超过800个字，请删减后再提交";
+inline constexpr char kContactTooLongText[] = "联系方式不能超过60个字，请删减后再提交";
+// Nothing could be queued for another reason: nothing is blamed that may not be at fault.
+inline constexpr char kSuggestionNotSentText[] = "意见反馈未能发送，请删减后再提交";
+// The refusal of a suggestion and a contact that do not fit (empty when they do).
+std::string SuggestionLengthProblem(const std::string& suggestion, const std::string& contact);
 inline constexpr char kProductLine[] = "Verdan for iPhone";
 
 std::string StoreReviewURL(int64_t storeId);

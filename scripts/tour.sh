@@ -34,7 +34,10 @@
 # tour is played at) names its server options in a line "# tour: server OPTIONS"; it is played
 # against a server of its own started with the tour's options and then those. A script that
 # needs the server's state of a new user (no right granted, no alert stored, whatever scripts
-# ran before it) says "# tour: server" alone.
+# ran before it) says "# tour: server" alone. A script of its own server that shows what a lost
+# answer does says "# tour: server-stop AT SECONDS": its server is stopped (SIGSTOP: its
+# connections stay open, nothing is answered) AT seconds of the wall clock after the client
+# starts, and goes on (SIGCONT) SECONDS later; such a script plays on the wall clock.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib/testserver.sh
@@ -149,10 +152,15 @@ start_server() {
 #   own_server     1 when it names a server of its own, whose options are then own_options.
 read_tour_lines() {
   local line wall_re='^# tour: (wall-clock( |$)|server .*--play)' server_re='^# tour: server( |$)'
-  script_clock=$clock own_server=0 own_options=""
+  local stop_re='^# tour: server-stop ([0-9]+) ([0-9]+)$'
+  script_clock=$clock own_server=0 own_options="" stop_at="" stop_for=""
   while IFS= read -r line || [ -n "$line" ]; do
     [[ $line == "# tour:"* ]] || continue
     [[ $line =~ $wall_re ]] && script_clock=wall
+    if [[ $line =~ $stop_re ]]; then
+      stop_at=${BASH_REMATCH[1]} stop_for=${BASH_REMATCH[2]} script_clock=wall
+      continue
+    fi
     if [ "$own_server" -eq 0 ] && [[ $line =~ $server_re ]]; then
       own_server=1
       own_options=${line#"# tour: server"}
@@ -190,9 +198,21 @@ play_group() {
     # loaded machine an answer may take seconds, and the virtual clock waits for it.
     [ "$script_clock" = wall ] || clock_args=(--virtual-time --network-patience 20)
     # A client that hangs is stopped (a terminate signal, then a kill) and fails its script.
+    local stopper=""
+    if [ -n "$own_pid" ] && [ -n "$stop_at" ]; then
+      (sleep "$stop_at"; kill -STOP "$own_pid"; sleep "$stop_for"; kill -CONT "$own_pid") \
+        2>/dev/null &
+      stopper=$!
+    fi
     timeout -k 10 240 "$client" --headless "${clock_args[@]}" --script "$script" --shots "$shots" \
         --documents "$work/documents/$name" --bundle "$bundle" "${client_args[@]}" >"$log" 2>&1
     rc=$?
+    if [ -n "$stopper" ]; then
+      # A stopped server hears no terminate signal: it goes on first.
+      kill "$stopper" 2>/dev/null
+      wait "$stopper" 2>/dev/null
+      kill -CONT "$own_pid" 2>/dev/null
+    fi
     [ -z "$own_pid" ] || { kill "$own_pid" 2>/dev/null; wait "$own_pid" 2>/dev/null; }
     if [ $rc -ne 0 ] || grep -qE 'Sanitizer|runtime error:|frame differs' "$log"; then
       echo "== demo $name: FAILED (exit status $rc, $((SECONDS - start)) s; log $log)"

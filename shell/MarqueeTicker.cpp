@@ -4,6 +4,7 @@
 #include "platform/foundation/Text.h"
 #include "platform/ui/Invariants.h"
 #include "platform/ui/Object.h"
+#include "shell/WaitingBox.h"
 
 std::string TickerPlaceFailure(const gfx::Rect& place, const gfx::Rect& frame) {
   if (frame == place) return {};
@@ -21,6 +22,8 @@ std::shared_ptr<MarqueeViewRole> CreateMarqueeView(const gfx::Rect& frame) {
     return nullptr;
   }
   view->setFrame(frame);
+  // Shown, it lies over the screens' bottom: their waiting boxes keep above it.
+  AddBarOverScreens(view);
   // The bar keeps its place above the tab bar on every screen it shows on, from their first
   // frame on.
   ui::addScreenInvariant(*view, "index ticker", [weak = std::weak_ptr<ui::View>(view), frame] {
@@ -28,4 +31,15 @@ std::shared_ptr<MarqueeViewRole> CreateMarqueeView(const gfx::Rect& frame) {
     return shown ? TickerPlaceFailure(frame, shown->frame()) : std::string();
   });
   return bar;
+}
+
+void RaiseTickerOverScreens(ui::View& window, const std::shared_ptr<ui::View>& ticker,
+                            const ui::View* screens) {
+  if (!ticker) return;
+  if (screens && screens != ticker.get() && screens->superview() == &window) {
+    window.insertSubviewAbove(ticker, screens);
+    return;
+  }
+  if (ticker->superview() != &window) window.addSubview(ticker);
+  window.bringSubviewToFront(ticker.get());
 }

@@ -60,3 +60,10 @@ class MarqueeViewRole {
 std::shared_ptr<MarqueeViewRole> CreateMarqueeView(const gfx::Rect& frame);
 // The invariant's judgement: empty while the ticker's frame is its place.
 std::string TickerPlaceFailure(const gfx::Rect& place, const gfx::Rect& frame);
+
+// Brings the ticker to the front of the screens: right above `screens` (the tab bar controller's
+// view) when that lies in `window`, so that what was laid over the screens (the More panel, an
+// overlay) stays whole over it, whichever screen appears later and shows the ticker again; to the
+// front of the window otherwise.
+void RaiseTickerOverScreens(ui::View& window, const std::shared_ptr<ui::View>& ticker,
+                            const ui::View* screens);

@@ -5,6 +5,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
 #include "shell/Extend.h"
+#include "shell/WaitingBox.h"
 
 void TabBarController::viewDidLoad() {
   ui::TabBarController::viewDidLoad();
@@ -31,6 +32,8 @@ void TabBarController::viewWillAppear(bool animated) {
       tabBarView_->setBackgroundColor(gfx::Color::clear());
       tabBarView_->setAutoresizingMask(kStripMask);
       view()->addSubview(tabBarView_);
+      // The strip stays over pushed screens too: their waiting boxes keep above it.
+      AddBarOverScreens(tabBarView_);
     }
   }
   ui::TabBarController::viewWillAppear(animated);

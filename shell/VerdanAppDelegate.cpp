@@ -575,7 +575,7 @@ void VerdanAppDelegate::SwitchToFirst() {
   }
   if (marqueeView_ && window_) {
     std::lock_guard<std::mutex> guard(lock_);
-    window_->bringSubviewToFront(marqueeView_->barView().get());
+    RaiseTickerOverScreens(*window_, marqueeView_->barView(), tabBarScreensView());
   }
   // Screens asked for by name before the tab bar showed open now.
   ScreenOpener::openPending();
@@ -995,14 +995,13 @@ void VerdanAppDelegate::showBottomHurricaneLamp() {
     marqueeView_->setDelegate(std::static_pointer_cast<MarqueeViewDelegate>(self()));
     bar->setTag(kMarqueeViewTag);
     marqueeView_->setIndexDelegate(std::static_pointer_cast<IndexMarqueeDelegate>(self()));
-    window_->addSubview(bar);
-    window_->bringSubviewToFront(bar.get());
+    RaiseTickerOverScreens(*window_, bar, tabBarScreensView());
     marqueeView_->start();
   } else {
     auto bar = marqueeView_->barView();
     bar->setHidden(false);
     marqueeView_->resumeAllActions();
-    window_->bringSubviewToFront(bar.get());
+    RaiseTickerOverScreens(*window_, bar, tabBarScreensView());
   }
 }
 
@@ -1013,6 +1012,11 @@ double VerdanAppDelegate::contentBottomAboveTicker(const ui::View& view) const {
   if (!ticker || ticker->isHidden()) return height;
   const gfx::Rect inView = view.convertRectFromView(ticker->frame(), ticker->superview());
   return inView.y() > 0 && inView.y() < height ? inView.y() : height;
+}
+
+const ui::View* VerdanAppDelegate::tabBarScreensView() const {
+  return tabBarController_ && tabBarController_->isViewLoaded() ? tabBarController_->view()
+                                                                : nullptr;
 }
 
 void VerdanAppDelegate::hiddenBottomHurricaneLamp() {

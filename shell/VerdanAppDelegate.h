@@ -222,6 +222,8 @@ class VerdanAppDelegate : public ui::Object,
   static int unreadMessageCount();
 
  private:
+  // The tab bar controller's view, the screens' layer of the window (null before it loads).
+  const ui::View* tabBarScreensView() const;
   std::shared_ptr<VerdanAppDelegate> self();
   void scheduleOnMain(double delay, std::function<void(VerdanAppDelegate&)> call);
   // Dismisses every screen presented over the window (the tab bar is laid over them by a login).

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/graphics/Geometry.h"
 #include "platform/ui/View.h"
@@ -48,3 +49,10 @@ class WaitingBoxRole {
 // A new waiting box with that frame, made by class name; null (and a log line) when the kit has
 // not registered it.
 std::shared_ptr<WaitingBoxRole> CreateWaitingBox(const gfx::Rect& frame);
+
+// Bars the shell lays over the screens along the window's bottom (the tab strip, the index
+// ticker). A shown waiting box stands whole above those drawn over it, as above the keyboard:
+// under them its text is cut and the user sees no reason why the screen's buttons do nothing.
+// Main thread only; a bar that goes drops out by itself.
+void AddBarOverScreens(const std::shared_ptr<ui::View>& bar);
+std::vector<std::shared_ptr<ui::View>> BarsOverScreens();

@@ -1,5 +1,8 @@
 #include "widgets/AlertView.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/foundation/Log.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"
@@ -61,18 +64,61 @@ void AlertView::setFrame(const gfx::Rect& frame) {
   if (!placing_ && watching_) fitAboveKeyboard();
 }
 
+namespace {
+
+// Whether `over` is drawn over `under`: it comes later in their nearest common ancestor's order
+// (or lies inside it). Views of different windows are never over each other.
+bool DrawnOver(const ui::View& over, const ui::View& under) {
+  std::vector<const ui::View*> a, b;
+  for (const ui::View* v = &over; v; v = v->superview()) a.push_back(v);
+  for (const ui::View* v = &under; v; v = v->superview()) b.push_back(v);
+  if (a.back() != b.back()) return false;
+  size_t i = a.size(), j = b.size();
+  while (i > 0 && j > 0 && a[i - 1] == b[j - 1]) {
+    --i;
+    --j;
+  }
+  if (i == 0) return false;  // `over` holds `under`
+  if (j == 0) return true;   // `over` lies inside `under`
+  const auto& order = a[i]->subviews();
+  auto at = [&](const ui::View* v) {
+    return std::find_if(order.begin(), order.end(), [v](const auto& s) { return s.get() == v; });
+  };
+  return at(a[i - 1]) > at(b[j - 1]);
+}
+
+// Seen: neither it nor a view holding it is hidden or fully transparent, and it is in a window.
+bool Seen(const ui::View& view) {
+  if (!view.window()) return false;
+  for (const ui::View* v = &view; v; v = v->superview())
+    if (v->isHidden() || v->alpha() <= 0) return false;
+  return true;
+}
+
+}  // namespace
+
 void AlertView::fitAboveKeyboard() {
   gfx::Rect place = home_;
   ui::Keyboard& keyboard = ui::Keyboard::shared();
   ui::View* parent = superview();
-  if (parent && watching_ && keyboard.isVisible()) {
-    // The keyboard's top and the screen's in the parent's coordinates.
+  if (parent && watching_ && window()) {
+    // The lowest the box's bottom may go, in the window: the keyboard's top, the top of a bar
+    // over the screen along the bottom, the window's edge.
     const gfx::Point origin = parent->convertPointToView(gfx::Point(0, 0), nullptr);
-    const double keyboardTop = keyboard.frame().y() - origin.y;
+    const gfx::Rect inWindow = place.offset(origin.x, origin.y);
+    double floor = window()->bounds().height();
+    if (keyboard.isVisible()) floor = std::min(floor, keyboard.frame().y() - kBoxKeyboardGap);
+    for (const auto& bar : BarsOverScreens()) {
+      if (bar.get() == this || !Seen(*bar) || !DrawnOver(*bar, *this)) continue;
+      const gfx::Rect r = bar->convertRectToView(bar->bounds(), nullptr);
+      // A bar beside the box, or wholly above it, is not in its way.
+      if (r.maxX() <= inWindow.x() || r.x() >= inWindow.maxX() || r.maxY() <= inWindow.y())
+        continue;
+      floor = std::min(floor, r.y() - kBoxKeyboardGap);
+    }
     const double screenTop = kBoxTopLimit - origin.y;
-    if (place.maxY() > keyboardTop - kBoxKeyboardGap)
-      place = gfx::Rect(place.x(),
-                        std::max(screenTop, keyboardTop - kBoxKeyboardGap - place.height()),
+    if (inWindow.maxY() > floor)
+      place = gfx::Rect(place.x(), std::max(screenTop, floor - origin.y - place.height()),
                         place.width(), place.height());
   }
   if (frame() == place) return;

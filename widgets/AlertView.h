@@ -60,7 +60,9 @@ class AlertView : public ui::View, public WaitingBoxRole {
  private:
   void layoutParts();
   // While shown: the box stands whole above the keyboard, as an alert does (the keyboard's
-  // window is drawn over the screen's); back at its own place when the keyboard goes.
+  // window is drawn over the screen's), and above the bars the shell lays over the screens
+  // (BarsOverScreens: the tab strip, the index ticker) and inside the window; back at its own
+  // place when it hides or the keyboard goes.
   void fitAboveKeyboard();
   void watchKeyboard(bool watch);
 

@@ -25,6 +25,13 @@ void RequestWaiter::attach(ui::View& parent, const gfx::Rect& frame,
     box_->removeFromSuperview();
   }
   box_ = AlertView::initWithFrame(frame);
+  // A box that nobody times out stays until the screen goes, and the screen's buttons do
+  // nothing meanwhile.
+  if (seconds <= 0) seconds = kRequestTimeoutSeconds;
+  if (delegate.expired()) {
+    if (!ownTimeOut_) ownTimeOut_ = std::make_shared<OwnTimeOut>(*this);
+    delegate = ownTimeOut_;
+  }
   box_->setDelegate(std::move(delegate), seconds);
   box_->setAlertTextMsg(text);
   box_->hideAlertMsg();

@@ -44,9 +44,11 @@ class RequestWaiter {
   RequestWaiter& operator=(const RequestWaiter&) = delete;
   ~RequestWaiter() { cancel(); }
 
-  // Adds the hidden box to parent. With a delegate and seconds > 0 a request left unanswered
-  // that long makes the delegate hear handleTimeoutRequest once (the box stays up until it
-  // calls timedOut or end). A second attach replaces the first box.
+  // Adds the hidden box to parent. A request left unanswered for `seconds` makes the delegate
+  // hear handleTimeoutRequest once (the box stays up until it calls timedOut or end). Every box
+  // ends with its request: without a delegate the waiter times the request out itself
+  // (timedOut: the box goes and the time-out text shows), and seconds <= 0 mean the usual
+  // time-out. A second attach replaces the first box.
   void attach(ui::View& parent, const gfx::Rect& frame,
               std::weak_ptr<AlertViewDelegate> delegate = {}, int seconds = kRequestTimeoutSeconds,
               const std::string& text = kRequestWaitingText);
@@ -107,8 +109,16 @@ class RequestWaiter {
     int lateShown = 0;
   };
   void started();
+  // The time-out of a screen that handles none itself.
+  struct OwnTimeOut : AlertViewDelegate {
+    explicit OwnTimeOut(RequestWaiter& w) : waiter(w) {}
+    void handleTimeoutRequest() override { waiter.timedOut(); }
+    RequestWaiter& waiter;
+  };
 
   std::shared_ptr<AlertView> box_;
+  // Held here only: the box's weak reference dies with the waiter.
+  std::shared_ptr<OwnTimeOut> ownTimeOut_;
   std::vector<uint16_t> codes_;
   // Shared with the invariant, which may outlive the waiter.
   std::shared_ptr<State> state_ = std::make_shared<State>();

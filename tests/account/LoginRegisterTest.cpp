@@ -9,6 +9,8 @@
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Runner.h"
 #include "platform/ui/Window.h"
+#include "shell/TabBar.h"
+#include "shell/TabBarController.h"
 #include "tests/account/AccountScreenSupport.h"
 
 namespace {
@@ -173,6 +175,35 @@ TEST_F(RegisterScreenTest, ExistingNamesAndUnknownNamesAreRefused) {
     if (!c.text.empty()) {
       EXPECT_EQ(Navigation()->topViewController(), screen.get());
     }
+    Navigation()->popToRootViewControllerAnimated(false);
+  }
+}
+
+// The faults mended: with the keyboard away the box "正在请求，请等待..." stood under the tab
+// strip (its text at the window's foot), so 注册 and 获取密码 did nothing with no reason seen;
+// and an answer lost (the server stopped) left it up until the screen was left.
+TEST_F(RegisterScreenTest, ALostAnswerTimesOutAndTheBoxStandsAboveTheTabStrip) {
+  LaunchAndLogIn();
+  const double stripTop = InWindow(*app->customTabBarController()->tabBarView()).y();
+  for (auto send : {&RegisterViewController::Register, &RegisterViewController::GetPwd}) {
+    auto screen = PushRegister("zhang9");
+    screen->m_user()->resignFirstResponder();
+    server->setFault(Role::Auth, Fault::Stall);
+    (screen.get()->*send)();
+    AlertView* box = screen->waitingBox();
+    ASSERT_FALSE(box->isHidden());
+    EXPECT_LE(InWindow(*box).maxY(), stripTop) << "the box under the strip";
+    advance(kRequestTimeoutSeconds - 1);
+    EXPECT_FALSE(box->isHidden());
+    advance(1.5);
+    EXPECT_TRUE(AlertWithMessage(kRequestTimeoutText));
+    EXPECT_TRUE(box->isHidden());
+    ui::AlertView::dismissAll();
+    // The screen is given back: the next tap is answered.
+    server->clearFaults();
+    screen->GetPwd();
+    ASSERT_TRUE(WaitForAlert([](ui::AlertView&) { return true; }));
+    ui::AlertView::dismissAll();
     Navigation()->popToRootViewControllerAnimated(false);
   }
 }

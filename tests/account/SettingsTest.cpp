@@ -6,6 +6,7 @@
 #include "account/RegisterViewController.h"
 #include "account/SystemSetting.h"
 #include "core/CDataCenter.h"
+#include "core/CoreState.h"
 #include "core/MDBF.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/TableViewCell.h"
@@ -324,6 +325,53 @@ TEST_F(SuggestionTest, ErrorsTimeOutsAndTooLongKeepTheTexts) {
   EXPECT_TRUE(AlertWithMessage(kSuggestionTooLongText));
   EXPECT_TRUE(screen->waitingBox()->isHidden());
   EXPECT_EQ(screen->textView()->text().size(), 3000u);
+}
+
+// The fault mended: a suggestion "ok" with a 5,000-character contact was refused with "意见或建议太
+// 长": the contact was too long. A refusal names the field and its limit; both at their limits
+// (with the longest user name) go out whole.
+TEST_F(SuggestionTest, ALengthRefusalNamesTheFieldAndItsLimit) {
+  LaunchAndLogIn();
+  auto screen = Open();
+  const std::string savedUser = GetLoginUserName(), savedPassword = GetLoginPassword();
+  SetLoginInfo(std::string(kUserNameMaxLength, 'u').c_str(), savedPassword.c_str());
+  auto times = [](const std::string& piece, size_t n) {
+    std::string out;
+    while (n--) out += piece;
+    return out;
+  };
+  const struct {
+    std::string suggestion, contact, refusal;  // refusal empty: sent
+  } cases[] = {
+      {"ok", std::string(5000, 'x'), kContactTooLongText},
+      {times("意", kSuggestionMaxLength + 1), "me", kSuggestionTooLongText},
+      // A character outside the basic plane takes two units on the wire.
+      {"ok", times("😀", kContactMaxLength / 2 + 1), kContactTooLongText},
+      {std::string(3000, 'x'), std::string(3000, 'y'),
+       std::string(kSuggestionTooLongText) + "\n" + kContactTooLongText},
+      {times("意", kSuggestionMaxLength), times("联", kContactMaxLength), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.refusal);
+    server->clearReceivedRequests();
+    screen->textView()->setText(c.suggestion);
+    screen->contactText()->setText(c.contact);
+    screen->ButtonAction();
+    if (c.refusal.empty()) {
+      ASSERT_TRUE(WaitForRequests(Role::Quote, 145, 94, 1));
+      EXPECT_EQ(accounttest::RequestField(Sent()[0], 26), c.suggestion);
+      EXPECT_EQ(accounttest::RequestField(Sent()[0], 25), c.contact);
+      continue;
+    }
+    EXPECT_TRUE(AlertWithMessage(c.refusal));
+    EXPECT_EQ(screen->contactText()->text(), c.contact);
+    ui::AlertView::dismissAll();
+    pump([] { return false; }, 0.1);
+    EXPECT_TRUE(Sent().empty());
+  }
+  EXPECT_NE(std::string(kContactTooLongText).find(std::to_string(kContactMaxLength)),
+            std::string::npos);
+  SetLoginInfo(savedUser.c_str(), savedPassword.c_str());
 }
 
 // The fault mended: a suggestion that had timed out was answered once the server came back,

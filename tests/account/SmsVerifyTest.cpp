@@ -204,6 +204,9 @@ TEST_F(SmsVerifyTest, TimeOutAndAutoVerify) {
   ASSERT_TRUE(pump([&] { return !VerifyRequests(20).empty(); }));
   advance(30.5);
   ASSERT_EQ(outcome->results, std::vector<int>{0});
+  // The box that went says why.
+  EXPECT_TRUE(AlertWithMessage(kRequestTimeoutText));
+  ui::AlertView::dismissAll();
   EXPECT_EQ(GetDataCenter().GetPhoneNumber(), "");
   EXPECT_EQ(GetDataCenter().GetVerifyCode(), "");
   EXPECT_TRUE(view->waitingBox()->isHidden());

@@ -95,6 +95,29 @@ TEST_F(RequestWaiterTest, AnAnswerEndsTheWaitAndNoTimeOutFollows) {
   EXPECT_EQ(counter->calls, 1);
 }
 
+// The fault mended: the registration screens made their box without a time-out, and a lost
+// answer left it up (every button of the screen doing nothing) until the screen was left. A box
+// whose screen handles no time-out times its request out itself.
+TEST_F(RequestWaiterTest, ABoxWithoutATimeOutOfItsScreenTimesOutItself) {
+  for (int seconds : {0, 10, -5}) {
+    SCOPED_TRACE(seconds);
+    RequestWaiter waiter;
+    waiter.attach(*window, RequestWaiter::BoxFrame(200), {}, seconds);
+    ASSERT_TRUE(waiter.begin());
+    waiter.expect(0x0123);
+    const double after = seconds > 0 ? seconds : kRequestTimeoutSeconds;
+    advance(after - 0.1);
+    EXPECT_TRUE(waiter.waiting());
+    advance(0.2);
+    EXPECT_FALSE(waiter.waiting());
+    ASSERT_EQ(ui::AlertView::visibleAlerts().size(), 1u);
+    EXPECT_EQ(ui::AlertView::visibleAlerts().front()->message(), kRequestTimeoutText);
+    EXPECT_FALSE(waiter.takes(0x0123)) << "the late answer";
+    EXPECT_TRUE(waiter.begin()) << "the screen is given back";
+    ui::AlertView::dismissAll();
+  }
+}
+
 TEST_F(RequestWaiterTest, AScreenThatGoesCancelsItsWait) {
   std::shared_ptr<AlertView> box;
   {

@@ -180,6 +180,39 @@ TEST_F(WaitingBoxTest, TheBoxStandsAboveTheKeyboard) {
   advance(1);
 }
 
+// The fault mended: on the registration screen, pushed under the application's tab strip, the
+// box at its place stood under the strip, its text cut. Shown, a box stands whole above the bars
+// over the screens (strip, ticker) that are seen and drawn over it; back at its place after.
+TEST_F(WaitingBoxTest, TheBoxStandsAboveTheBarsOverTheScreen) {
+  const double h = window->bounds().height();
+  auto screen = ui::View::create(gfx::Rect(0, 64, 320, h - 64));
+  window->addSubview(screen);
+  screen->addSubview(box);
+  box->setFrame(gfx::Rect(90, 360, 140, 65));
+  auto strip = ui::View::create(gfx::Rect(0, h - 49, 320, 49));
+  auto ticker = ui::View::create(gfx::Rect(0, h - 77, 320, 28));
+  for (auto& bar : {strip, ticker}) {
+    window->addSubview(bar);
+    AddBarOverScreens(bar);
+  }
+  const struct {
+    bool tickerShown, barsUnder;
+    double bottom;  // the box's foot in the window, at most
+  } cases[] = {{true, false, h - 77}, {false, false, h - 49}, {true, true, h}};
+  for (const auto& c : cases) {
+    ticker->setHidden(!c.tickerShown);
+    if (c.barsUnder)
+      for (auto& bar : {strip, ticker}) window->insertSubviewBelow(bar, screen.get());
+    box->showAlertMsg();
+    const gfx::Rect shown = box->convertRectToView(box->bounds(), nullptr);
+    EXPECT_LE(shown.maxY(), c.bottom);
+    EXPECT_GE(shown.maxY(), c.bottom - 20) << "moved further than needed";
+    box->hideAlertMsg();
+    EXPECT_EQ(box->frame(), gfx::Rect(90, 360, 140, 65)) << "back at its place";
+  }
+  for (auto& v : {screen, strip, ticker}) v->removeFromSuperview();
+}
+
 TEST_F(WaitingBoxTest, TheShellMakesTheBoxByClassName) {
   RegisterBarClasses();
   auto made = CreateWaitingBox(gfx::Rect(90, 350, 140, 65));
