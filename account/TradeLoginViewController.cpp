@@ -18,6 +18,7 @@
 #include "platform/foundation/Text.h"
 #include "platform/graphics/Font.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Invariants.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TableViewCell.h"
@@ -99,6 +100,17 @@ void TradeLoginViewController::viewDidLoad() {
   foundation::NotificationCenter::defaultCenter().addObserver(
       &sessionEndObserver_, kTradeSessionEndedNotification,
       ui::WhileAlive(this, &TradeLoginViewController::tradeSessionEnded));
+  // No fund account typed or logged in by one user stays on show in another user's session.
+  ui::addScreenInvariant(*view(), "trade data", [weak = weakAs<TradeLoginViewController>()] {
+    auto self = weak.lock();
+    if (!self || !IsLoggedIn() || self->formUser_ == GetSessionUserName()) return std::string();
+    const std::string typed = self->accountField_->text();
+    const bool shown = !self->tradeState_->isHidden() && !self->tradeState_->text().empty();
+    if (typed.empty() && !shown) return std::string();
+    return "the trade screen holds the fund account " + (typed.empty() ? self->tradeState_->text() : typed) +
+           " of " + (self->formUser_.empty() ? "the guest" : self->formUser_) + " in " +
+           (GetSessionUserName().empty() ? "the guest" : GetSessionUserName()) + "'s session";
+  });
 }
 
 bool TradeLoginViewController::keyAgreed() const {
@@ -112,6 +124,7 @@ void TradeLoginViewController::tradeSessionEnded() {
   loggingIn_[0].clear();
   loggingIn_[1].clear();
   verifyText_.clear();
+  formUser_ = GetSessionUserName();
   if (!isViewLoaded()) return;
   waiter_.hide();
   loginButton_->setEnabled(true);
@@ -131,12 +144,13 @@ void TradeLoginViewController::viewWillAppear(bool animated) {
   foundation::NotificationCenter::defaultCenter().removeObserversOf(this);
   ui::Observe(this, "money", &TradeLoginViewController::recvmsg);
   ui::Observe(this, "tradelogin", &TradeLoginViewController::recvTradeLogin);
+  // What is typed here is the session user's (a guest's too): it goes when the session ends.
+  NoteTradeDataShown();
+  formUser_ = GetSessionUserName();
   if (GetLoginUserName().empty()) {
     showGuestNotice();
     return;
   }
-  // What is typed here is the session user's: it goes when the session ends.
-  NoteTradeDataShown();
   // A key agreed on the connection up now serves; one of a connection that went does not.
   if (!IsTradeKeyAgreed() && (keyCode_ < 0 || !IsTradeExchangeUnderWay(static_cast<uint16_t>(keyCode_))))
     requestSessionKey();

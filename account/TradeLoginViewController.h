@@ -98,6 +98,8 @@ class TradeLoginViewController : public ui::ViewController,
   std::shared_ptr<ui::TableView> table_;
   int keyCode_ = -1;
   std::string verifyText_;
+  // The session user the form was last shown to: what is typed in it is theirs.
+  std::string formUser_;
   foundation::ObserversOf observers_{this};
   // Owner of the session-end observer, which stays for the screen's life (the others go while
   // the screen is out of sight).

@@ -8,6 +8,7 @@
 #include "account/TradeLoginViewController.h"
 #include "account/TradeSession.h"
 #include "core/CDataCenter.h"
+#include "core/CoreState.h"
 #include "core/DataRequest.h"
 #include "core/MIniFile.h"
 #include "core/TradeRequests.h"
@@ -18,6 +19,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/Invariants.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/WhileAlive.h"
@@ -246,6 +248,19 @@ void UIHKTransferViewController::viewDidLoad() {
   // The figures are the session user's: they go when the session ends.
   ui::Observe(this, kTradeSessionEndedNotification, &UIHKTransferViewController::tradeSessionEnded);
   NoteTradeDataShown();
+  dataUser_ = GetSessionUserName();
+  // No bank account or figure of one user's trade account stays on show in another's session.
+  ui::addScreenInvariant(*view(), "trade data", [weak = weakAs<UIHKTransferViewController>()] {
+    auto self = weak.lock();
+    if (!self || !IsLoggedIn() || self->dataUser_ == GetSessionUserName()) return std::string();
+    if (self->m_arrayBank.empty() && self->m_listdbf.GetRecordNum() == 0 &&
+        self->m_pKZZJLabel->text().empty())
+      return std::string();
+    return "the transfer screen shows the bank accounts and figures of " +
+           (self->dataUser_.empty() ? std::string("the guest") : self->dataUser_) + " in " +
+           (GetSessionUserName().empty() ? std::string("the guest") : GetSessionUserName()) +
+           "'s session";
+  });
 
   for (auto& line : separators_) {
     line = ui::View::create(gfx::Rect(0, 0, w, 1));
@@ -652,6 +667,7 @@ void UIHKTransferViewController::tradeSessionEnded() {
 }
 
 void UIHKTransferViewController::emptyTradeData() {
+  dataUser_ = GetSessionUserName();
   m_RequestCode.fill(-1);
   banksAfterAssets_ = false;
   banksIncoming_.reset();

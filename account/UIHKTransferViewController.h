@@ -178,6 +178,8 @@ class UIHKTransferViewController : public UICustomTableBaseController,
   std::string pageText_;
   // Owner of the "tradelogin" observer, apart from "money", which stays for the screen's life.
   char tradeLoginObserver_ = 0;
+  // The session user whose trade account the figures are of.
+  std::string dataUser_;
   // The alerts of the account's figures this screen put up.
   std::vector<std::weak_ptr<ui::AlertView>> accountAlerts_;
 };
