@@ -1210,6 +1210,11 @@ std::vector<ScriptStep> switchUserSteps(const MonkeyOptions& options, int index)
     at = (at + 1 + (n > 1 ? static_cast<size_t>((mix >> 33) % (n - 1)) : 0)) % n;
   }
   const std::string& user = options.switchUsers[at];
+  if (user == "logout" && !options.logoutSteps.empty()) {
+    std::vector<ScriptStep> steps = options.logoutSteps;
+    steps.insert(steps.end(), options.afterSwitch.begin(), options.afterSwitch.end());
+    return steps;
+  }
   ScriptStep open{};
   open.kind = ScriptStepKind::Open;
   const size_t colon = user.find(':');
@@ -1219,7 +1224,9 @@ std::vector<ScriptStep> switchUserSteps(const MonkeyOptions& options, int index)
   ScriptStep wait{};
   wait.kind = ScriptStepKind::Wait;
   wait.seconds = options.switchWait;
-  return {open, wait};
+  std::vector<ScriptStep> steps{open, wait};
+  steps.insert(steps.end(), options.afterSwitch.begin(), options.afterSwitch.end());
+  return steps;
 }
 
 int runMonkey(const MonkeyOptions& options) {

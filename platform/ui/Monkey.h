@@ -52,6 +52,12 @@ struct MonkeyOptions {
   std::vector<std::string> switchUsers;
   int switchEvery = 40;
   double switchWait = 4;
+  // The user word "logout" among switchUsers plays these steps instead of a switch (the user's
+  // own logout, as a user makes it on the screens); empty: "logout" is a user's name.
+  std::vector<ScriptStep> logoutSteps;
+  // Played after each switch or logout, as part of its step: a walk that keeps to some screens
+  // goes back to them.
+  std::vector<ScriptStep> afterSwitch;
   // Real seconds one step may take before the watchdog calls it a hang.
   double watchdogSeconds = 10;
   // What the watchdog does with a hang's report (on its own thread). Default: writes it to
