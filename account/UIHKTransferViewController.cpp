@@ -17,6 +17,7 @@
 #include "platform/foundation/Text.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Invariants.h"
@@ -247,6 +248,10 @@ void UIHKTransferViewController::viewDidLoad() {
   ui::Observe(this, "money", &UIHKTransferViewController::recvmsg);
   // The figures are the session user's: they go when the session ends.
   ui::Observe(this, kTradeSessionEndedNotification, &UIHKTransferViewController::tradeSessionEnded);
+  // Leaving the application puts the pad away: back in it, the form stands whole, and the pad
+  // comes up again with the field the user taps (it never comes back over the rows unfitted).
+  ui::Observe(this, ui::kApplicationWillResignActiveNotification,
+              &UIHKTransferViewController::closeKeyboard);
   NoteTradeDataShown();
   dataUser_ = GetSessionUserName();
   // No bank account or figure of one user's trade account stays on show in another's session.
