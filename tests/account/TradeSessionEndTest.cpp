@@ -57,8 +57,9 @@ class TradeSessionEndTest : public accounttest::TransferScreenTest {
     opened.transfer = std::dynamic_pointer_cast<UIHKTransferViewController>(
         Navigation()->topViewController()->sharedAs<ui::ViewController>());
     EXPECT_TRUE(opened.transfer);
-    if (opened.transfer)
+    if (opened.transfer) {
       EXPECT_TRUE(pump([&] { return !opened.transfer->transferableLabel()->text().empty(); }));
+    }
     Settle();
     return opened;
   }
