@@ -34,7 +34,7 @@
 #               stay on show in another's session (the screen invariant "trade data"). Not in the
 #               default sets:
 #                 scripts/chaos-walks.sh --build build-dev --sets trade-switch-users --seeds 1-30
-#                     --steps 400
+#                     --steps 200
 # A user's walk starts logged in: its documents folder holds the stored login (save.cfg).
 # Beside the screen checks, every step asks the screen invariants the client declares: no answer
 # shown after its request's failure ("request"), no guarded screen shown without its right
