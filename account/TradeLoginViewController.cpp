@@ -11,15 +11,19 @@
 #include "core/CoreState.h"
 #include "core/DataRequest.h"
 #include "core/ReceiveRecord.h"
+#include "core/SendQueues.h"
+#include "core/TradeChannel.h"
 #include "core/TradeRequests.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Text.h"
 #include "platform/graphics/Font.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Invariants.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/WhileAlive.h"
+#include "shell/LoginShowView.h"
 #include "shell/ShellAlerts.h"
 #include "shell/VerdanAppDelegate.h"
 #include "widgets/ScreenParts.h"
@@ -93,6 +97,42 @@ void TradeLoginViewController::viewDidLoad() {
                           ui::ControlEvent::TouchUpInside, this);
   waiter_.attach(*view(), RequestWaiter::BoxFrame(160), weakAs<::AlertViewDelegate>(),
                  kRequestTimeoutSeconds, "正在登录，请等待...");
+  foundation::NotificationCenter::defaultCenter().addObserver(
+      &sessionEndObserver_, kTradeSessionEndedNotification,
+      ui::WhileAlive(this, &TradeLoginViewController::tradeSessionEnded));
+  // No fund account typed or logged in by one user stays on show in another user's session.
+  ui::addScreenInvariant(*view(), "trade data", [weak = weakAs<TradeLoginViewController>()] {
+    auto self = weak.lock();
+    if (!self || !IsLoggedIn() || self->formUser_ == GetSessionUserName()) return std::string();
+    const std::string typed = self->accountField_->text();
+    const bool shown = !self->tradeState_->isHidden() && !self->tradeState_->text().empty();
+    if (typed.empty() && !shown) return std::string();
+    return "the trade screen holds the fund account " + (typed.empty() ? self->tradeState_->text() : typed) +
+           " of " + (self->formUser_.empty() ? "the guest" : self->formUser_) + " in " +
+           (GetSessionUserName().empty() ? "the guest" : GetSessionUserName()) + "'s session";
+  });
+}
+
+bool TradeLoginViewController::keyAgreed() const {
+  return IsTradeKeyAgreed();
+}
+
+void TradeLoginViewController::tradeSessionEnded() {
+  // The fund account and the password typed are the user's who left; so is a login on its way.
+  loginAfterKey_ = false;
+  keyCode_ = -1;
+  loggingIn_[0].clear();
+  loggingIn_[1].clear();
+  verifyText_.clear();
+  formUser_ = GetSessionUserName();
+  if (!isViewLoaded()) return;
+  waiter_.hide();
+  loginButton_->setEnabled(true);
+  accountField_->setText("");
+  passwordField_->setText("");
+  accountField_->resignFirstResponder();
+  passwordField_->resignFirstResponder();
+  updateStatus();
 }
 
 void TradeLoginViewController::viewWillAppear(bool animated) {
@@ -104,11 +144,16 @@ void TradeLoginViewController::viewWillAppear(bool animated) {
   foundation::NotificationCenter::defaultCenter().removeObserversOf(this);
   ui::Observe(this, "money", &TradeLoginViewController::recvmsg);
   ui::Observe(this, "tradelogin", &TradeLoginViewController::recvTradeLogin);
+  // What is typed here is the session user's (a guest's too): it goes when the session ends.
+  NoteTradeDataShown();
+  formUser_ = GetSessionUserName();
   if (GetLoginUserName().empty()) {
     showGuestNotice();
     return;
   }
-  requestSessionKey();
+  // A key agreed on the connection up now serves; one of a connection that went does not.
+  if (!IsTradeKeyAgreed() && (keyCode_ < 0 || !IsTradeExchangeUnderWay(static_cast<uint16_t>(keyCode_))))
+    requestSessionKey();
 }
 
 void TradeLoginViewController::showGuestNotice() {
@@ -166,14 +211,31 @@ void TradeLoginViewController::tradeLogin() {
   if (!waiter_.begin(*loginButton_)) return;
   loggingIn_[0] = account;
   loggingIn_[1] = password;
-  // The login goes enciphered with the agreed key: without one, it waits for the exchange.
-  if (keyAgreed_) {
+  // The login goes enciphered with the key agreed on the connection up now: without one, it
+  // waits for an exchange. One lost with its connection (an outage, a drop) is made again; one
+  // still queued goes as soon as a connection is made.
+  if (IsTradeKeyAgreed()) {
     sendTradeLogin();
     return;
   }
   loginAfterKey_ = true;
-  if (keyCode_ < 0) requestSessionKey();
+  if (keyCode_ < 0 || !IsTradeExchangeUnderWay(static_cast<uint16_t>(keyCode_)))
+    requestSessionKey();
+  else
+    PushTradeSendQueue(nullptr, 0);
+  if (keyCode_ <= 0) {
+    loginCouldNotGo(kConnectFailedText);
+    return;
+  }
   waiter_.expect(static_cast<uint16_t>(keyCode_));
+}
+
+void TradeLoginViewController::loginCouldNotGo(const char* text) {
+  loginAfterKey_ = false;
+  keyCode_ = -1;
+  waiter_.failed();
+  loginButton_->setEnabled(true);
+  ShowMessageAlert(text);
 }
 
 void TradeLoginViewController::sendTradeLogin() {
@@ -189,6 +251,11 @@ void TradeLoginViewController::sendTradeLogin() {
 
 void TradeLoginViewController::handleTimeoutRequest() {
   loginAfterKey_ = false;
+  keyCode_ = -1;
+  // No answer: the next login starts over on a new connection with a new exchange, whatever
+  // became of this one (nothing of it may be waiting on the line).
+  GetDataCenter().Reset();
+  ForgetTradeChannel();
   waiter_.timedOut();
   loginButton_->setEnabled(true);
 }
@@ -200,15 +267,21 @@ void TradeLoginViewController::tradeUserVerifyReturn(UserVerifyView&, int8_t res
 
 void TradeLoginViewController::requestSessionKey() {
   uint16_t code = 0;
-  keyAgreed_ = false;
-  MakeRequest_SessionKey(GlobalTradeRequest(), 0, &code, kTradeKeyText);
-  keyCode_ = code;
+  keyCode_ = MakeRequest_SessionKey(GlobalTradeRequest(), 0, &code, kTradeKeyText) == 0 ? code : -1;
 }
 
 void TradeLoginViewController::recvmsg(const foundation::Notification& notification) {
   ReceiveRecordView view;
   if (!ReceiveRecordView::From(notification, view)) return;
-  if (view.status != kReceiveStatusPacket || view.header.MainType != kMainTypeTrade) return;
+  if (view.header.MainType != kMainTypeTrade) return;
+  if (view.status == kReceiveStatusConnectFailed) {
+    // The exchange or the login was queued for a connection that went: not sent.
+    if (!waiter_.takes(view.requestCode())) return;
+    if (view.header.ChildType == TradeChild::kSessionKey && view.requestCode() != keyCode_) return;
+    loginCouldNotGo(kConnectFailedText);
+    return;
+  }
+  if (view.status != kReceiveStatusPacket) return;
   if (view.header.ChildType == TradeChild::kLogin) {
     if (!waiter_.takes(view.requestCode())) return;
     if (view.header.isError()) {
@@ -236,8 +309,11 @@ void TradeLoginViewController::recvmsg(const foundation::Notification& notificat
     ShowErrorText(view);
     return;
   }
-  keyAgreed_ = ApplySessionKeyReply(GlobalTradeRequest(), view.body, view.bodyLen) == 0;
-  if (loginWaits && keyAgreed_) sendTradeLogin();
+  // The connection set the key as the answer came (see TakeTradeAnswer); applied here only when
+  // it did not.
+  const bool agreed = IsTradeKeyAgreed() ||
+                      ApplySessionKeyReply(GlobalTradeRequest(), view.body, view.bodyLen) == 0;
+  if (loginWaits && agreed) sendTradeLogin();
 }
 
 void TradeLoginViewController::recvTradeLogin(const foundation::Notification& notification) {

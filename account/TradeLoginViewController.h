@@ -48,6 +48,8 @@ class TradeLoginViewController : public ui::ViewController,
 
   // Sends the key exchange; its answer sets the trade session key.
   void requestSessionKey();
+  // The session whose user typed the form ended: the form and the login under way are emptied.
+  void tradeSessionEnded();
   void recvmsg(const foundation::Notification& notification);
   void recvTradeLogin(const foundation::Notification& notification);
   // Opens the row's screen; the bank rows only after a trade login.
@@ -72,7 +74,8 @@ class TradeLoginViewController : public ui::ViewController,
   ui::Button* tradeLoginButton() const { return loginButton_.get(); }
   ui::TableView* tableView() const { return table_.get(); }
   int keyRequestCode() const { return keyCode_; }
-  bool keyAgreed() const { return keyAgreed_; }
+  // The key is agreed on the trade connection that is up now.
+  bool keyAgreed() const;
   static const std::vector<std::string>& rowTitles();
 
  private:
@@ -80,6 +83,8 @@ class TradeLoginViewController : public ui::ViewController,
   void sendTradeLogin();
   // A guest's notice: the trade screen needs a logged-in user.
   void showGuestNotice();
+  // The login's exchange or the login itself could not go (its connection went): told at once.
+  void loginCouldNotGo(const char* text);
 
   std::shared_ptr<ui::Label> status_;
   // The trade login form, shown while there is no trade login; then the login's account.
@@ -92,7 +97,12 @@ class TradeLoginViewController : public ui::ViewController,
   std::string loggingIn_[2];    // the account and password of the login under way
   std::shared_ptr<ui::TableView> table_;
   int keyCode_ = -1;
-  bool keyAgreed_ = false;
   std::string verifyText_;
+  // The session user the form was last shown to: what is typed in it is theirs.
+  std::string formUser_;
   foundation::ObserversOf observers_{this};
+  // Owner of the session-end observer, which stays for the screen's life (the others go while
+  // the screen is out of sight).
+  char sessionEndObserver_ = 0;
+  foundation::ObserversOf sessionEndObservers_{&sessionEndObserver_};
 };

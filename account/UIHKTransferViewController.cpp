@@ -1,11 +1,14 @@
 #include "account/UIHKTransferViewController.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
 #include "account/AccountUi.h"
 #include "account/TradeLoginViewController.h"
+#include "account/TradeSession.h"
 #include "core/CDataCenter.h"
+#include "core/CoreState.h"
 #include "core/DataRequest.h"
 #include "core/MIniFile.h"
 #include "core/TradeRequests.h"
@@ -14,8 +17,11 @@
 #include "platform/foundation/Text.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/Invariants.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/WhileAlive.h"
 #include "shell/Extend.h"
@@ -240,6 +246,26 @@ void UIHKTransferViewController::viewDidLoad() {
   m_pEditAssetPWD->setDelegate(sharedAs<ui::TextFieldDelegate>());
 
   ui::Observe(this, "money", &UIHKTransferViewController::recvmsg);
+  // The figures are the session user's: they go when the session ends.
+  ui::Observe(this, kTradeSessionEndedNotification, &UIHKTransferViewController::tradeSessionEnded);
+  // Leaving the application puts the pad away: back in it, the form stands whole, and the pad
+  // comes up again with the field the user taps (it never comes back over the rows unfitted).
+  ui::Observe(this, ui::kApplicationWillResignActiveNotification,
+              &UIHKTransferViewController::closeKeyboard);
+  NoteTradeDataShown();
+  dataUser_ = GetSessionUserName();
+  // No bank account or figure of one user's trade account stays on show in another's session.
+  ui::addScreenInvariant(*view(), "trade data", [weak = weakAs<UIHKTransferViewController>()] {
+    auto self = weak.lock();
+    if (!self || !IsLoggedIn() || self->dataUser_ == GetSessionUserName()) return std::string();
+    if (self->m_arrayBank.empty() && self->m_listdbf.GetRecordNum() == 0 &&
+        self->m_pKZZJLabel->text().empty())
+      return std::string();
+    return "the transfer screen shows the bank accounts and figures of " +
+           (self->dataUser_.empty() ? std::string("the guest") : self->dataUser_) + " in " +
+           (GetSessionUserName().empty() ? std::string("the guest") : GetSessionUserName()) +
+           "'s session";
+  });
 
   for (auto& line : separators_) {
     line = ui::View::create(gfx::Rect(0, 0, w, 1));
@@ -493,7 +519,12 @@ bool UIHKTransferViewController::takeAnswer(const ReceiveRecordView& view, MDBF&
 void UIHKTransferViewController::recvmsg(const foundation::Notification& notification) {
   ReceiveRecordView view;
   if (!ReceiveRecordView::From(notification, view)) return;
-  if (view.status != kReceiveStatusPacket || view.header.MainType != kMainTypeTrade) return;
+  if (view.header.MainType != kMainTypeTrade) return;
+  if (view.status == kReceiveStatusConnectFailed) {
+    requestCouldNotGo(view);
+    return;
+  }
+  if (view.status != kReceiveStatusPacket) return;
   const int child = view.header.ChildType;
   const int code = view.requestCode();
   const bool last = view.header.isLastPart();
@@ -530,7 +561,7 @@ void UIHKTransferViewController::recvmsg(const foundation::Notification& notific
       m_RequestCode[slot] = -1;
       MDBF table;
       if (view.header.isError()) {
-        renewal_.failed();
+        renewalFailed();
         return;
       }
       if (table.Parse(view.body, view.bodyLen) >= 0 && table.GetRecordNum() > 0) table.Seek(0);
@@ -543,14 +574,14 @@ void UIHKTransferViewController::recvmsg(const foundation::Notification& notific
     MDBF table;
     if (!takeAnswer(view, table) || !last) return;
     if (child == TradeChild::kTransfer) {
-      ShowAlertMessage(foundation::format("您的请求已送出, 流水号：%s", table.GetNSString(35).c_str()),
+      showAccountAlert(foundation::format("您的请求已送出, 流水号：%s", table.GetNSString(35).c_str()),
                        "提示");
       resetContent();
       // The transfer is taken whatever becomes of the figures after it: they are renewed in
       // the background, and a stall there is no failure of the transfer to report.
       renewAfterTransfer();
     } else if (child == TradeChild::kBalance) {
-      ShowAlertMessage(foundation::format(" 余额：%s", table.GetNSString(40).c_str()), "查询成功");
+      showAccountAlert(foundation::format(" 余额：%s", table.GetNSString(40).c_str()), "查询成功");
       resetContent();
     } else {
       m_pKZZJLabel->setText(table.GetNSString(73));
@@ -561,14 +592,14 @@ void UIHKTransferViewController::recvmsg(const foundation::Notification& notific
     const bool renewing = figuresStale_ && renewal_.takes(static_cast<uint16_t>(code));
     if (renewing) {
       if (view.header.isError()) {
-        renewal_.failed();
+        renewalFailed();
         return;
       }
       switch (assetsIncoming_.add(view)) {
         case accountui::PacketGather::Step::Whole:
           break;
         case accountui::PacketGather::Step::Broken:
-          renewal_.failed();
+          renewalFailed();
           return;
         default:
           return;
@@ -592,6 +623,89 @@ void UIHKTransferViewController::recvmsg(const foundation::Notification& notific
       requestBankInfo();
     else
       hideWaiting();
+  }
+}
+
+void UIHKTransferViewController::showAccountAlert(const std::string& message,
+                                                  const std::string& title) {
+  std::erase_if(accountAlerts_, [](const std::weak_ptr<ui::AlertView>& a) { return a.expired(); });
+  accountAlerts_.push_back(ShowAlertMessage(message, title));
+}
+
+void UIHKTransferViewController::requestCouldNotGo(const ReceiveRecordView& view) {
+  const int code = view.requestCode();
+  const auto slot = std::find(m_RequestCode.begin(), m_RequestCode.end(), code);
+  if (code <= 0 || slot == m_RequestCode.end()) return;
+  const bool renewing = figuresStale_ && renewal_.takes(static_cast<uint16_t>(code));
+  // The transferable amount goes without the box: its loss is told by the renewal or not at all.
+  if (!renewing && !waiter_.takes(static_cast<uint16_t>(code))) return;
+  *slot = -1;
+  if (renewing) {
+    renewalFailed();
+    return;
+  }
+  waiter_.failed();
+  ShowMessageAlert(kTradeLoginFirst);
+}
+
+void UIHKTransferViewController::renewalFailed() {
+  // Without the trade login nothing asked again can be answered: told once, not asked forever.
+  if (IsTradeLoggedIn()) {
+    renewal_.failed();
+    return;
+  }
+  renewal_.stop();
+  ShowMessageAlert(kTradeLoginFirst);
+}
+
+void UIHKTransferViewController::tradeSessionEnded() {
+  emptyTradeData();
+  ui::NavigationController* navigation = navigationController();
+  if (!navigation) return;
+  std::vector<std::shared_ptr<ui::ViewController>> stack = navigation->viewControllers();
+  const auto here = std::find_if(stack.begin(), stack.end(),
+                                 [this](const auto& c) { return c.get() == this; });
+  // The screen goes from under whatever stands over it (the account screen of the logout stays).
+  if (here == stack.end() || here == stack.begin()) return;
+  stack.erase(here);
+  navigation->setViewControllers(std::move(stack), false);
+}
+
+void UIHKTransferViewController::emptyTradeData() {
+  dataUser_ = GetSessionUserName();
+  m_RequestCode.fill(-1);
+  banksAfterAssets_ = false;
+  banksIncoming_.reset();
+  assetsIncoming_.reset();
+  renewal_.stop();
+  figuresStale_ = false;
+  m_arrayBank.clear();
+  m_listdbf.Clear();
+  m_nCurrentPwdFlag = 0xFFFFF;
+  for (const auto& alert : accountAlerts_)
+    if (auto shown = alert.lock()) shown->dismissWithClickedButtonIndex(0, false);
+  accountAlerts_.clear();
+  // The confirmation names the bank and the amount.
+  for (const auto& alert : ui::AlertView::visibleAlerts())
+    if (alert->tag() == kTransferConfirmTag &&
+        alert->delegate() == static_cast<ui::AlertViewDelegate*>(this))
+      alert->dismissWithClickedButtonIndex(0, false);
+  if (!isViewLoaded()) return;
+  waiter_.hide();
+  closeKeyboard();
+  for (UIDropDownList* list : {m_pCtrlBankSel.get(), m_pCtrlMoneySel.get(), m_pCtrlBankAccountSel.get()})
+    list->setListItemArray({});
+  m_pKZZJLabel->setText("");
+  resetContent();
+  if (staleNotice_) staleNotice_->setHidden(true);
+  adjustPosition(m_nCurrentPwdFlag);
+  lastPage_ = 0;
+  pageText_.clear();
+  _tableTableView->setShowNoDataMsg(true);
+  _tableTableView->reloadView();
+  for (int status : {1, 2}) {
+    _tableTableView->updateRefreshContent("", status);
+    _tableTableView->hiddenRefreashHeaderView(status, true);
   }
 }
 

@@ -70,6 +70,9 @@ class UIHKTransferViewController : public UICustomTableBaseController,
   void resetButton() { resetContent(); }
   void resetContent();
   void recvmsg(const foundation::Notification& notification);
+  // The session whose trade data the screen shows ended: the screen empties itself and leaves
+  // its navigation stack, from wherever it stands in it.
+  void tradeSessionEnded();
   void parseBankInfo(MDBF& table);
   void adjustPosition(int32_t flag);
 
@@ -101,6 +104,7 @@ class UIHKTransferViewController : public UICustomTableBaseController,
   int requestCode(Request which) const { return m_RequestCode[which]; }
   int32_t currentPwdFlag() const { return m_nCurrentPwdFlag; }
   const std::string& pageText() const { return pageText_; }
+  int assetRecords() const { return m_listdbf.GetRecordNum(); }
   ui::ScrollView* form() const { return form_.get(); }
   ui::View* separator(int i) const { return separators_[static_cast<size_t>(i)].get(); }
   bool figuresRenewing() const { return figuresStale_; }
@@ -124,6 +128,16 @@ class UIHKTransferViewController : public UICustomTableBaseController,
   void fitAssetTable();
   // The reply's record table for one-packet answers; false (and the text shown) for an error.
   bool takeAnswer(const ReceiveRecordView& view, MDBF& table);
+  // A request of the screen was queued for a trade connection that went (status 11): it never
+  // went out, and that connection's trade login is gone with it.
+  void requestCouldNotGo(const ReceiveRecordView& view);
+  // The renewal after a transfer failed: asked again while the trade login holds, else given up.
+  void renewalFailed();
+  // Forgets every figure, bank, account and password the screen holds.
+  void emptyTradeData();
+  // Shows an alert whose text is of the trade account (a receipt, a balance): it goes with the
+  // session.
+  void showAccountAlert(const std::string& message, const std::string& title);
 
   RequestWaiter waiter_;
   RenewingRequest renewal_;
@@ -164,6 +178,10 @@ class UIHKTransferViewController : public UICustomTableBaseController,
   std::string pageText_;
   // Owner of the "tradelogin" observer, apart from "money", which stays for the screen's life.
   char tradeLoginObserver_ = 0;
+  // The session user whose trade account the figures are of.
+  std::string dataUser_;
+  // The alerts of the account's figures this screen put up.
+  std::vector<std::weak_ptr<ui::AlertView>> accountAlerts_;
 };
 
 class UIHKTransferSMViewController : public ui::ViewController {

@@ -99,6 +99,10 @@ void printHelp() {
       "                       commas (guest: the device's guest); each user's watch list must\n"
       "                       be theirs again once they are logged in again\n"
       "  --switch-every N     steps between the switches\n"
+      "  --logout-steps FILE  the word logout in --switch-users plays the input steps of FILE\n"
+      "                       (the user's own logout on the screens) instead of a switch\n"
+      "  --after-switch FILE  the input steps of FILE follow each switch (back to the screens\n"
+      "                       the walk keeps to)\n"
       "  --market-clock YYYYMMDDHHMM  the walk's server holds its market at this minute: no\n"
       "                       step may show a date and time later than it\n"
       "  --run-seconds N      close the window after N seconds\n"
@@ -169,6 +173,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "verdan: --switch-users needs two users or more\n");
         return 2;
       }
+    } else if ((arg == "--logout-steps" || arg == "--after-switch") && hasValue) {
+      std::vector<ui::ScriptStep>& steps =
+          arg == "--logout-steps" ? monkeyOptions.logoutSteps : monkeyOptions.afterSwitch;
+      if (ui::readScript(argv[++i], steps) != 0) return 2;
+      // Its input steps only: the walk judges what they show as it judges its own steps.
+      std::erase_if(steps, [](const ui::ScriptStep& step) {
+        return ui::stepRole(step.kind) != ui::StepRole::Input;
+      });
     } else if (arg == "--switch-every" && hasValue) {
       monkeyOptions.switchEvery = std::atoi(argv[++i]);
       if (monkeyOptions.switchEvery < 1) {

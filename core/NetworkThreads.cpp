@@ -15,6 +15,7 @@
 #include "core/ReceiveRecord.h"
 #include "core/SendQueues.h"
 #include "core/SessionState.h"
+#include "core/TradeChannel.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -384,6 +385,9 @@ void RunSendTurn(CoreConnection which, int childType) {
       }
       return;
     }
+    // A new trade connection opens with its key exchange: what was queued for the one before is
+    // no request it could read.
+    if (which == CoreConnection::Trade) OpenFreshTradeConnection(connection);
     PutLoginInFront(which, childType, turn);
     if (!turn.empty()) connection.AwaitAnswerTo(turn.data(), static_cast<int>(turn.size()));
     // What the screens ask again is queued behind the login put in front here.
@@ -409,6 +413,7 @@ void RunSendTurn(CoreConnection which, int childType) {
     connection.TakeSendData(turn, CSocket::kSendPiece, socket, lengths,
                             ownedByLogin ? &inForce : nullptr, &logins);
     if (!socket || turn.empty()) break;
+    if (which == CoreConnection::Trade) NoteTradeTurnSending(socket, turn, front, lengths);
     // A quote login going out (put in front, or queued by the login chain) is watched: one the
     // server takes and never answers is given up (DropStalledQuoteLogin).
     if (which == CoreConnection::Quote && (front > 0 || TurnHoldsQuoteLogin(turn, front, lengths)))

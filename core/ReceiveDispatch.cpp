@@ -14,6 +14,7 @@
 #include "core/NetworkThreads.h"
 #include "core/QuoteCache.h"
 #include "core/ReceiveRecord.h"
+#include "core/TradeChannel.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
@@ -291,6 +292,7 @@ std::string DispatchPriceNotification(uint8_t* record, const ReceiveRecordView& 
 // Trade replies go to the bank and trade screens, which filter by type and request code.
 std::string DispatchTrade(uint8_t* record, const ReceiveRecordView& v) {
   LogPacket("TradeConnectCallBack ", v);
+  TakeTradeAnswer(v);
   PostReceiveRecord("money", record);
   return "tradelogin";
 }

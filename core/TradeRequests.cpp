@@ -14,6 +14,7 @@
 #include "core/PacketHeader.h"
 #include "core/RequestBody.h"
 #include "core/SendQueues.h"
+#include "core/TradeChannel.h"
 #include "platform/foundation/Log.h"
 
 namespace {
@@ -99,6 +100,7 @@ void AddExtraFields(MDBF& table, const char* extra) {
 }  // namespace
 
 uint16_t SendRequest146(CDataRequest* request, uint8_t mainType, uint8_t childType, MDBF& table) {
+  DropTheKeyOfAClosedConnection();
   return SendEnciphered("SendRequest146", request, mainType, childType, table, PushTradeSendQueue);
 }
 
@@ -132,6 +134,7 @@ int MakeRequest_SessionKey(CDataRequest* request, int tag, uint16_t* outCode, co
   PickKeyBytes(random, kRandomTextLength, key, kSessionKeyLength);
   GetDataCenter().SetSessionKey(key);
   request->SetRequestTag(tag);
+  NoteTradeExchangeQueued(framed.code);
   PushTradeSendQueue(framed.packet.data(), framed.length);
   request->SetRequestCodeCounter(framed.code);
   return 0;
@@ -154,6 +157,7 @@ int ApplySessionKeyReply(CDataRequest* /*request*/, const uint8_t* body, int len
   char key[kSessionKeyLength + 1] = {};
   PickKeyBytes(text, static_cast<uint32_t>(size), key, kSessionKeyLength);
   GetDataCenter().SetSessionKey(key);
+  NoteTradeKeyAgreed();
   return 0;
 }
 

@@ -27,6 +27,14 @@
 #               and once a switch has settled, the invariant "user data" judges that
 #               the user holds again what they held when the walk left them (a named user's watch
 #               list comes back from the server's stored copy)
+#   trade-switch-users  zhang3 starts on 银行转证券 after a trade login (scripts/walks/trade-start
+#               .script); every --every steps the walk switches user (zhang3, li4, demo01, li4 with
+#               a wrong password) or logs out as a user does (更多, 注销: trade-logout.script), then
+#               goes back to the trade screens (trade-return.script): no trade data of one user may
+#               stay on show in another's session (the screen invariant "trade data"). Not in the
+#               default sets:
+#                 scripts/chaos-walks.sh --build build-dev --sets trade-switch-users --seeds 1-30
+#                     --steps 200
 # A user's walk starts logged in: its documents folder holds the stored login (save.cfg).
 # Beside the screen checks, every step asks the screen invariants the client declares: no answer
 # shown after its request's failure ("request"), no guarded screen shown without its right
@@ -77,6 +85,7 @@ sets="chaos chaos-user chaos-live chaos-user-live guest all no30 no31 no32 no49"
 every=40
 # li4 also with a wrong password: a login the server refuses, which shows and changes nothing of li4.
 switch_users="guest,zhang3:123456,li4:654321,demo01:888888,li4:000000"
+trade_users="zhang3:123456,li4:654321,logout,demo01:888888,li4:000000"
 day="" day_step=1 restarts=3-8 down=1-8 steps_given=0
 own_option() {
   case "$1" in
@@ -132,6 +141,7 @@ set_options() {
     no49) echo "zhang3|--rights 30,31,32$played" ;;
     switch-users) echo "|--rights $all$played" ;;
     chaos-switch-users) echo "|--rights $all --chaos $seed --auth-late 3$played" ;;
+    trade-switch-users) echo "zhang3|--rights $all$played" ;;
     *) return 1 ;;
   esac
 }
@@ -192,7 +202,14 @@ walk() {
   local go_on=("${keep_going[@]}")
   network_fails "$set" && go_on=(--keep-going)
   local switching=()
-  [[ "$set" == *switch-users ]] && switching=(--switch-users "$switch_users" --switch-every "$every")
+  if [ "$set" = trade-switch-users ]; then
+    switching=(--switch-users "$trade_users" --switch-every "$every"
+      --script "$PWD/scripts/walks/trade-start.script"
+      --logout-steps "$PWD/scripts/walks/trade-logout.script"
+      --after-switch "$PWD/scripts/walks/trade-return.script")
+  elif [[ "$set" == *switch-users ]]; then
+    switching=(--switch-users "$switch_users" --switch-every "$every")
+  fi
   walk_play "$dir" "$seed" "$out/$set/$seed.script" "${go_on[@]}" "${switching[@]}" -- \
     "${set_server[@]}" "${server_args[@]}" || return
   local result

@@ -826,6 +826,23 @@ extern "C" void onMonkeyDeath() {
 }
 #endif
 
+// Each input step with the waits that follow it (waits before the first input go with it).
+std::vector<std::vector<ScriptStep>> monkeyInputGroups(const std::vector<ScriptStep>& steps) {
+  std::vector<std::vector<ScriptStep>> groups;
+  std::vector<ScriptStep> group;
+  for (const ScriptStep& s : steps) {
+    if (s.kind != ScriptStepKind::Wait && !group.empty() &&
+        std::any_of(group.begin(), group.end(),
+                    [](const ScriptStep& g) { return g.kind != ScriptStepKind::Wait; })) {
+      groups.push_back(std::move(group));
+      group.clear();
+    }
+    group.push_back(s);
+  }
+  if (!group.empty()) groups.push_back(std::move(group));
+  return groups;
+}
+
 class Walk {
  public:
   explicit Walk(const MonkeyOptions& options) : options_(options), walker_(options.seed) {
@@ -1158,8 +1175,13 @@ class Walk {
       if (stopRequested()) return kStoppedBySignalStatus;
       if (!options_.switchUsers.empty() && options_.switchEvery > 0 &&
           walked % options_.switchEvery == 0) {
-        if (const int status = play(++step, switchUserSteps(options_, switches++)); status != 0)
-          return status;
+        // A switch, then the steps back to the screens the walk keeps to; a sequence of inputs
+        // (a logout made on the screens, those steps) is played as steps of its own, each input
+        // with the waits after it.
+        for (const auto& group : monkeyInputGroups(switchUserSteps(options_, switches++)))
+          if (const int status = play(++step, group); status != 0) return status;
+        for (const auto& group : monkeyInputGroups(options_.afterSwitch))
+          if (const int status = play(++step, group); status != 0) return status;
       }
       if (const int status = play(++step, walker_.next(observeMonkeyScene())); status != 0)
         return status;
@@ -1210,6 +1232,7 @@ std::vector<ScriptStep> switchUserSteps(const MonkeyOptions& options, int index)
     at = (at + 1 + (n > 1 ? static_cast<size_t>((mix >> 33) % (n - 1)) : 0)) % n;
   }
   const std::string& user = options.switchUsers[at];
+  if (user == "logout" && !options.logoutSteps.empty()) return options.logoutSteps;
   ScriptStep open{};
   open.kind = ScriptStepKind::Open;
   const size_t colon = user.find(':');

@@ -52,6 +52,12 @@ struct MonkeyOptions {
   std::vector<std::string> switchUsers;
   int switchEvery = 40;
   double switchWait = 4;
+  // The user word "logout" among switchUsers plays these steps instead of a switch (the user's
+  // own logout, as a user makes it on the screens); empty: "logout" is a user's name.
+  std::vector<ScriptStep> logoutSteps;
+  // Played after each switch or logout: a walk that keeps to some screens goes back to them.
+  // Both are played as walk steps, each input with the waits after it.
+  std::vector<ScriptStep> afterSwitch;
   // Real seconds one step may take before the watchdog calls it a hang.
   double watchdogSeconds = 10;
   // What the watchdog does with a hang's report (on its own thread). Default: writes it to
@@ -136,7 +142,8 @@ class MonkeyWalker {
 };
 
 // The step that switches to the `index`-th user of a walk (users as in MonkeyOptions), the
-// order drawn from the seed so that no user follows itself: the open step and its wait.
+// order drawn from the seed so that no user follows itself: the open step and its wait (the
+// logout steps for the word "logout", when given).
 std::vector<ScriptStep> switchUserSteps(const MonkeyOptions& options, int index);
 
 // An input step as the script line parseScript reads back as the same step.
