@@ -140,6 +140,9 @@ std::string SessionStatusLine(const SessionSnapshot& session) {
                           : session.user.empty() ? std::string("游客")
                                                  : session.user;
   if (session.loggingIn) {
+    // (the session's own login again: a failed login's session brought back)
+    if (session.loggedIn && session.next == session.user)
+      return foundation::format("登录状态: %s，正在登录", who.c_str());
     const std::string next = session.next.empty() ? std::string("游客") : session.next;
     return foundation::format("登录状态: %s，正在登录 %s", who.c_str(), next.c_str());
   }

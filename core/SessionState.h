@@ -58,7 +58,8 @@ const void* LoginOwner();
 
 // The account screen's status line: "登录状态: NAME 在线" (a guest: "游客"), "... 离线" while
 // the session's connection is down, "登录状态: 未登录" with no session; while a login runs,
-// the session in force and the login: "登录状态: NAME，正在登录 NEXT".
+// the session in force and the login: "登录状态: NAME，正在登录 NEXT" ("..., 正在登录" when the
+// login is the session's own, brought back after another failed).
 std::string SessionStatusLine(const SessionSnapshot& session);
 // The settings menu's account row: the user name, "游客", or "未登录".
 std::string SessionAccountRowText(const SessionSnapshot& session);
