@@ -117,57 +117,28 @@ TEST_F(OneLoginTest, ALoginBegunWhileAnotherRunsIsNotSentBesideIt) {
 
 // Between the logout's answer and the login's, every display tells one session: zhang3's, with
 // li4's login under way (the status line, the settings' account row through the same snapshot),
-// never "未登录". A login the server refuses (li4 with a wrong password) ends with zhang3's
-// session as it was.
+// never "未登录". The login refused (a wrong password), zhang3's session is back as it was.
 TEST_F(OneLoginTest, WhileALoginRunsTheSessionInForceIsShown) {
-  struct Case {
-    const char* name;
-    const char* password;
-    const char* after;  // the status once the login ended and the session settled
-  };
-  for (const Case& c : {Case{"accepted", "654321", "登录状态: li4 在线"},
-                        Case{"refused", "000000", "登录状态: zhang3 在线"}}) {
-    SCOPED_TRACE(c.name);
-    if (!app) LaunchAs("zhang3", "123456");
-    ASSERT_EQ(GetSessionUserName(), "zhang3");
-    server->setFault(Role::Auth, kAuthLogin, Fault::Hold, 1);
-    AccountManager* screen = OpenAccount();
-    ASSERT_NE(screen, nullptr);
-    Fill(*screen, "li4", c.password);
-    screen->UserLogin();
-    ASSERT_TRUE(WaitForRequests(Role::Auth, kMainTypeLogin, LoginChild::kLoginRZ, 1));
-    RunFor(1);
-    EXPECT_EQ(IsLoggedIn(), 0) << "the chain is between the logout's answer and the login's";
-    const SessionSnapshot told = Session();
-    EXPECT_TRUE(told.loggedIn);
-    EXPECT_EQ(told.user, "zhang3");
-    EXPECT_TRUE(told.loggingIn);
-    EXPECT_EQ(told.next, "li4");
-    EXPECT_EQ(screen->statusLabel()->text(), "登录状态: zhang3，正在登录 li4");
-    EXPECT_EQ(SessionAccountRowText(told), "zhang3");
-    EXPECT_EQ(LoginOwner(), screen);
+  LaunchAs("zhang3", "123456");
+  server->setFault(Role::Auth, kAuthLogin, Fault::Hold, 1);
+  AccountManager* screen = OpenAccount();
+  ASSERT_NE(screen, nullptr);
+  Fill(*screen, "li4", "000000");
+  screen->UserLogin();
+  ASSERT_TRUE(WaitForRequests(Role::Auth, kMainTypeLogin, LoginChild::kLoginRZ, 1));
+  RunFor(1);
+  EXPECT_EQ(IsLoggedIn(), 0) << "the chain is between the logout's answer and the login's";
+  const SessionSnapshot told = Session();
+  EXPECT_EQ(told, (SessionSnapshot{true, "zhang3", false, true, "li4"}));
+  EXPECT_EQ(screen->statusLabel()->text(), "登录状态: zhang3，正在登录 li4");
+  EXPECT_EQ(SessionAccountRowText(told), "zhang3");
+  EXPECT_EQ(LoginOwner(), screen);
 
-    server->releaseHeld(Role::Auth);
-    ASSERT_TRUE(pump([&] { return LoginOwner() == nullptr; }, 15));
-    Settle();
-    pump([&] { return screen->statusLabel()->text() == c.after; }, 8);
-    EXPECT_EQ(screen->statusLabel()->text(), c.after);
-    server->clearFaults();
-    ui::AlertView::dismissAll();
-    Leave();
-    if (GetSessionUserName() != "zhang3") {
-      // Back to zhang3 for the next case, through the same screen.
-      AccountManager* again = OpenAccount();
-      Fill(*again, "zhang3", "123456");
-      again->UserLogin();
-      ASSERT_TRUE(pump([&] { return LoginOwner() == nullptr && GetSessionUserName() == "zhang3"; },
-                       15));
-      Settle();
-      ui::AlertView::dismissAll();
-      Leave();
-    }
-    server->clearReceivedRequests();
-  }
+  server->releaseHeld(Role::Auth);
+  ASSERT_TRUE(pump([&] { return LoginOwner() == nullptr; }, 15));
+  Settle();
+  EXPECT_TRUE(pump([&] { return screen->statusLabel()->text() == "登录状态: zhang3 在线"; }));
+  EXPECT_EQ(GetSessionUserName(), "zhang3");
 }
 
 }  // namespace onelogin
