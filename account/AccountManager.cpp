@@ -320,11 +320,11 @@ void AccountManager::failWaiting() {
 bool AccountManager::restoreSession(bool guestToo) {
   // The login that brings it back is this screen's, in place of the one that failed (the
   // overlay's own login may have replaced it meanwhile: then that one decides).
+  if (!earlier_ && (!guestToo || !onlineBeforeLogin_)) return false;
   if (!BeginLogin(this, earlier_ ? earlier_->user : std::string())) return false;
   if (!earlier_) {
     // A guest's session the attempt ended comes back as a guest's (the server that refused the
     // attempt is there to answer it).
-    if (!guestToo || !onlineBeforeLogin_) return false;
     onlineBeforeLogin_ = false;
     resetToGuest();
   } else {
