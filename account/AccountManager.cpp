@@ -51,6 +51,7 @@ AccountManager::AccountManager() {
 
 AccountManager::~AccountManager() {
   foundation::NotificationCenter::defaultCenter().removeObserversOf(this);
+  EndLogin(this);
   waiter_.cancel();
   if (accountSelectView_) accountSelectView_->removeFromSuperview();
   if (topgroundView_) topgroundView_->removeFromSuperview();
@@ -205,7 +206,8 @@ void AccountManager::viewWillDisappear(bool animated) {
   if (topgroundView_) topgroundView_->removeFromSuperview();
   // A failed or guest login left the quote connection down: log in again in the background,
   // the application's own handlers take the answers. (A login still under way goes on.)
-  if (!finishing_ && GetCoreSocket(CoreConnection::Quote).NeedsConnect() != 0 &&
+  // (Not beside another screen's login under way: that one brings the session.)
+  if (!finishing_ && !LoginOwner() && GetCoreSocket(CoreConnection::Quote).NeedsConnect() != 0 &&
       IsGuestLogin() == 1) {
     SetLoggedIn(0);
     Request_RenZhengLogin(false);
@@ -215,8 +217,20 @@ void AccountManager::viewWillDisappear(bool animated) {
 // Each way a login goes on (an answer, the time-out) ends by letting go of a screen that left.
 struct AccountManager::LetGoOnceFinished {
   AccountManager* screen;
-  ~LetGoOnceFinished() { screen->letGoOnceFinished(); }
+  ~LetGoOnceFinished() {
+    screen->endLoginIfOver();
+    screen->letGoOnceFinished();
+  }
 };
+
+void AccountManager::endLoginIfOver() {
+  if (!waiter_.waiting() && !restoring_) EndLogin(this);
+}
+
+bool AccountManager::anotherLoginUnderWay() const {
+  const void* owner = LoginOwner();
+  return owner != nullptr && owner != this;
+}
 
 bool AccountManager::loginUnderWay() const {
   if (waiter_.waiting() || restoring_) return true;
@@ -265,9 +279,19 @@ void AccountManager::showSession(const SessionSnapshot& session) {
   ui::Label* status = statusLabel();
   if (!status) return;
   status->setText(SessionStatusLine(session));
-  // A user's session, online or not, is the one the user may log out of.
-  navigationItem().setRightBarButtonItem(session.loggedIn && !session.user.empty() ? btnLogout_
-                                                                                  : nullptr);
+  // A user's session, online or not, is the one the user may log out of; not while a login
+  // runs (it ends that session or brings it back).
+  navigationItem().setRightBarButtonItem(
+      session.loggedIn && !session.user.empty() && !session.loggingIn ? btnLogout_ : nullptr);
+  // Another screen's login (begun before this one opened) is under way: no second one is
+  // offered beside it until it ends.
+  if (anotherLoginUnderWay()) {
+    btnUserLogin_->setEnabled(false);
+    btnGuestLogin_->setEnabled(false);
+  } else if (!waiter_.busy()) {
+    btnUserLogin_->setEnabled(true);
+    btnGuestLogin_->setEnabled(true);
+  }
 }
 
 void AccountManager::setLoginInfo(const std::string& user, const std::string& password) {
@@ -294,10 +318,13 @@ void AccountManager::failWaiting() {
 }
 
 bool AccountManager::restoreSession(bool guestToo) {
+  // The login that brings it back is this screen's, in place of the one that failed (the
+  // overlay's own login may have replaced it meanwhile: then that one decides).
+  if (!earlier_ && (!guestToo || !onlineBeforeLogin_)) return false;
+  if (!BeginLogin(this, earlier_ ? earlier_->user : std::string())) return false;
   if (!earlier_) {
     // A guest's session the attempt ended comes back as a guest's (the server that refused the
     // attempt is there to answer it).
-    if (!guestToo || !onlineBeforeLogin_) return false;
     onlineBeforeLogin_ = false;
     resetToGuest();
   } else {
@@ -399,7 +426,7 @@ void AccountManager::setTraderTypeSelectView(std::shared_ptr<TraderTypeSelectVie
 }
 
 void AccountManager::UserLogin() {
-  if (waiter_.busy()) return;
+  if (waiter_.busy() || anotherLoginUnderWay()) return;
   // Without a selector the session's broker and branch stay as they are.
   int brokerCode = GetDataCenter().GetTraderCode();
   int branchCode = GetDataCenter().GetTraderCode2();
@@ -422,6 +449,7 @@ void AccountManager::UserLogin() {
   }
   user_->resignFirstResponder();
   password_->resignFirstResponder();
+  if (!BeginLogin(this, user)) return;
   quietLogin_ = false;
   showLoginProcess(btnUserLogin_.get());
   // The list keeps its time: an edit not yet uploaded must stay newer than the server's copy
@@ -434,6 +462,7 @@ void AccountManager::GuestLogin() {
   // As 登录 does: the field being filled gives up the focus, its caret and the keyboard go.
   if (user_) user_->resignFirstResponder();
   if (password_) password_->resignFirstResponder();
+  if (!BeginLogin(this, "")) return;
   quietLogin_ = false;
   showLoginProcess(nullptr);
   SetGuestLogin(1);
@@ -441,7 +470,7 @@ void AccountManager::GuestLogin() {
 }
 
 void AccountManager::RegisterAndGetPwd() {
-  if (waiter_.busy()) return;
+  if (waiter_.busy() || anotherLoginUnderWay()) return;
   auto* navigation = navigationController();
   if (!navigation) return;
   auto screen = Extend::produceObject<RegisterViewController>("RegisterViewController");
@@ -454,7 +483,7 @@ void AccountManager::RegisterAndGetPwd() {
 }
 
 void AccountManager::btn_Logout() {
-  if (waiter_.busy()) return;
+  if (waiter_.busy() || anotherLoginUnderWay()) return;
   ShowAlert(foundation::format("确认注销 %s 吗？注销之后，此账户将不再作为默认帐号自动登录.",
                                GetLoginUserName().c_str()),
             "账号注销", {"注销", "取消"}, kLogoutAlertTag, sharedAs<ui::AlertViewDelegate>());
@@ -620,7 +649,8 @@ void AccountManager::alertViewClickedButtonAtIndex(ui::AlertView& alert, int but
   auto* app = VerdanAppDelegate::sharedAppDelegate();
   switch (alert.tag()) {
     case kLogoutAlertTag:
-      if (buttonIndex != 0) return;
+      // (asked before another screen's login began: that login decides the session now)
+      if (buttonIndex != 0 || waiter_.busy() || anotherLoginUnderWay()) return;
       loggedOut_ = SelfStock_GetLoginUser();
       guestListBack_ = !loggedOut_.empty() && SelfStock_HasKept("");
       SelfStock_SetLoginUser("");

@@ -77,6 +77,11 @@ class AccountManager : public ui::ViewController,
   // A login of the screen's is under way (its box up, or its earlier session coming back).
   // (Its success alert still up counts: its 确定 ends the login, "relogin" for every screen.)
   bool loginUnderWay() const;
+  // Its login is over (answered, failed, given up): the next may begin, here or on another
+  // account screen.
+  void endLoginIfOver();
+  // A login begun elsewhere (another account screen, the login overlay) is under way.
+  bool anotherLoginUnderWay() const;
   // Out of sight with its login over: stops following the login answers and lets itself go.
   void letGoOnceFinished();
   struct LetGoOnceFinished;

@@ -12,6 +12,7 @@
 #include "core/LoginRequests.h"
 #include "core/SelfStock.h"
 #include "core/SendQueues.h"
+#include "core/SessionState.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Font.h"
@@ -227,7 +228,13 @@ void UILoginViewCtrl::viewDidAppear(bool animated) {
   ui::ViewController::viewDidAppear(animated);
 }
 
+UILoginViewCtrl::~UILoginViewCtrl() {
+  EndLogin(this);
+}
+
 void UILoginViewCtrl::hideWaiting() {
+  // The attempt ended (or none was under way): another may begin, here or elsewhere.
+  EndLogin(this);
   if (!waiter_.attached()) return;
   if (btnUserLogin_ && btnGuestLogin_)
     waiter_.end(*btnUserLogin_, *btnGuestLogin_);
@@ -256,6 +263,8 @@ void UILoginViewCtrl::UserLogin() {
     ShowMessageAlert(problem);
     return;
   }
+  // One login at a time: one begun elsewhere (an account screen's) ends first.
+  if (waiter_.waiting() || !BeginLogin(this, user)) return;
   showLoginProcess(*btnUserLogin_);
   loginStarted_ = true;
   ResetAllCoreState();
@@ -264,6 +273,7 @@ void UILoginViewCtrl::UserLogin() {
 }
 
 void UILoginViewCtrl::GuestLogin() {
+  if (waiter_.waiting() || !BeginLogin(this, "")) return;
   showLoginProcess(*btnGuestLogin_);
   loginStarted_ = true;
   ResetAllCoreState();

@@ -62,6 +62,7 @@ class UILoginViewCtrl : public ui::ViewController,
                         public ::AlertViewDelegate {
  public:
   UILoginViewCtrl();
+  ~UILoginViewCtrl() override;
 
   void loadView() override;
   void viewDidLoad() override;

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 #include "core/CoreState.h"
 #include "core/NetworkThreads.h"
@@ -26,16 +27,90 @@ struct QueuedSessionCheck {
   ~QueuedSessionCheck() { g_checkQueued.store(false); }
 };
 
+// The login under way. Main thread only (begun and ended there); read by CurrentSession,
+// which other threads call too, under its lock.
+struct LoginUnderWay {
+  std::mutex mutex;
+  const void* owner = nullptr;
+  std::string user;
+  // A session was in force when the login began: it stays shown until the login is accepted.
+  bool sessionBefore = false;
+};
+
+LoginUnderWay& Login() {
+  static LoginUnderWay login;
+  return login;
+}
+
 }  // namespace
 
 SessionSnapshot CurrentSession() {
   SessionSnapshot now;
-  now.loggedIn = IsLoggedIn() != 0;
+  bool sessionBefore = false;
+  {
+    LoginUnderWay& login = Login();
+    std::lock_guard<std::mutex> hold(login.mutex);
+    now.loggingIn = login.owner != nullptr;
+    if (now.loggingIn) now.next = login.user;
+    sessionBefore = login.sessionBefore;
+  }
   // The user whose login was accepted: a login under way (another user's name typed and sent)
-  // is not the session until it is answered.
-  now.user = now.loggedIn ? GetSessionUserName() : std::string();
-  now.online = now.loggedIn && GetCoreSocket(CoreConnection::Quote).NeedsConnect() == 0;
+  // is not the session until it is answered. Its chain clears the logged-in flag on the way
+  // (the broker logout's answer, the reset before the authentication login): the session it is
+  // to replace is still the one every screen shows meanwhile, offline. A guest's login begun
+  // over a user's session (a logout, 游客登录) ends that session at once.
+  const std::string sessionUser = GetSessionUserName();
+  const bool userLeaves = now.loggingIn && now.next.empty() && !sessionUser.empty();
+  const bool kept = now.loggingIn && sessionBefore && !userLeaves;
+  now.loggedIn = (IsLoggedIn() != 0 && !userLeaves) || kept;
+  now.user = now.loggedIn ? sessionUser : std::string();
+  now.online =
+      now.loggedIn && IsLoggedIn() != 0 && GetCoreSocket(CoreConnection::Quote).NeedsConnect() == 0;
   return now;
+}
+
+bool BeginLogin(const void* owner, const std::string& user) {
+  if (!owner) return false;
+  {
+    LoginUnderWay& login = Login();
+    std::lock_guard<std::mutex> hold(login.mutex);
+    if (login.owner && login.owner != owner) return false;
+    if (!login.owner) login.sessionBefore = IsLoggedIn() != 0;
+    login.owner = owner;
+    login.user = user;
+  }
+  Session();
+  return true;
+}
+
+void TakeOverLogin(const void* owner, const std::string& user) {
+  if (!owner) return;
+  {
+    LoginUnderWay& login = Login();
+    std::lock_guard<std::mutex> hold(login.mutex);
+    if (!login.owner) login.sessionBefore = IsLoggedIn() != 0;
+    login.owner = owner;
+    login.user = user;
+  }
+  Session();
+}
+
+void EndLogin(const void* owner) {
+  {
+    LoginUnderWay& login = Login();
+    std::lock_guard<std::mutex> hold(login.mutex);
+    if (!owner || login.owner != owner) return;
+    login.owner = nullptr;
+    login.user.clear();
+    login.sessionBefore = false;
+  }
+  Session();
+}
+
+const void* LoginOwner() {
+  LoginUnderWay& login = Login();
+  std::lock_guard<std::mutex> hold(login.mutex);
+  return login.owner;
 }
 
 SessionSnapshot Session() {
@@ -61,8 +136,17 @@ void NoteSessionMaybeChanged() {
 }
 
 std::string SessionStatusLine(const SessionSnapshot& session) {
+  const std::string who = !session.loggedIn       ? std::string("未登录")
+                          : session.user.empty() ? std::string("游客")
+                                                 : session.user;
+  if (session.loggingIn) {
+    // (the session's own login again: a failed login's session brought back)
+    if (session.loggedIn && session.next == session.user)
+      return foundation::format("登录状态: %s，正在登录", who.c_str());
+    const std::string next = session.next.empty() ? std::string("游客") : session.next;
+    return foundation::format("登录状态: %s，正在登录 %s", who.c_str(), next.c_str());
+  }
   if (!session.loggedIn) return "登录状态: 未登录";
-  const std::string who = session.user.empty() ? std::string("游客") : session.user;
   return foundation::format("登录状态: %s %s", who.c_str(), session.online ? "在线" : "离线");
 }
 

@@ -23,6 +23,11 @@ struct SessionSnapshot {
   std::string user;
   // The session's quote connection is up.
   bool online = false;
+  // A login is under way (one at a time, see BeginLogin), for `next` ("" a guest's). Until it is
+  // accepted the session above stays the one in force: a user's session stays shown while
+  // another user's login runs; a guest's login (a logout, 游客登录) ends a user's at once.
+  bool loggingIn = false;
+  std::string next;
 
   bool operator==(const SessionSnapshot&) const = default;
 };
@@ -38,8 +43,23 @@ const SessionSnapshot& ToldSession();
 // Any thread: the state may have changed; it is compared and told on the main thread.
 void NoteSessionMaybeChanged();
 
+// One login at a time (main thread). A login begun by `owner` for `user`: false, and nothing
+// changes, while another owner's login is under way (a screen that did not begin it shows it
+// and offers no login of its own). The same owner may begin again (its login restarted, or
+// another session brought back in its place).
+bool BeginLogin(const void* owner, const std::string& user);
+// The application's own login (its login overlay) replaces whatever login was under way: the
+// earlier owner's answers are no longer its own.
+void TakeOverLogin(const void* owner, const std::string& user);
+// The owner's login ended (accepted, refused, unanswered, given up). Another owner's: nothing.
+void EndLogin(const void* owner);
+// Who began the login under way (null when none).
+const void* LoginOwner();
+
 // The account screen's status line: "登录状态: NAME 在线" (a guest: "游客"), "... 离线" while
-// the session's connection is down, "登录状态: 未登录" with no session.
+// the session's connection is down, "登录状态: 未登录" with no session; while a login runs,
+// the session in force and the login: "登录状态: NAME，正在登录 NEXT" ("..., 正在登录" when the
+// login is the session's own, brought back after another failed).
 std::string SessionStatusLine(const SessionSnapshot& session);
 // The settings menu's account row: the user name, "游客", or "未登录".
 std::string SessionAccountRowText(const SessionSnapshot& session);

@@ -7,6 +7,7 @@
 #include "core/MDBF.h"
 #include "core/NetworkThreads.h"
 #include "core/ReceiveRecord.h"
+#include "core/SessionState.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Text.h"
@@ -20,6 +21,7 @@ LoginShowView::LoginShowView(const gfx::Rect& frame) : ui::View(frame) {}
 
 LoginShowView::~LoginShowView() {
   foundation::NotificationCenter::defaultCenter().removeObserversOf(this);
+  EndLogin(this);
   if (alertView_) alertView_->clearTimer();
 }
 
@@ -55,6 +57,8 @@ void LoginShowView::build() {
 
 void LoginShowView::hideWaitingBox() {
   if (alertView_) alertView_->hideAlertMsg();
+  // The box goes when the attempt ends, whichever way.
+  EndLogin(this);
 }
 
 void LoginShowView::UserLogin() {
@@ -63,6 +67,8 @@ void LoginShowView::UserLogin() {
   WithdrawQueuedLogins();
   if (alertView_) alertView_->showAlertMsg();
   if (GetLoginUserName().empty() || GetLoginPassword().empty()) SetLoginInfo("", "");
+  // The application's login replaces any under way (an account screen's gives way to it).
+  TakeOverLogin(this, GetLoginUserName());
   auto* app = VerdanAppDelegate::sharedAppDelegate();
   if (!app) return;
   // The session's rights went with the reset: a screen they guard does not stay on show under

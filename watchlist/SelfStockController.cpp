@@ -1,4 +1,5 @@
 #include "watchlist/SelfStockController.h"
+
 #include "platform/ui/WhileAlive.h"
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 
 #include "core/ByteOrder.h"
 #include "core/CoreState.h"
+#include "core/SessionState.h"
 #include "core/DataRequest.h"
 #include "core/MDBF.h"
 #include "core/MiniTrend.h"
@@ -271,6 +273,11 @@ void SelfStockController::observe() {
   center.addObserver(this, kNotification, [weak](const foundation::Notification& n) {
     if (auto self = weak.lock()) self->recvmsg(n);
   });
+  // A login that ends (accepted, refused, given up): the page of the session in force now.
+  center.addObserver(this, kSessionChangedNotification, [weak](const foundation::Notification&) {
+    auto self = weak.lock();
+    if (self && self->askAfterLogin_ && !LoginOwner()) self->RequestData();
+  });
   observing_ = true;
 }
 
@@ -388,11 +395,24 @@ void SelfStockController::RequestData() {
 }
 
 void SelfStockController::RequestData(uint8_t sortCode, int start, int count) {
+  pageRequest_.setAsk(ui::WhileAlive(this, [](SelfStockController& me) { me.RequestData(); }));
+  if (LoginOwner()) {
+    // A login under way: the server would answer for a connection that is not the session's
+    // (none yet, or the next user's), and its page would replace the session's list. The rows
+    // stay the session's list as the device holds it (a stock added meanwhile among them) until
+    // the login ends.
+    askAfterLogin_ = true;
+    requestRevert_ = false;
+    pageRequest_.begin();
+    pageRequest_.answered();
+    takeStoredList();
+    return;
+  }
+  askAfterLogin_ = false;
   uint8_t block[7] = {101, 1, sortCode};
   WriteLE16(block + 3, static_cast<uint16_t>(std::clamp(start, 0, 0xFFFF)));
   WriteLE16(block + 5, static_cast<uint16_t>(std::clamp(count, 0, 0xFFFF)));
   const uint8_t* list2 = showZL_ ? kMainForceList2 : kQuoteList2;
-  pageRequest_.setAsk(ui::WhileAlive(this, [](SelfStockController& me) { me.RequestData(); }));
   pageRequest_.begin();
   requestCodes_[0] = pageRequest_.send(GlobalDataRequest());
   uint8_t buffer[1024] = {};
@@ -412,6 +432,12 @@ void SelfStockController::recvmsg(const foundation::Notification& notification) 
   if (view.header.MainType != kMainTypeQuote || view.header.ChildType == QuoteChild::kRadar) return;
   const uint16_t code = view.requestCode() & 0x3FFF;
   const bool error = (view.header.flags & 0x40) != 0;
+  if (code == requestCodes_[0] && !view.header.isPush() && LoginOwner()) {
+    // Asked before the login began and answered during it, perhaps on a connection that is no
+    // longer the session's: the page is asked again when the login ends.
+    askAfterLogin_ = true;
+    return;
+  }
   if (code == requestCodes_[0]) {
     ui::Application::shared().setNetworkActivityIndicatorVisible(false);
     if (error) {

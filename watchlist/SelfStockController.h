@@ -268,6 +268,8 @@ class SelfStockController : public ui::ViewController,
   std::shared_ptr<CustomLabels> rightTitle_;
   int currentPage_ = 0;
   bool requestRevert_ = false;
+  // The page was not asked while a login was under way: asked once it ends.
+  bool askAfterLogin_ = false;
   // Quote pushes of the shown page only mark the table; it reloads once per turn of the loop.
   foundation::Coalescer pushRefresh_{[this] { refreshShownRows(); }};
   // The rows on screen rewritten where they stand (a reload would hand the cells back and

@@ -411,8 +411,11 @@ TEST_F(AccountManagerTest, ARefusedLoginLeavesTheSessionAsItWas) {
     screen->UserLogin();
     ASSERT_TRUE(WaitForAlert(
         [](ui::AlertView& a) { return a.message().find("密码错误") != std::string::npos; }));
+    // (or the session coming back, a login under way again)
     const std::string now = screen->statusLabel()->text();
-    EXPECT_TRUE(now == status || now == "登录状态: 未登录") << now;
+    EXPECT_TRUE(now == status || now == "登录状态: 未登录" ||
+                now.find("，正在登录") != std::string::npos)
+        << now;
     ui::AlertView::dismissAll();
     Settle();
     EXPECT_EQ(screen->statusLabel()->text(), status);
@@ -496,7 +499,9 @@ TEST_F(AccountManagerTest, TheStatusSaysWhatIsTrueAfterEveryOutcome) {
   ASSERT_TRUE(WaitForAlert(
       [](ui::AlertView& a) { return a.message().find("密码错误") != std::string::npos; }));
   const std::string during = screen->statusLabel()->text();
-  EXPECT_TRUE(during == offline || (during == "登录状态: 游客 在线" && IsLoggedIn())) << during;
+  EXPECT_TRUE(during == offline || during == "登录状态: 游客，正在登录" ||
+              (during == "登录状态: 游客 在线" && IsLoggedIn()))
+      << during;
   ui::AlertView::dismissAll();
   Settle();
   EXPECT_EQ(screen->statusLabel()->text(), "登录状态: 游客 在线");

@@ -252,7 +252,7 @@ class StalledLoginTest : public SessionKeptTest {
     screen->m_password()->setText("654321");
     screen->UserLogin();
     pump([] { return false; }, 0.3);
-    EXPECT_EQ(SessionStatusLine(Session()), "登录状态: zhang3 在线");
+    EXPECT_EQ(SessionStatusLine(Session()), "登录状态: zhang3，正在登录 li4");
     EXPECT_EQ(SessionAccountRowText(Session()), "zhang3");
     if (leave) {
       Navigation()->popViewControllerAnimated(false);

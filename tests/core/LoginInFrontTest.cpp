@@ -175,7 +175,7 @@ TEST_F(LoginInFrontTest, TheSessionIsToldOnceForEachChangeAndReadTheSameEverywhe
   RunMainUntil([&] { return told > 0; }, 2);
   RunMainUntil([] { return false; }, 0.05);
   EXPECT_EQ(told, 1);
-  EXPECT_EQ(ToldSession(), (SessionSnapshot{true, "zhang3", false}));
+  EXPECT_EQ(ToldSession(), (SessionSnapshot{true, "zhang3", false, false, ""}));
   EXPECT_EQ(SessionStatusLine(ToldSession()), "登录状态: zhang3 离线");
   EXPECT_EQ(SessionAccountRowText(ToldSession()), "zhang3");
 
@@ -192,7 +192,7 @@ TEST_F(LoginInFrontTest, TheSessionIsToldOnceForEachChangeAndReadTheSameEverywhe
   EXPECT_EQ(SessionStatusLine(ToldSession()), "登录状态: zhang3 离线");
   EXPECT_EQ(SessionAccountRowText(ToldSession()), "zhang3");
 
-  const SessionSnapshot guest{true, "", true};
+  const SessionSnapshot guest{true, "", true, false, ""};
   EXPECT_EQ(SessionStatusLine(guest), "登录状态: 游客 在线");
   EXPECT_EQ(SessionAccountRowText(guest), "游客");
   const SessionSnapshot none{};
