@@ -150,6 +150,16 @@ const char* const kTypedTexts[] = {
 };
 const char* const kKeyNames[] = {"Return", "BackSpace", "Left", "Right", "Escape", "Tab"};
 
+// Ten characters each, what a long reply is typed of: Chinese with its punctuation, Latin words
+// and digits, characters of four bytes, runs without a break.
+const char* const kLongTextPieces[] = {
+    "今天先减一半仓位，明天", "开盘再看。ok 12.50", "好的，谢谢提醒！😀 a", "mid  dle 上证指数",
+    "aaaaaaaaaa",             "（含税），每10股派",  "👍🏽é̃𝄞、「公告」",     "The quick ",
+};
+// Characters a long text walk step types, and the lengths of a long text.
+constexpr int kLongTextStep = 200;
+constexpr int kLongTextShortest = 2000, kLongTextLongest = 5000;
+
 }  // namespace
 
 // --- the scene ----------------------------------------------------------------------------------
@@ -258,7 +268,25 @@ std::string topScreenName() {
 
 // --- the walker ---------------------------------------------------------------------------------
 
-MonkeyWalker::MonkeyWalker(uint64_t seed) : seed_(seed), state_(seed) {}
+MonkeyWalker::MonkeyWalker(uint64_t seed, bool longTexts)
+    : seed_(seed), longTexts_(longTexts), state_(seed) {}
+
+std::vector<ScriptStep> MonkeyWalker::longTextSteps() {
+  std::vector<ScriptStep> out;
+  for (int typed = 0; typed < kLongTextStep && longTextLeft_ > 0; typed += 10) {
+    ScriptStep step{};
+    if (below(25) == 0) {
+      step.kind = ScriptStepKind::Key;
+      step.text = "Return";
+      out.push_back(step);
+    }
+    step.kind = ScriptStepKind::Type;
+    step.text = kLongTextPieces[below(static_cast<int>(std::size(kLongTextPieces)))];
+    out.push_back(step);
+    longTextLeft_ -= 10;
+  }
+  return out;
+}
 
 // splitmix64: the same numbers with every compiler and library.
 uint64_t MonkeyWalker::random() {
@@ -467,6 +495,11 @@ std::vector<ScriptStep> MonkeyWalker::next(const MonkeyScene& scene) {
     tabTapped_ = index;
     tapAt({std::round(r.midX()), std::round(r.midY())});
   };
+  // A long text goes on while its field has the focus.
+  if (longTextLeft_ > 0) {
+    if (scene.textInput && !scene.background) return longTextSteps();
+    longTextLeft_ = 0;
+  }
   if (scene.background || foregroundNext_) {
     foregroundNext_ = false;
     step.kind = ScriptStepKind::Event;
@@ -529,6 +562,11 @@ std::vector<ScriptStep> MonkeyWalker::next(const MonkeyScene& scene) {
       else
         tapTab(static_cast<int>(scene.tabs.size()) - 1);
     } else if (roll < 86) {
+      if (scene.textInput && longTexts_ && below(6) == 0) {
+        longTextLeft_ = kLongTextShortest +
+                        10 * below((kLongTextLongest - kLongTextShortest) / 10 + 1);
+        return longTextSteps();
+      }
       if (scene.textInput) {
         step.kind = ScriptStepKind::Type;
         step.text = kTypedTexts[below(static_cast<int>(std::size(kTypedTexts)))];

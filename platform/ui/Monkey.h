@@ -52,6 +52,9 @@ struct MonkeyOptions {
   std::vector<std::string> switchUsers;
   int switchEvery = 40;
   double switchWait = 4;
+  // Long texts among the steps: where a field has the focus the walk now and then types
+  // thousands of characters into it, ten at a time (a reply bar, a suggestion box typed full).
+  bool longTexts = false;
   // Real seconds one step may take before the watchdog calls it a hang.
   double watchdogSeconds = 10;
   // What the watchdog does with a hang's report (on its own thread). Default: writes it to
@@ -103,7 +106,7 @@ MonkeyScene observeMonkeyScene();
 // been moved to yet.
 class MonkeyWalker {
  public:
-  explicit MonkeyWalker(uint64_t seed);
+  explicit MonkeyWalker(uint64_t seed, bool longTexts = false);
   // The script steps of the next walk step: an action and usually a short wait after it.
   std::vector<ScriptStep> next(const MonkeyScene& scene);
 
@@ -125,7 +128,13 @@ class MonkeyWalker {
   int pickTab(const MonkeyScene& scene);
   std::string targetKey(const MonkeyScene& scene, const gfx::Rect& target) const;
 
+  // The steps of a long text (MonkeyOptions::longTexts): its next ten characters and now and
+  // then a line break, a few hundred characters a walk step.
+  std::vector<ScriptStep> longTextSteps();
+
   uint64_t seed_;
+  bool longTexts_ = false;
+  int longTextLeft_ = 0;  // characters of the long text being typed still to type
   uint64_t state_;
   uint64_t made_ = 0;
   bool foregroundNext_ = false;
