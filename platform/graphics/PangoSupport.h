@@ -49,7 +49,10 @@ struct LaidOutLine {
 // infinite (no limit).
 class TextLayout {
  public:
-  TextLayout(PangoContext* context, std::string_view text, const TextStyle& style, Size box);
+  // `ink`: false leaves the lines' ink at zero (measuring only; finding it costs a pass over
+  // every glyph's outline).
+  TextLayout(PangoContext* context, std::string_view text, const TextStyle& style, Size box,
+             bool ink = true);
   ~TextLayout();
   TextLayout(const TextLayout&) = delete;
   TextLayout& operator=(const TextLayout&) = delete;

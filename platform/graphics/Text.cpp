@@ -114,7 +114,7 @@ size_t& bytesLaidOut() {
 }
 
 TextLayout::TextLayout(PangoContext* context, std::string_view rawText, const TextStyle& style,
-                       Size box) {
+                       Size box, bool ink) {
   std::string text = cleanText(rawText);
   bytesLaidOut() += text.size();
   const bool widthLimited = finite(box.width) && box.width >= 0;
@@ -164,8 +164,8 @@ TextLayout::TextLayout(PangoContext* context, std::string_view rawText, const Te
   double widest = 0;
   do {
     if (static_cast<int>(lines_.size()) >= maxLines) break;
-    PangoRectangle ink, logical;
-    pango_layout_iter_get_line_extents(iter, &ink, &logical);
+    PangoRectangle inked{}, logical;
+    pango_layout_iter_get_line_extents(iter, ink ? &inked : nullptr, &logical);
     LaidOutLine line;
     line.line = pango_layout_iter_get_line_readonly(iter);
     line.top = logical.y / kUnit;
@@ -173,10 +173,12 @@ TextLayout::TextLayout(PangoContext* context, std::string_view rawText, const Te
     line.baseline = pango_layout_iter_get_baseline(iter) / kUnit;
     // Logical x can be non-zero for ellipsized or aligned lines; keep our own alignment.
     line.width = logical.width / kUnit;
-    line.inkX = (ink.x - logical.x) / kUnit;
-    line.inkY = ink.y / kUnit;
-    line.inkWidth = ink.width / kUnit;
-    line.inkHeight = ink.height / kUnit;
+    if (ink) {
+      line.inkX = (inked.x - logical.x) / kUnit;
+      line.inkY = inked.y / kUnit;
+      line.inkWidth = inked.width / kUnit;
+      line.inkHeight = inked.height / kUnit;
+    }
     const size_t at = static_cast<size_t>(line.line->start_index);
     line.start = at - static_cast<size_t>(std::lower_bound(added.begin(), added.end(), at) -
                                           added.begin());

@@ -17,6 +17,8 @@ constexpr size_t kWindow = 768;
 // punctuation mark pulls the character before it down.
 constexpr size_t kSpareLines = 2;
 constexpr size_t kNone = std::numeric_limits<size_t>::max();
+// A line this short (in bytes) may have its start decided by what follows it.
+constexpr size_t kShortLine = 24;
 
 size_t characterStart(std::string_view text, size_t at) {
   while (at > 0 && at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80)
@@ -56,7 +58,8 @@ size_t WrappedText::wrapFrom(std::string_view text, size_t start, int64_t top,
     end = characterStart(text, end);
     if (end <= pos) end = std::min(text.size(), pos + window);
     const bool toEnd = end == text.size();
-    detail::TextLayout laid(detail::measureContext(), text.substr(pos, end - pos), style, box);
+    detail::TextLayout laid(detail::measureContext(), text.substr(pos, end - pos), style, box,
+                            false);
     bytesLaidOut_ += end - pos;
     const auto& lines = laid.lines();
     if (!toEnd && !laid.breaksSettled() && window > 64 && !grown) {
@@ -111,12 +114,16 @@ void WrappedText::edit(std::string_view text, size_t at, size_t removed, size_t 
     return;
   }
   bytesLaidOut_ = 0;
-  // The line the edit begins in, and two before it: a word typed at a line's start may go back
-  // up to the line before, and the break before that one looks at the line's first characters.
+  // From the line the edit begins in, or the line before it: a word shortened or one put at a
+  // line's start may go back up to the line before. Only text added at the very end leaves that
+  // line where it was (what comes after a line's start never makes a word fit before it). A
+  // short line goes too: the break before it looks a few characters on, maybe into the edit.
   auto after = std::upper_bound(lines_.begin(), lines_.end(), at,
                                 [](size_t v, const WrappedLine& l) { return v < l.start; });
   size_t first = after == lines_.begin() ? 0 : static_cast<size_t>(after - lines_.begin()) - 1;
-  first = first >= 2 ? first - 2 : 0;
+  const bool appended = removed == 0 && at + inserted == text.size();
+  if (!appended && first > 0) --first;
+  while (first > 0 && lines_[first].end - lines_[first].start < kShortLine) --first;
   const size_t editEnd = at + inserted;  // in the new text
   const size_t oldEditEnd = at + removed;
   std::vector<WrappedLine> fresh;

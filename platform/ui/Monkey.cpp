@@ -33,6 +33,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TabBarController.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/View.h"
 #include "platform/ui/WheelPinch.h"
 #include "platform/ui/Window.h"
@@ -179,6 +180,10 @@ MonkeyScene observeMonkeyScene() {
           scene.targets.push_back(*r);
           scene.isControl.push_back(true);
         }
+    }
+    if (auto* box = dynamic_cast<TextView*>(&view)) {
+      if (box->isEditable() && box->isUserInteractionEnabled())
+        if (auto r = onScreen(uprightRect(screenRect(view)))) scene.textBoxes.push_back(*r);
     }
     if (auto* bar = dynamic_cast<NavigationBar*>(&view)) {
       Button* back = bar->backButton();
@@ -562,7 +567,7 @@ std::vector<ScriptStep> MonkeyWalker::next(const MonkeyScene& scene) {
       else
         tapTab(static_cast<int>(scene.tabs.size()) - 1);
     } else if (roll < 86) {
-      if (scene.textInput && longTexts_ && below(6) == 0) {
+      if (scene.textInput && longTexts_ && below(3) == 0) {
         longTextLeft_ = kLongTextShortest +
                         10 * below((kLongTextLongest - kLongTextShortest) / 10 + 1);
         return longTextSteps();
@@ -570,6 +575,11 @@ std::vector<ScriptStep> MonkeyWalker::next(const MonkeyScene& scene) {
       if (scene.textInput) {
         step.kind = ScriptStepKind::Type;
         step.text = kTypedTexts[below(static_cast<int>(std::size(kTypedTexts)))];
+      } else if (longTexts_ && !scene.textBoxes.empty() && below(2) == 0) {
+        // A box to type a long text into (not a control, so no tap on targets favours it).
+        const gfx::Rect& box =
+            scene.textBoxes[static_cast<size_t>(below(static_cast<int>(scene.textBoxes.size())))];
+        tapAt({std::round(box.midX()), std::round(box.midY())});
       } else {
         tapAt(onTarget(scene, true));
       }

@@ -81,6 +81,7 @@ struct MonkeyScene {
   std::vector<gfx::Rect> tabs;     // the tab bar's items, left to right
   std::optional<gfx::Rect> keyboard;
   bool textInput = false;   // a field has the keyboard focus
+  std::vector<gfx::Rect> textBoxes;  // editable multi-line text boxes (not controls)
   bool background = false;  // the application is in the background
   // The class of the screen on top (topScreenName); empty: the walker keeps no memory of where
   // it has been and taps every target alike.

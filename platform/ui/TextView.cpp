@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <utility>
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Text.h"
@@ -133,11 +135,16 @@ void TextView::drawRect(gfx::Context& ctx, const gfx::Rect& rect) {
     size_t last = wrapped.firstLineBelow(rect.maxY() - r.y());
     first = first > 0 ? first - 1 : 0;
     last = std::min(lines.size(), last + 2);
-    if (first < last) {
-      const double top = lines[first].topPoints();
-      ctx.drawText(std::string_view(text_).substr(lines[first].start,
-                                                  lines[last - 1].end - lines[first].start),
-                   gfx::Rect(r.x(), r.y() + top, r.width(), r.height() - top + 4), style());
+    // While typing, the last line (the caret's) changes with every key: drawn apart, the lines
+    // above it keep their laid-out block from one frame to the next.
+    const size_t split = editing_ && last == lines.size() && last - first > 1 ? last - 1 : last;
+    for (auto [from, to] : {std::pair{first, split}, std::pair{split, last}}) {
+      if (from >= to) continue;
+      ctx.drawText(std::string_view(text_).substr(lines[from].start,
+                                                  lines[to - 1].end - lines[from].start),
+                   gfx::Rect(r.x(), r.y() + lines[from].topPoints(), r.width(),
+                             std::numeric_limits<double>::infinity()),
+                   style());
     }
   }
   if (editing_) {
