@@ -500,10 +500,25 @@ std::vector<ScriptStep> MonkeyWalker::next(const MonkeyScene& scene) {
     tabTapped_ = index;
     tapAt({std::round(r.midX()), std::round(r.midY())});
   };
-  // A long text goes on while its field has the focus.
+  // A long text goes on while its field has the focus; one is begun in a field with the focus
+  // a third of the time, and a text box without it is tapped as often.
   if (longTextLeft_ > 0) {
     if (scene.textInput && !scene.background) return longTextSteps();
     longTextLeft_ = 0;
+  }
+  if (longTexts_ && !scene.background && below(3) == 0) {
+    if (scene.textInput) {
+      longTextLeft_ =
+          kLongTextShortest + 10 * below((kLongTextLongest - kLongTextShortest) / 10 + 1);
+      return longTextSteps();
+    }
+    if (!scene.textBoxes.empty()) {
+      const gfx::Rect& box =
+          scene.textBoxes[static_cast<size_t>(below(static_cast<int>(scene.textBoxes.size())))];
+      step.kind = ScriptStepKind::Tap;
+      step.from = {std::round(box.midX()), std::round(box.midY())};
+      return {step};
+    }
   }
   if (scene.background || foregroundNext_) {
     foregroundNext_ = false;
@@ -567,19 +582,9 @@ std::vector<ScriptStep> MonkeyWalker::next(const MonkeyScene& scene) {
       else
         tapTab(static_cast<int>(scene.tabs.size()) - 1);
     } else if (roll < 86) {
-      if (scene.textInput && longTexts_ && below(3) == 0) {
-        longTextLeft_ = kLongTextShortest +
-                        10 * below((kLongTextLongest - kLongTextShortest) / 10 + 1);
-        return longTextSteps();
-      }
       if (scene.textInput) {
         step.kind = ScriptStepKind::Type;
         step.text = kTypedTexts[below(static_cast<int>(std::size(kTypedTexts)))];
-      } else if (longTexts_ && !scene.textBoxes.empty() && below(2) == 0) {
-        // A box to type a long text into (not a control, so no tap on targets favours it).
-        const gfx::Rect& box =
-            scene.textBoxes[static_cast<size_t>(below(static_cast<int>(scene.textBoxes.size())))];
-        tapAt({std::round(box.midX()), std::round(box.midY())});
       } else {
         tapAt(onTarget(scene, true));
       }

@@ -3,6 +3,7 @@
 // sits after the last character.
 #include <algorithm>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -58,12 +59,13 @@ TEST_F(TextViewTest, TypingLaysOutAboutTheSameAtAnyLength) {
       characters += 10;
     }
     ASSERT_EQ(perStep.size(), 500u);
-    // The most any of the steps from 1,000 to 1,500 characters and from 4,500 to 5,000 took.
-    const size_t early = *std::max_element(perStep.begin() + 100, perStep.begin() + 150);
-    const size_t late = *std::max_element(perStep.end() - 50, perStep.end());
-    EXPECT_LE(late, early * 3 / 2) << c.what << ": " << early << " bytes a step at 1,000 "
-                                   << "characters, " << late << " at 5,000";
-    EXPECT_LT(late, box->text().size() / 4) << c.what;
+    // The steps from 1,000 to 1,500 characters against those from 4,500 to 5,000 (summed: now
+    // and then a frame lays out the keyboard's labels again, whose cache was full).
+    const size_t early = std::accumulate(perStep.begin() + 100, perStep.begin() + 150, size_t{0});
+    const size_t late = std::accumulate(perStep.end() - 50, perStep.end(), size_t{0});
+    EXPECT_LE(late, early * 3 / 2) << c.what << ": " << early / 50 << " bytes a step at 1,000 "
+                                   << "characters, " << late / 50 << " at 5,000";
+    EXPECT_LT(late / 50, box->text().size() / 4) << c.what;
     // And the text is all there, as typed.
     std::string expected;
     for (size_t i = 0; i < 500; ++i) expected += kTenCharacters[i % std::size(kTenCharacters)];
@@ -155,6 +157,36 @@ TEST_F(TextViewTest, DrawsExactlyWhatTheWholeTextDraws) {
                       .height +
                   16)
         << c.what;
+  }
+}
+
+// While typing, the caret's line is drawn apart from the lines above it: still the whole text's
+// pixels, but for the caret's own.
+TEST_F(TextViewTest, DrawsTheWholeTextsPixelsWhileTyping) {
+  const std::string texts[] = {LongText(3000, 0), LongText(1200, 2) + "，", "好的\n谢谢",
+                               LongText(600, 1) + "\n"};
+  for (const std::string& text : texts) {
+    auto box = addBox(gfx::Rect(0, 0, 230, 90));
+    box->setShowsVerticalScrollIndicator(false);
+    ASSERT_TRUE(box->becomeFirstResponder());
+    ui::Application::shared().sendText(text);
+    const gfx::Image typing = Picture(*box);
+    WholeTextView whole(gfx::Rect(0, 0, 230, 90), box->text(), gfx::TextStyle(box->font()),
+                        box->contentOffset().y);
+    const gfx::Image reference = Picture(whole);
+    int different = 0, caret = 0;
+    for (int y = 0; y < typing.pixelHeight(); ++y)
+      for (int x = 0; x < typing.pixelWidth(); ++x) {
+        if (typing.pixelArgb(x, y) == 0xFF007AFFu) {
+          ++caret;
+          continue;
+        }
+        different += typing.pixelArgb(x, y) != reference.pixelArgb(x, y);
+      }
+    EXPECT_GT(caret, 0) << text.size() << " bytes";
+    EXPECT_EQ(different, 0) << text.size() << " bytes, scrolled to " << box->contentOffset().y;
+    box->resignFirstResponder();
+    box->removeFromSuperview();
   }
 }
 
