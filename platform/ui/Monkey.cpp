@@ -881,7 +881,8 @@ extern "C" void onMonkeyDeath() {
 
 class Walk {
  public:
-  explicit Walk(const MonkeyOptions& options) : options_(options), walker_(options.seed) {
+  explicit Walk(const MonkeyOptions& options)
+      : options_(options), walker_(options.seed, options.longTexts) {
     replayPath_ = options.replayPath;
     if (replayPath_.empty()) {
       replayPath_ = "monkey-" + std::to_string(options.seed) + ".script";
