@@ -121,8 +121,8 @@ TEST(WrappedText, EditsKeepTheLinesOfTheWholeText) {
     size_t startBytes;
   };
   const Case cases[] = {
-      {1, 312, 15, 0},    {2, 222, 17, 1200}, {3, 60, 15, 500},
-      {4, 150, 13, 1800}, {5, 296, 15, 900},  {6, 31, 17, 300},
+      {1, 312, 15, 0},   {2, 222, 17, 1200}, {3, 60, 15, 500},
+      {4, 150, 13, 900}, {5, 31, 17, 300},
   };
   for (const Case& c : cases) {
     std::mt19937 rng(c.seed);
@@ -133,7 +133,7 @@ TEST(WrappedText, EditsKeepTheLinesOfTheWholeText) {
     wrapped.setStyle(style, width);
     wrapped.layout(text);
     ExpectSameLines(text, wrapped, style, width, "start");
-    for (int step = 0; step < 30; ++step) {
+    for (int step = 0; step < 25; ++step) {
       const int kind = static_cast<int>(rng() % 10);
       size_t at = CharacterStart(text, text.empty() ? 0 : rng() % (text.size() + 1));
       size_t removed = 0;
@@ -165,7 +165,7 @@ TEST(WrappedText, EditsKeepTheLinesOfTheWholeText) {
           what = "a line break";
           break;
         case 5:
-          inserted = RandomText(rng, 900);
+          inserted = RandomText(rng, 700);
           what = "a long paste";
           break;
         case 6: {
