@@ -90,8 +90,9 @@ void Keys(benchmark::State& state, gfx::Rect frame) {
   }
   state.counters["characters"] = static_cast<double>(state.range(0));
   // Text handed to the layout engine a key (a key's share of the two).
-  state.counters["laidOut"] = benchmark::Counter(
-      static_cast<double>(gfx::detail::bytesLaidOut() - before) / 2, benchmark::Counter::kAvgIterations);
+  state.counters["laidOut"] =
+      benchmark::Counter(static_cast<double>(gfx::detail::bytesLaidOut() - before) / 2,
+                         benchmark::Counter::kAvgIterations);
 }
 
 // The key and the frame after it: the whole screen drawn as the client draws it (the box, the
@@ -106,8 +107,9 @@ void KeysAndFrames(benchmark::State& state, gfx::Rect frame) {
     ui::renderScreen(1);
   }
   state.counters["characters"] = static_cast<double>(state.range(0));
-  state.counters["laidOut"] = benchmark::Counter(
-      static_cast<double>(gfx::detail::bytesLaidOut() - before) / 2, benchmark::Counter::kAvgIterations);
+  state.counters["laidOut"] =
+      benchmark::Counter(static_cast<double>(gfx::detail::bytesLaidOut() - before) / 2,
+                         benchmark::Counter::kAvgIterations);
 }
 
 void BM_TextViewKey_ReplyBar(benchmark::State& state) {

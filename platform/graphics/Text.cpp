@@ -180,8 +180,8 @@ TextLayout::TextLayout(PangoContext* context, std::string_view rawText, const Te
       line.inkHeight = inked.height / kUnit;
     }
     const size_t at = static_cast<size_t>(line.line->start_index);
-    line.start = at - static_cast<size_t>(std::lower_bound(added.begin(), added.end(), at) -
-                                          added.begin());
+    line.start =
+        at - static_cast<size_t>(std::lower_bound(added.begin(), added.end(), at) - added.begin());
     widest = std::max(widest, line.width);
     lines_.push_back(line);
   } while (pango_layout_iter_next_line(iter));

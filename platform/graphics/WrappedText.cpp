@@ -21,8 +21,7 @@ constexpr size_t kNone = std::numeric_limits<size_t>::max();
 constexpr size_t kShortLine = 24;
 
 size_t characterStart(std::string_view text, size_t at) {
-  while (at > 0 && at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80)
-    --at;
+  while (at > 0 && at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
   return at;
 }
 
@@ -66,7 +65,7 @@ size_t WrappedText::wrapFrom(std::string_view text, size_t start, int64_t top,
       window /= 2;  // more closing marks than the layout moves down in one go
       continue;
     }
-    const size_t keep = toEnd                           ? lines.size()
+    const size_t keep = toEnd                        ? lines.size()
                         : lines.size() > kSpareLines ? lines.size() - kSpareLines
                                                      : 0;
     if (keep == 0) {
@@ -134,9 +133,9 @@ void WrappedText::edit(std::string_view text, size_t at, size_t removed, size_t 
         if (lineStart <= editEnd) return kNone;
         const size_t old = lineStart - inserted + removed;
         if (old <= oldEditEnd) return kNone;
-        auto it = std::lower_bound(lines_.begin() + static_cast<std::ptrdiff_t>(first) + 1,
-                                   lines_.end(), old,
-                                   [](const WrappedLine& l, size_t v) { return l.start < v; });
+        auto it =
+            std::lower_bound(lines_.begin() + static_cast<std::ptrdiff_t>(first) + 1, lines_.end(),
+                             old, [](const WrappedLine& l, size_t v) { return l.start < v; });
         if (it == lines_.end() || it->start != old) return kNone;
         return static_cast<size_t>(it - lines_.begin());
       });
@@ -172,9 +171,9 @@ double WrappedText::widestLine() const {
 
 size_t WrappedText::firstLineBelow(double y) const {
   const double units = y * PANGO_SCALE;
-  auto it = std::upper_bound(lines_.begin(), lines_.end(), units, [](double v, const WrappedLine& l) {
-    return v < static_cast<double>(l.top + l.height);
-  });
+  auto it = std::upper_bound(
+      lines_.begin(), lines_.end(), units,
+      [](double v, const WrappedLine& l) { return v < static_cast<double>(l.top + l.height); });
   return static_cast<size_t>(it - lines_.begin());
 }
 

@@ -154,8 +154,14 @@ const char* const kKeyNames[] = {"Return", "BackSpace", "Left", "Right", "Escape
 // Ten characters each, what a long reply is typed of: Chinese with its punctuation, Latin words
 // and digits, characters of four bytes, runs without a break.
 const char* const kLongTextPieces[] = {
-    "今天先减一半仓位，明天", "开盘再看。ok 12.50", "好的，谢谢提醒！😀 a", "mid  dle 上证指数",
-    "aaaaaaaaaa",             "（含税），每10股派",  "👍🏽é̃𝄞、「公告」",     "The quick ",
+    "今天先减一半仓位，明天",
+    "开盘再看。ok 12.50",
+    "好的，谢谢提醒！😀 a",
+    "mid  dle 上证指数",
+    "aaaaaaaaaa",
+    "（含税），每10股派",
+    "👍🏽é̃𝄞、「公告」",
+    "The quick ",
 };
 // Characters a long text walk step types, and the lengths of a long text.
 constexpr int kLongTextStep = 200;

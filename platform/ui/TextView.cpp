@@ -106,9 +106,8 @@ const gfx::WrappedText& TextView::wrappedText() const {
 
 gfx::Rect TextView::textRect() const {
   const double width = textWidth();
-  const double height = text_.empty()
-                            ? gfx::measureText(" ", style(), gfx::Size(width, 1e6)).height
-                            : wrappedText().height();
+  const double height = text_.empty() ? gfx::measureText(" ", style(), gfx::Size(width, 1e6)).height
+                                      : wrappedText().height();
   return gfx::Rect(kSide, kTop, width, height);
 }
 
@@ -140,20 +139,19 @@ void TextView::drawRect(gfx::Context& ctx, const gfx::Rect& rect) {
     const size_t split = editing_ && last == lines.size() && last - first > 1 ? last - 1 : last;
     for (auto [from, to] : {std::pair{first, split}, std::pair{split, last}}) {
       if (from >= to) continue;
-      ctx.drawText(std::string_view(text_).substr(lines[from].start,
-                                                  lines[to - 1].end - lines[from].start),
-                   gfx::Rect(r.x(), r.y() + lines[from].topPoints(), r.width(),
-                             std::numeric_limits<double>::infinity()),
-                   style());
+      ctx.drawText(
+          std::string_view(text_).substr(lines[from].start, lines[to - 1].end - lines[from].start),
+          gfx::Rect(r.x(), r.y() + lines[from].topPoints(), r.width(),
+                    std::numeric_limits<double>::infinity()),
+          style());
     }
   }
   if (editing_) {
     // The caret after the last character: at the end of the last line, also when that ends a
     // wrapped paragraph; after a line break the last line is the new empty one, and the caret
     // at its start.
-    double height = text_.empty()
-                        ? gfx::measureText(" ", style(), gfx::Size(r.width(), 1e6)).height
-                        : r.height();
+    double height = text_.empty() ? gfx::measureText(" ", style(), gfx::Size(r.width(), 1e6)).height
+                                  : r.height();
     double lineHeight = std::ceil(font_.pointSize() * 1.2);
     double lastWidth = text_.empty() ? 0 : std::ceil(wrappedText().lines().back().width - 1e-9);
     double x = r.x() + std::min(r.width() - 2, lastWidth);

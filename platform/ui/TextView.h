@@ -106,7 +106,7 @@ class TextView : public ScrollView, public TextInputClient {
 
   std::weak_ptr<TextViewDelegate> textDelegate_;
   std::string text_;
-  size_t units_ = 0;  // the text's length in UTF-16 units
+  size_t units_ = 0;         // the text's length in UTF-16 units
   uint64_t generation_ = 0;  // counts setText calls (a delegate may set the text mid-edit)
   mutable gfx::WrappedText wrapped_;
   gfx::Font font_ = gfx::Font::systemFont(17);

@@ -83,8 +83,7 @@ void ExpectSameLines(const std::string& text, const gfx::WrappedText& edited,
 
 // A byte offset on a character's first byte.
 size_t CharacterStart(const std::string& text, size_t at) {
-  while (at > 0 && at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80)
-    --at;
+  while (at > 0 && at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
   return std::min(at, text.size());
 }
 
@@ -121,8 +120,7 @@ TEST(WrappedText, EditsKeepTheLinesOfTheWholeText) {
     size_t startBytes;
   };
   const Case cases[] = {
-      {1, 312, 15, 0},   {2, 222, 17, 1200}, {3, 60, 15, 500},
-      {4, 150, 13, 900}, {5, 31, 17, 300},
+      {1, 312, 15, 0}, {2, 222, 17, 1200}, {3, 60, 15, 500}, {4, 150, 13, 900}, {5, 31, 17, 300},
   };
   for (const Case& c : cases) {
     std::mt19937 rng(c.seed);

@@ -21,8 +21,8 @@ using uitest::InputTest;
 // Ten characters a step, as a reply is typed: Chinese with its punctuation, Latin, digits, an
 // emoji and now and then a line break.
 const char* const kTenCharacters[] = {
-    "今天先减一半仓位，明天", "开盘再看。ok 12.50", "好的，谢谢提醒！😀 a", "mid  dle\n上证指数",
-    "aaaaaaaaaa",
+    "今天先减一半仓位，明天", "开盘再看。ok 12.50", "好的，谢谢提醒！😀 a",
+    "mid  dle\n上证指数",     "aaaaaaaaaa",
 };
 
 class TextViewTest : public InputTest {
@@ -151,11 +151,10 @@ TEST_F(TextViewTest, DrawsExactlyWhatTheWholeTextDraws) {
     WholeTextView narrower(gfx::Rect(0, 0, c.size.width - 37, c.size.height), box->text(),
                            gfx::TextStyle(box->font()), 0);
     EXPECT_EQ(DifferentPixels(Picture(*box), Picture(narrower)), 0) << c.what << " narrower";
-    EXPECT_EQ(box->contentSize().height,
-              gfx::measureText(box->text(), gfx::TextStyle(box->font()),
-                               gfx::Size(c.size.width - 37 - 8, 1e6))
-                      .height +
-                  16)
+    EXPECT_EQ(box->contentSize().height, gfx::measureText(box->text(), gfx::TextStyle(box->font()),
+                                                          gfx::Size(c.size.width - 37 - 8, 1e6))
+                                                 .height +
+                                             16)
         << c.what;
   }
 }
