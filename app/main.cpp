@@ -94,6 +94,8 @@ void printHelp() {
       "  --steps N            the walk's steps (default 500)\n"
       "  --keep-going         the walk goes on after a fault, reporting each one once with a\n"
       "                       replay script of its own (monkey-SEED-stepN.script)\n"
+      "  --long-texts         the walk now and then types thousands of characters into the\n"
+      "                       field that has the focus, ten at a time\n"
       "  --switch-users LIST  the walk switches users on the device every --switch-every\n"
       "                       steps (default 40), LIST being USER[:PASSWORD] words joined by\n"
       "                       commas (guest: the device's guest); each user's watch list must\n"
@@ -161,6 +163,8 @@ int main(int argc, char** argv) {
       }
     } else if (arg == "--keep-going") {
       monkeyOptions.keepGoing = true;
+    } else if (arg == "--long-texts") {
+      monkeyOptions.longTexts = true;
     } else if (arg == "--switch-users" && hasValue) {
       std::string list = argv[++i];
       monkeyOptions.switchUsers.clear();

@@ -6,7 +6,7 @@
 #
 # usage: scripts/monkey.sh [--build DIR] [--seeds FIRST-LAST | --seeds "S1 S2 ..."] [--steps N]
 #                          [--jobs J] [--out DIR] [--server "OPTIONS"] [--keep-going] [--quiet]
-#                          [--summary] [--from-home]
+#                          [--summary] [--from-home] [--long-texts]
 #   --build DIR   where verdan and verdan-testserver were built (default: build)
 #   --seeds       the walks' seeds (default 1-50)
 #   --steps N     steps per walk (default 2000)
@@ -19,6 +19,8 @@
 #   --quiet       only the summary, each area of places reached as a count
 #   --summary     no walks: sums up the walks already in the out folder (a campaign stopped early)
 #   --from-home   every walk starts on the start screen (the watch list) instead of its own start
+#   --long-texts  the walks now and then type thousands of characters, ten at a time, into the
+#                 field that has the focus (a reply bar, a suggestion box typed full)
 # Walks start from every screen: seed S starts from start number S (counted round the list
 # below): a detail page of each kind of security, each group of the market tab's lists, then each
 # screen class the product registers, reached as a user reaches it or opened by name. Its steps
@@ -38,9 +40,11 @@ cd "$(dirname "$0")/.."
 . scripts/lib/walk.sh
 
 from_home=0
+long_texts=()
 own_option() {
   case "$1" in
     --from-home) from_home=1; took=1 ;;
+    --long-texts) long_texts=(--long-texts); took=1 ;;
   esac
 }
 walk_options monkey 1-50 2000 "$@"
@@ -174,7 +178,7 @@ walk() {
     start_script "$seed" "$dir/start.script" >"$dir/start"
     start=(--script "$dir/start.script")
   fi
-  walk_play "$dir" "$seed" "$out/$seed.script" "${keep_going[@]}" "${start[@]}" -- \
+  walk_play "$dir" "$seed" "$out/$seed.script" "${keep_going[@]}" "${long_texts[@]}" "${start[@]}" -- \
     --rights 30,31,32,49 "${server_args[@]}" || return
   [ $quiet -eq 1 ] || echo "== seed $seed$( [ -s "$dir/start" ] && echo " (from $(cat "$dir/start"))"): $(cat "$dir/result")$(grep -c ' failed (' "$dir/report.txt" | sed 's/^0$//; s/^[0-9][0-9]*$/ (&)/')"
 }

@@ -40,13 +40,19 @@ struct LaidOutLine {
   // line of blanks). The checks of what a person sees compare these, not the line boxes, whose
   // leading may overlap the next row's without any glyph touching.
   double inkX = 0, inkY = 0, inkWidth = 0, inkHeight = 0;
+  // Where the line begins in the text as given (the breaks the layout adds to keep closing
+  // punctuation off a line's start are not counted).
+  size_t start = 0;
 };
 
 // The text laid out in a box the way drawText and measureText agree on. Box dimensions may be
 // infinite (no limit).
 class TextLayout {
  public:
-  TextLayout(PangoContext* context, std::string_view text, const TextStyle& style, Size box);
+  // `ink`: false leaves the lines' ink at zero (measuring only; finding it costs a pass over
+  // every glyph's outline).
+  TextLayout(PangoContext* context, std::string_view text, const TextStyle& style, Size box,
+             bool ink = true);
   ~TextLayout();
   TextLayout(const TextLayout&) = delete;
   TextLayout& operator=(const TextLayout&) = delete;
@@ -61,6 +67,9 @@ class TextLayout {
   bool clipsHorizontally() const { return clip_; }
   // The context's serial when laid out; a different one means the lines are stale.
   guint serial() const { return serial_; }
+  // False when more closing punctuation began lines than the layout moves down in one go: the
+  // later lines may still begin with it.
+  bool breaksSettled() const { return settled_; }
 
  private:
   PangoLayout* layout_ = nullptr;
@@ -70,7 +79,12 @@ class TextLayout {
   double blockOffset_ = 0;
   double fontSize_ = 0;
   bool clip_ = false;
+  bool settled_ = true;
 };
+
+// Bytes of text this thread has handed to Pango to lay out (each pass over a text counts): what
+// the tests of "a key costs the same at any length" count instead of timing.
+size_t& bytesLaidOut();
 
 // Layouts are cached per thread: screens redraw the same labels every frame, and laying text
 // out costs more than drawing it.

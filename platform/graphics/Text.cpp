@@ -74,7 +74,9 @@ bool opensWithClosingPunctuation(std::string_view text) {
 
 // The wrap keeps closing punctuation off a line's start, except where a run too long for a line
 // is cut anywhere: there the character before it goes down to the next line with it.
-void keepClosingPunctuationOnItsLine(PangoLayout* layout, std::string& text) {
+// Returns false when it stopped with marks left to move.
+bool keepClosingPunctuationOnItsLine(PangoLayout* layout, std::string& text,
+                                     std::vector<size_t>& added) {
   for (int round = 0; round < 32; ++round) {
     PangoLayoutIter* iter = pango_layout_get_iter(layout);
     int previousStart = -1, breakAt = -1;
@@ -92,17 +94,29 @@ void keepClosingPunctuationOnItsLine(PangoLayout* layout, std::string& text) {
       previousStart = start;
     } while (breakAt < 0 && pango_layout_iter_next_line(iter));
     pango_layout_iter_free(iter);
-    if (breakAt < 0) return;
+    if (breakAt < 0) return true;
     text.insert(static_cast<size_t>(breakAt), "\n");
+    bytesLaidOut() += text.size();
+    for (size_t& at : added)
+      if (at >= static_cast<size_t>(breakAt)) ++at;
+    added.insert(std::upper_bound(added.begin(), added.end(), static_cast<size_t>(breakAt)),
+                 static_cast<size_t>(breakAt));
     pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
   }
+  return false;
 }
 
 }  // namespace
 
+size_t& bytesLaidOut() {
+  thread_local size_t bytes = 0;
+  return bytes;
+}
+
 TextLayout::TextLayout(PangoContext* context, std::string_view rawText, const TextStyle& style,
-                       Size box) {
+                       Size box, bool ink) {
   std::string text = cleanText(rawText);
+  bytesLaidOut() += text.size();
   const bool widthLimited = finite(box.width) && box.width >= 0;
   const bool heightLimited = finite(box.height) && box.height >= 0;
   const LineBreakMode mode = style.lineBreak;
@@ -118,6 +132,7 @@ TextLayout::TextLayout(PangoContext* context, std::string_view rawText, const Te
   pango_font_description_free(desc);
   pango_layout_set_text(layout_, text.data(), static_cast<int>(text.size()));
   if (text.empty()) return;
+  std::vector<size_t> added;  // where breaks were put in, in the text as laid out
 
   double lineHeight = style.font.withSize(fontSize_).lineHeight();
   int maxLines = INT_MAX;
@@ -142,15 +157,15 @@ TextLayout::TextLayout(PangoContext* context, std::string_view rawText, const Te
                                                                          : PANGO_ELLIPSIZE_END);
       pango_layout_set_height(layout_, maxLines == INT_MAX ? INT_MAX : -maxLines);
     }
-    keepClosingPunctuationOnItsLine(layout_, text);
+    settled_ = keepClosingPunctuationOnItsLine(layout_, text, added);
   }
 
   PangoLayoutIter* iter = pango_layout_get_iter(layout_);
   double widest = 0;
   do {
     if (static_cast<int>(lines_.size()) >= maxLines) break;
-    PangoRectangle ink, logical;
-    pango_layout_iter_get_line_extents(iter, &ink, &logical);
+    PangoRectangle inked{}, logical;
+    pango_layout_iter_get_line_extents(iter, ink ? &inked : nullptr, &logical);
     LaidOutLine line;
     line.line = pango_layout_iter_get_line_readonly(iter);
     line.top = logical.y / kUnit;
@@ -158,10 +173,15 @@ TextLayout::TextLayout(PangoContext* context, std::string_view rawText, const Te
     line.baseline = pango_layout_iter_get_baseline(iter) / kUnit;
     // Logical x can be non-zero for ellipsized or aligned lines; keep our own alignment.
     line.width = logical.width / kUnit;
-    line.inkX = (ink.x - logical.x) / kUnit;
-    line.inkY = ink.y / kUnit;
-    line.inkWidth = ink.width / kUnit;
-    line.inkHeight = ink.height / kUnit;
+    if (ink) {
+      line.inkX = (inked.x - logical.x) / kUnit;
+      line.inkY = inked.y / kUnit;
+      line.inkWidth = inked.width / kUnit;
+      line.inkHeight = inked.height / kUnit;
+    }
+    const size_t at = static_cast<size_t>(line.line->start_index);
+    line.start =
+        at - static_cast<size_t>(std::lower_bound(added.begin(), added.end(), at) - added.begin());
     widest = std::max(widest, line.width);
     lines_.push_back(line);
   } while (pango_layout_iter_next_line(iter));

@@ -33,6 +33,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TabBarController.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/View.h"
 #include "platform/ui/WheelPinch.h"
 #include "platform/ui/Window.h"
@@ -150,6 +151,22 @@ const char* const kTypedTexts[] = {
 };
 const char* const kKeyNames[] = {"Return", "BackSpace", "Left", "Right", "Escape", "Tab"};
 
+// Ten characters each, what a long reply is typed of: Chinese with its punctuation, Latin words
+// and digits, characters of four bytes, runs without a break.
+const char* const kLongTextPieces[] = {
+    "今天先减一半仓位，明天",
+    "开盘再看。ok 12.50",
+    "好的，谢谢提醒！😀 a",
+    "mid  dle 上证指数",
+    "aaaaaaaaaa",
+    "（含税），每10股派",
+    "👍🏽é̃𝄞、「公告」",
+    "The quick ",
+};
+// Characters a long text walk step types, and the lengths of a long text.
+constexpr int kLongTextStep = 200;
+constexpr int kLongTextShortest = 2000, kLongTextLongest = 5000;
+
 }  // namespace
 
 // --- the scene ----------------------------------------------------------------------------------
@@ -169,6 +186,10 @@ MonkeyScene observeMonkeyScene() {
           scene.targets.push_back(*r);
           scene.isControl.push_back(true);
         }
+    }
+    if (auto* box = dynamic_cast<TextView*>(&view)) {
+      if (box->isEditable() && box->isUserInteractionEnabled())
+        if (auto r = onScreen(uprightRect(screenRect(view)))) scene.textBoxes.push_back(*r);
     }
     if (auto* bar = dynamic_cast<NavigationBar*>(&view)) {
       Button* back = bar->backButton();
@@ -258,7 +279,25 @@ std::string topScreenName() {
 
 // --- the walker ---------------------------------------------------------------------------------
 
-MonkeyWalker::MonkeyWalker(uint64_t seed) : seed_(seed), state_(seed) {}
+MonkeyWalker::MonkeyWalker(uint64_t seed, bool longTexts)
+    : seed_(seed), longTexts_(longTexts), state_(seed) {}
+
+std::vector<ScriptStep> MonkeyWalker::longTextSteps() {
+  std::vector<ScriptStep> out;
+  for (int typed = 0; typed < kLongTextStep && longTextLeft_ > 0; typed += 10) {
+    ScriptStep step{};
+    if (below(25) == 0) {
+      step.kind = ScriptStepKind::Key;
+      step.text = "Return";
+      out.push_back(step);
+    }
+    step.kind = ScriptStepKind::Type;
+    step.text = kLongTextPieces[below(static_cast<int>(std::size(kLongTextPieces)))];
+    out.push_back(step);
+    longTextLeft_ -= 10;
+  }
+  return out;
+}
 
 // splitmix64: the same numbers with every compiler and library.
 uint64_t MonkeyWalker::random() {
@@ -467,6 +506,26 @@ std::vector<ScriptStep> MonkeyWalker::next(const MonkeyScene& scene) {
     tabTapped_ = index;
     tapAt({std::round(r.midX()), std::round(r.midY())});
   };
+  // A long text goes on while its field has the focus; one is begun in a field with the focus
+  // a third of the time, and a text box without it is tapped as often.
+  if (longTextLeft_ > 0) {
+    if (scene.textInput && !scene.background) return longTextSteps();
+    longTextLeft_ = 0;
+  }
+  if (longTexts_ && !scene.background && below(3) == 0) {
+    if (scene.textInput) {
+      longTextLeft_ =
+          kLongTextShortest + 10 * below((kLongTextLongest - kLongTextShortest) / 10 + 1);
+      return longTextSteps();
+    }
+    if (!scene.textBoxes.empty()) {
+      const gfx::Rect& box =
+          scene.textBoxes[static_cast<size_t>(below(static_cast<int>(scene.textBoxes.size())))];
+      step.kind = ScriptStepKind::Tap;
+      step.from = {std::round(box.midX()), std::round(box.midY())};
+      return {step};
+    }
+  }
   if (scene.background || foregroundNext_) {
     foregroundNext_ = false;
     step.kind = ScriptStepKind::Event;
@@ -845,7 +904,8 @@ std::vector<std::vector<ScriptStep>> monkeyInputGroups(const std::vector<ScriptS
 
 class Walk {
  public:
-  explicit Walk(const MonkeyOptions& options) : options_(options), walker_(options.seed) {
+  explicit Walk(const MonkeyOptions& options)
+      : options_(options), walker_(options.seed, options.longTexts) {
     replayPath_ = options.replayPath;
     if (replayPath_.empty()) {
       replayPath_ = "monkey-" + std::to_string(options.seed) + ".script";

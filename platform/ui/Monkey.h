@@ -58,6 +58,9 @@ struct MonkeyOptions {
   // Played after each switch or logout: a walk that keeps to some screens goes back to them.
   // Both are played as walk steps, each input with the waits after it.
   std::vector<ScriptStep> afterSwitch;
+  // Long texts among the steps: where a field has the focus the walk now and then types
+  // thousands of characters into it, ten at a time (a reply bar, a suggestion box typed full).
+  bool longTexts = false;
   // Real seconds one step may take before the watchdog calls it a hang.
   double watchdogSeconds = 10;
   // What the watchdog does with a hang's report (on its own thread). Default: writes it to
@@ -84,6 +87,7 @@ struct MonkeyScene {
   std::vector<gfx::Rect> tabs;     // the tab bar's items, left to right
   std::optional<gfx::Rect> keyboard;
   bool textInput = false;   // a field has the keyboard focus
+  std::vector<gfx::Rect> textBoxes;  // editable multi-line text boxes (not controls)
   bool background = false;  // the application is in the background
   // The class of the screen on top (topScreenName); empty: the walker keeps no memory of where
   // it has been and taps every target alike.
@@ -109,7 +113,7 @@ MonkeyScene observeMonkeyScene();
 // been moved to yet.
 class MonkeyWalker {
  public:
-  explicit MonkeyWalker(uint64_t seed);
+  explicit MonkeyWalker(uint64_t seed, bool longTexts = false);
   // The script steps of the next walk step: an action and usually a short wait after it.
   std::vector<ScriptStep> next(const MonkeyScene& scene);
 
@@ -131,7 +135,13 @@ class MonkeyWalker {
   int pickTab(const MonkeyScene& scene);
   std::string targetKey(const MonkeyScene& scene, const gfx::Rect& target) const;
 
+  // The steps of a long text (MonkeyOptions::longTexts): its next ten characters and now and
+  // then a line break, a few hundred characters a walk step.
+  std::vector<ScriptStep> longTextSteps();
+
   uint64_t seed_;
+  bool longTexts_ = false;
+  int longTextLeft_ = 0;  // characters of the long text being typed still to type
   uint64_t state_;
   uint64_t made_ = 0;
   bool foregroundNext_ = false;

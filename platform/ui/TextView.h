@@ -2,11 +2,13 @@
 // end of the text; the return key starts a new line).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Text.h"
+#include "platform/graphics/WrappedText.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextInput.h"
 
@@ -72,6 +74,9 @@ class TextView : public ScrollView, public TextInputClient {
   gfx::Rect textRect() const;
   // Scrolls so that the end of the text shows.
   void scrollToEnd();
+  // The text's lines as wrapped in the text area. An edit lays out again only the lines about
+  // it, so a key costs the same however long the text.
+  const gfx::WrappedText& wrappedText() const;
 
   bool canBecomeFirstResponder() const override;
   bool canResignFirstResponder() const override;
@@ -93,11 +98,17 @@ class TextView : public ScrollView, public TextInputClient {
 
  private:
   void updateContentSize();
-  bool replace(TextRange range, const std::string& text);
+  // Replaces the last `removedBytes` bytes of the text (`range` in UTF-16 units, as the
+  // delegate is asked) with `text`.
+  bool replaceEnd(TextRange range, size_t removedBytes, const std::string& text);
   gfx::TextStyle style() const;
+  double textWidth() const;
 
   std::weak_ptr<TextViewDelegate> textDelegate_;
   std::string text_;
+  size_t units_ = 0;         // the text's length in UTF-16 units
+  uint64_t generation_ = 0;  // counts setText calls (a delegate may set the text mid-edit)
+  mutable gfx::WrappedText wrapped_;
   gfx::Font font_ = gfx::Font::systemFont(17);
   gfx::Color textColor_ = gfx::Color::black();
   gfx::TextAlignment alignment_ = gfx::TextAlignment::Left;
