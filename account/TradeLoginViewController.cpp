@@ -144,6 +144,7 @@ void TradeLoginViewController::viewWillAppear(bool animated) {
   foundation::NotificationCenter::defaultCenter().removeObserversOf(this);
   ui::Observe(this, "money", &TradeLoginViewController::recvmsg);
   ui::Observe(this, "tradelogin", &TradeLoginViewController::recvTradeLogin);
+  ui::Observe(this, kTickerShownNotification, &TradeLoginViewController::tickerShown);
   // What is typed here is the session user's (a guest's too): it goes when the session ends.
   NoteTradeDataShown();
   formUser_ = GetSessionUserName();
@@ -167,11 +168,17 @@ void TradeLoginViewController::showGuestNotice() {
 
 void TradeLoginViewController::viewDidAppear(bool animated) {
   ui::ViewController::viewDidAppear(animated);
-  if (auto* app = VerdanAppDelegate::sharedAppDelegate()) {
-    const gfx::Rect r = table_->frame();
-    const double bottom = app->contentBottomAboveTicker(*view());
-    table_->setFrame(gfx::Rect(r.x(), r.y(), r.width(), std::max(0.0, bottom - r.y())));
-  }
+  fitAboveTicker();
+}
+
+void TradeLoginViewController::tickerShown(const foundation::Notification&) { fitAboveTicker(); }
+
+void TradeLoginViewController::fitAboveTicker() {
+  auto* app = VerdanAppDelegate::sharedAppDelegate();
+  if (!app || !isViewLoaded()) return;
+  const gfx::Rect r = table_->frame();
+  const double bottom = app->contentBottomAboveTicker(*view());
+  table_->setFrame(gfx::Rect(r.x(), r.y(), r.width(), std::max(0.0, bottom - r.y())));
 }
 
 void TradeLoginViewController::viewWillDisappear(bool animated) {

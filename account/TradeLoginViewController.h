@@ -52,6 +52,9 @@ class TradeLoginViewController : public ui::ViewController,
   void tradeSessionEnded();
   void recvmsg(const foundation::Notification& notification);
   void recvTradeLogin(const foundation::Notification& notification);
+  void tickerShown(const foundation::Notification& notification);
+  // The menu ends above the ticker, whenever the ticker comes back.
+  void fitAboveTicker();
   // Opens the row's screen; the bank rows only after a trade login.
   void openRow(int row);
   // The trade login with the typed fund account and password (sent once the key is agreed).

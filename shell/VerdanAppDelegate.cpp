@@ -1003,6 +1003,8 @@ void VerdanAppDelegate::showBottomHurricaneLamp() {
     marqueeView_->resumeAllActions();
     RaiseTickerOverScreens(*window_, bar, tabBarScreensView());
   }
+  // A screen fitted above the ticker while it was away fits itself again.
+  foundation::NotificationCenter::defaultCenter().postOnMain(kTickerShownNotification);
 }
 
 double VerdanAppDelegate::contentBottomAboveTicker(const ui::View& view) const {

@@ -46,6 +46,8 @@ enum TabSlot : int {
 
 inline constexpr int kAlertTagGuestNotice = 1020;
 inline constexpr int kMarqueeViewTag = 999;
+// Posted when the index ticker is shown over the screens again.
+inline constexpr const char* kTickerShownNotification = "tickershown";
 inline constexpr int kMaxTabs = 6;
 inline constexpr int kApplicationStatusUpgrade = 16;
 inline constexpr int kApplicationStatusUpgradeAnswered = 9;

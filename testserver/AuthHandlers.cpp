@@ -59,10 +59,12 @@ bool PasswordMatches(const std::string& name, const std::string& password) {
   return true;
 }
 
+// The login answer tells the market's clock to the second, the clock mail is dated by, so that the
+// client's own mail and the mail the server delivers read on one clock.
 int64_t ServerDateTime(const ServerCore& s) {
-  int m = s.minute();
-  int64_t time = (m / 60) * 10000 + (m % 60) * 100;
-  return (static_cast<int64_t>(s.date()) << 32) | time;
+  int32_t date = 0, time = 0;
+  s.clockNow(date, time);
+  return (static_cast<int64_t>(date) << 32) | time;
 }
 
 // The quote and message servers' logins: the user name (33) with its password (23), checked as
