@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/MIniFile.h"
 #include "core/StoredRecords.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Text.h"
@@ -154,6 +155,68 @@ TEST(StoredRecords, WhatIsStoredReadsBackTheSameWithAnyXmlReader) {
     EXPECT_EQ(back.value.at(0)["title"].toString(), c.out);
     EXPECT_EQ(back.value.at(0)[c.out].at(0).toString(), c.out);
   }
+}
+
+// An INI file (save.cfg) that does not load whole is kept aside before a save writes less.
+TEST(StoredRecords, AnIniFileNotLoadedWholeIsKeptAsideBeforeASave) {
+  std::string manyLines = "[hq]\n";
+  for (int i = 0; i < MIniFile::kMaxLines + 5; ++i) manyLines += "k" + std::to_string(i) + "=1\n";
+  const struct {
+    const char* what;
+    std::string bytes;
+    bool whole;
+    const char* login;  // what hq/loginname reads
+  } cases[] = {
+      {"sound, CRLF", "[hq]\r\nloginname=zhang3\r\n", true, "zhang3"},
+      {"cut", "[hq]\nloginname=zhang3\nloginp", true, "zhang3"},
+      {"odd bytes",
+       "[hq]\nloginname=zh\xff"
+       "ang3\n\xff\xfe\x01\n",
+       true,
+       "zh\xff"
+       "ang3"},
+      {"old Mac line ends", "[hq]\rloginname=zhang3\rloginpwd=1\r", false, ""},
+      {"a NUL in a line", std::string("[hq]\nloginname=zhang3\0tail\nx=1\n", 31), false, "zhang3"},
+      {"over-long", "[hq]\nloginname=zhang3\n" + std::string(MIniFile::kMaxFileSize, ';'), false,
+       ""},
+      {"too many lines", manyLines + "loginname=zhang3\n", false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder dir;
+    const std::string path = dir.file("save.cfg");
+    WriteFileBytes(path, c.bytes);
+    MIniFile ini;
+    ini.Load(path.c_str());
+    EXPECT_EQ(ini.ReadInPart(), !c.whole);
+    char out[64];
+    EXPECT_STREQ(ini.GetStringLocked("hq", "loginname", "", out, sizeof out), c.login);
+    ASSERT_EQ(ini.WriteInt("hq", "k5", 2), 1);
+    ASSERT_EQ(ini.Save(), 0);
+    const auto copies = StoredFileCopiesAside(path);
+    if (c.whole) {
+      EXPECT_TRUE(copies.empty());
+    } else {
+      ASSERT_EQ(copies.size(), 1u);
+      EXPECT_EQ(ReadFileBytes(copies[0]), c.bytes);
+    }
+    // Saved again: the new file read whole, nothing more kept aside.
+    MIniFile again;
+    again.Load(path.c_str());
+    EXPECT_FALSE(again.ReadInPart());
+    EXPECT_EQ(again.GetInt("hq", "k5", 0), 2);
+  }
+  // A folder in the file's place is moved aside whole.
+  TempFolder dir;
+  const std::string path = dir.file("save.cfg");
+  std::filesystem::create_directories(path + "/x");
+  MIniFile ini;
+  ini.Load(path.c_str());
+  EXPECT_TRUE(ini.ReadInPart());
+  ASSERT_EQ(ini.WriteInt("hq", "num", 1), 1);
+  ASSERT_EQ(ini.Save(), 0);
+  EXPECT_TRUE(FileExists(StoredFileCopiesAside(path).at(0) + "/x"));
+  EXPECT_EQ(ReadFileBytes(path), "[hq]\nnum=1\n");
 }
 
 }  // namespace
