@@ -88,6 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   KeepSortedBrokerList({});
   fuzzsupport::DrainMainLoop();
 
+  // A guest's store (no user in the session) stores nothing.
+  if (store.messageFileName().empty()) return 0;
   // Stored after loading: nothing read is lost, and a file not kept whole is kept aside as it was.
   const foundation::Array readTotal = store.totalMessages();
   const foundation::Array readSent = store.sentMessages();
@@ -116,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     };
     for (size_t i = 0; i < kept; ++i) {
       const foundation::Value& a = back[i + added];
-      const foundation::Value b = foundation::XmlStorableValue(read[i]);
+      const foundation::Value b = XmlStorableValue(read[i]);
       if (a.asDictionary().size() > b.asDictionary().size()) return false;
       for (const char* key :
            {"id", "title", "content", "sendMessageKey_title", "sendMessageKey_content"})
