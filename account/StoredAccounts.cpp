@@ -4,9 +4,19 @@
 
 #include "core/CoreConfig.h"
 #include "core/CoreState.h"
+#include "core/StoredRecords.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyList.h"
+
+namespace {
+
+// A dictionary without a user name would be a blank row under 历史.
+bool IsAccountRecord(const foundation::Value& record) {
+  return !AccountUser(record).empty();
+}
+
+}  // namespace
 
 std::string StoredAccountsPath() {
   return foundation::documentsDir() + "/" + kStoredAccountsFile;
@@ -23,9 +33,13 @@ foundation::Array LoadStoredAccounts(const std::string& path) {
         path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, ec);
     if (ec) foundation::logError("cannot make the stored accounts owner-only");
   }
-  auto result = foundation::PropertyList::readFile(path);
-  if (!result.value.isArray()) return {};
-  return result.value.asArray();
+  // Record by record: the accounts that read whole are kept, whatever else the file holds.
+  StoredRecords read = ReadStoredRecords(path, IsAccountRecord);
+  if (!read.whole) {
+    foundation::logError("!!!!!!! the stored accounts read in part (%s): %zu kept",
+                         read.damage.c_str(), read.records.size());
+  }
+  return std::move(read.records);
 }
 
 bool SaveStoredAccounts(const foundation::Array& accounts, const std::string& path) {
@@ -34,6 +48,12 @@ bool SaveStoredAccounts(const foundation::Array& accounts, const std::string& pa
   for (foundation::Value& record : kept) {
     if (record.isDictionary() && !AccountRemembers(record) && !AccountPassword(record).empty())
       record[kAccountPassword] = std::string();
+  }
+  // A file that does not read whole (damaged since it was loaded, or loaded so) is kept aside
+  // first: the list written may hold less than it did.
+  if (!ReadStoredRecords(path, IsAccountRecord).whole && !KeepStoredFileAside(path)) {
+    foundation::logError("cannot write the stored accounts");
+    return false;
   }
   foundation::AtomicWriteOptions options;
   options.mode = 0600;

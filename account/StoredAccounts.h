@@ -1,6 +1,6 @@
 // The accounts stored on the phone ("hq_privateInfo.plist" in the documents folder): an array of
-// dictionaries, newest first, one per user name. Records are kept as read, so entries of any
-// shape survive a rewrite; the readers below take what a record holds of the expected type.
+// dictionaries, newest first, one per user name. Records are kept as read, so keys of any kind
+// survive a rewrite; the readers below take what a record holds of the expected type.
 #pragma once
 
 #include <string>
@@ -17,7 +17,9 @@ inline constexpr char kAccountBranchName[] = "hq_yybmc";
 inline constexpr char kAccountBranchCode[] = "hq_yybdm";
 
 std::string StoredAccountsPath();
-// The stored records; an empty array when the file is missing, unreadable or not an array.
+// The stored records that read whole (dictionaries naming a user), in file order; an empty array
+// when the file is missing or holds none. A file that does not read whole is logged, and kept
+// aside before SaveStoredAccounts first writes over it.
 foundation::Array LoadStoredAccounts(const std::string& path = StoredAccountsPath());
 // Writes the whole array atomically, readable by its owner only; a record whose remember flag
 // is off is written without its password. False (logged) when it cannot be written. Loading

@@ -1,5 +1,6 @@
 #include "core/CoreConfig.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -72,6 +73,19 @@ void ClearServerLists() {
   }
 }
 
+bool IsStoredLoginName(std::string_view name) {
+  if (name.empty() || name.size() > kStoredLoginMaxLength) return false;
+  return std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  });
+}
+
+bool IsStoredLoginPassword(std::string_view password) {
+  // Cut to the session's 49 characters by the login that stored it, or longer as typed.
+  return std::all_of(password.begin(), password.end(),
+                     [](char c) { return c >= 0x20 && c <= 0x7E; });
+}
+
 void InitCoreConfig() {
   SetPriceNotifyRight(-1);
   InitDocumentPath(nullptr, 0);
@@ -100,6 +114,15 @@ void InitCoreConfig() {
   char password[100];
   save.GetStringLocked("hq", "loginname", "", name, sizeof name);
   save.GetStringLocked("hq", "loginpwd", "", password, sizeof password);
+  if (name[0] && (!IsStoredLoginName(name) || !IsStoredLoginPassword(password))) {
+    // Not what a login stores (a damaged file): never sent as the user; the file stays as it is
+    // until the next login writes it.
+    foundation::logError(
+        "!!!!!!! save.cfg: the stored login is no user name the login takes: "
+        "starting as the guest");
+    name[0] = '\0';
+    password[0] = '\0';
+  }
   SetLoginInfo(name, password);
   SetKLineIndexType(save.GetInt("hq", "KLineIndexType", 0));
   char token[100];

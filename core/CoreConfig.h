@@ -3,6 +3,9 @@
 // servers from.
 #pragma once
 
+#include <cstddef>
+#include <string_view>
+
 #include "core/CDataIP.h"
 #include "core/MIniFile.h"
 
@@ -26,8 +29,15 @@ void ClearServerLists();
 
 // Start-up, on the main thread before any connection: sets the documents folder, loads both
 // files, fills the authentication list ("save.cfg" first, then "main.cfg"), the info and trade
-// lists, and restores the login, K-line indicator, device token and trade settings.
+// lists, and restores the login, K-line indicator, device token and trade settings. A stored
+// login whose name or password is none the login screen takes starts the guest.
 void InitCoreConfig();
+
+// What the login screen takes: a name of 1 to 49 ASCII letters and digits; a password of
+// printable ASCII.
+inline constexpr size_t kStoredLoginMaxLength = 49;
+bool IsStoredLoginName(std::string_view name);
+bool IsStoredLoginPassword(std::string_view password);
 
 // Rebuilds the lists named in a server address string: up to six ';'-separated groups of
 // "type=N,addr1=host:port,addr2=..."; an empty group ends the string. The authentication list

@@ -12,6 +12,7 @@
 #include <new>
 #include <string_view>
 
+#include "core/StoredRecords.h"
 #include "platform/foundation/DurableFile.h"
 #include "platform/foundation/Log.h"
 
@@ -104,6 +105,7 @@ void MIniFile::Clear() {
   std::vector<Line>().swap(m_lines);
   std::memset(m_szPath, 0, sizeof m_szPath);
   m_dirty = 0;
+  m_readInPart = false;
 }
 
 int MIniFile::Load(const char* path) {
@@ -113,7 +115,11 @@ int MIniFile::Load(const char* path) {
   std::snprintf(m_szPath, sizeof m_szPath, "%s", path);
 
   FILE* file = std::fopen(m_szPath, "rb");
-  if (!file) return -1;
+  if (!file) {
+    // There but unreadable: what it holds must not be replaced unseen.
+    if (errno != ENOENT) NoteReadInPart("cannot be read");
+    return -1;
+  }
   struct stat info {};
   if (m_ownerOnly && ::fstat(::fileno(file), &info) == 0 && (info.st_mode & 077) != 0 &&
       ::fchmod(::fileno(file), 0600) != 0)
@@ -123,13 +129,15 @@ int MIniFile::Load(const char* path) {
   long size = ok ? std::ftell(file) : -1;
   if (size < 0 || size > kMaxFileSize) {
     std::fclose(file);
-    if (size > kMaxFileSize) foundation::logError("MIniFile::Load %s is too large", m_szPath);
+    NoteReadInPart(size > kMaxFileSize ? "too large" : "cannot be read");
     return -1;
   }
   std::rewind(file);
   content.resize(static_cast<size_t>(size));
   size_t got = std::fread(content.data(), 1, content.size(), file);
+  const bool readError = std::ferror(file) != 0;
   std::fclose(file);
+  if (readError || got != content.size()) NoteReadInPart("cannot be read whole");
   content.resize(got);
 
   // Whole physical lines: a long value written by WriteString must come back as one line.
@@ -139,15 +147,21 @@ int MIniFile::Load(const char* path) {
     if (end == std::string::npos) end = content.size();
     std::string_view line(content.data() + start, end - start);
     start = end + 1;
+    const std::string_view whole = line;
     line = line.substr(0, line.find('\r'));
     line = line.substr(0, line.find('\0'));
+    // What follows a carriage return or a NUL inside a line is not read (and not written back).
+    if (line.size() < whole.size() && whole.substr(line.size()) != "\r") {
+      NoteReadInPart("a line holds a carriage return or a NUL");
+    }
     line = TrimSpaces(line);
     uint16_t flags = 0;
     if (!line.empty() && line.front() == '[' && line.find(']', 1) != std::string_view::npos) {
       flags = kSectionFlag;
     }
     // A refused line (line limit) is dropped and reading goes on.
-    Insert(m_lines.size(), std::string(line), flags);
+    if (!Insert(m_lines.size(), std::string(line), flags))
+      NoteReadInPart("more lines than are held");
   }
   m_dirty = 0;
   return 0;
@@ -323,7 +337,17 @@ int MIniFile::Save() {
     foundation::logError("MIniFile::Save without a path");
     return -5;
   }
+  // A file that did not load whole is kept aside once before it is written over with less.
+  if (m_readInPart) {
+    if (!KeepStoredFileAside(m_szPath)) return -5;
+    m_readInPart = false;
+  }
   int result = WriteFile();
   if (result == 0) m_dirty = 0;
   return result;
+}
+
+void MIniFile::NoteReadInPart(const char* why) {
+  if (!m_readInPart) foundation::logError("!!!!!!! MIniFile::Load %s: %s", m_szPath, why);
+  m_readInPart = true;
 }

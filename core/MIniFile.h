@@ -28,8 +28,11 @@ class MIniFile {
   MIniFile& operator=(const MIniFile&) = delete;
 
   // 0 loaded; -1 cannot open or larger than 1 MiB (the object is then empty but keeps the path,
-  // so a later Save creates the file).
+  // so a later Save creates the file). A file that is there but does not load whole (too large,
+  // unreadable, a folder, more lines than are held, text after a carriage return or a NUL in a
+  // line) is logged once and kept aside by the next Save before it is written over.
   int Load(const char* path);
+  bool ReadInPart() const { return m_readInPart; }
 
   // Copies the value (cut to size - 1) or the default into out and returns out; null only when
   // out is null. A null or empty section or key gives an empty result, never the default.
@@ -76,12 +79,14 @@ class MIniFile {
   ReplaceResult Replace(size_t index, std::string text);
   bool Insert(size_t pos, std::string text, uint16_t flags);
   int WriteFile() const;
+  void NoteReadInPart(const char* why);
 
   MCriticalSection m_lock;
   char m_szPath[kMaxPath + 1];
   std::vector<Line> m_lines;
   uint8_t m_dirty;
   bool m_ownerOnly = false;
+  bool m_readInPart = false;
 };
 
 // The type of the global configuration objects; same behaviour as MIniFile.

@@ -1,14 +1,19 @@
 // Arbitrary bytes as an INI file and as a search-history file: loading, looking up, changing and
-// saving must never crash, and any value written reads back as it was.
+// saving must never crash, any value written reads back as it was, and a file that did not load
+// whole is kept aside before it is written over.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "core/CoreText.h"
 #include "core/MIniFile.h"
 #include "core/SearchHistory.h"
+#include "core/StoredRecords.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/PropertyList.h"
 
 namespace {
 
@@ -18,9 +23,12 @@ using fuzzsupport::WriteBytes;
 
 void FuzzIni(const uint8_t* data, size_t size) {
   std::string path = ScratchPath("fuzz.cfg");
+  std::error_code ec;
+  for (const std::string& copy : StoredFileCopiesAside(path)) std::filesystem::remove_all(copy, ec);
   WriteBytes(path, data, size);
   MIniFile ini;
   ini.Load(path.c_str());
+  const bool readInPart = ini.ReadInPart();
   char out[64];
   // Names taken from the input itself reach sections and keys that exist.
   std::string text(reinterpret_cast<const char*>(data), size < 40 ? size : 40);
@@ -32,7 +40,16 @@ void FuzzIni(const uint8_t* data, size_t size) {
   ini.WriteStringLocked(head.c_str(), "k", "v");
   ini.WriteInt("main", "1", 7);
   for (int i = 0; i < ini.GetLineCount() && i < 4; ++i) ini.ReplaceLine(i, "x=1");
-  ini.Save();
+  const bool changed = ini.IsDirty();
+  const bool saved = ini.Save() == 0;
+  // Written over only with a copy of what did not load whole kept aside, as it was.
+  if (readInPart && changed && saved) {
+    std::string kept;
+    const auto copies = StoredFileCopiesAside(path);
+    if (copies.empty() || !foundation::readWholeFile(copies[0], kept) ||
+        kept != std::string(reinterpret_cast<const char*>(data), size))
+      std::abort();
+  }
   MIniFile back;
   back.Load(path.c_str());
   back.GetInt("main", "1", 0);

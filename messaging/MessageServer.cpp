@@ -117,11 +117,7 @@ void MessageServer::requestList() {
   const uint16_t code = pending_.renew(GlobalDataRequest(), kList);
   const std::string& user = *inForce;
   askedFor_ = user;
-  int64_t start = std::strtoll(
-      foundation::UserDefaults::standard().string(StartIdKey(user)).c_str(), nullptr, 10);
-  if (start == 0 && !store_.totalMessages().empty()) {
-    start = store_.totalMessages().front()["id"].toInt(0);
-  }
+  const int64_t start = store_.listStartId(user);
   MakeRequest_MessageList(GlobalDataRequest(), 0, code, start, kListPageSize, kPageId);
   Activity(true);
   needRequest_ = false;

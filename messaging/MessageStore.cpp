@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "core/CoreState.h"
+#include "core/StoredRecords.h"
 #include "messaging/BrokerDirectory.h"
 #include "messaging/MessageDateFormatter.h"
 #include "messaging/MessagingSession.h"
@@ -27,26 +28,42 @@ bool IsUnread(const Value& message) {
   return message["unread"].toInt(0) == 1;
 }
 
-// Entries that are not dictionaries (a damaged or foreign file) are left out.
-Array ReadMessageFile(const std::string& path, bool* damaged) {
-  Array out;
-  if (damaged) *damaged = false;
-  auto read = foundation::PropertyList::readFile(path);
-  if (!read.ok()) return out;
-  if (!read.value.isArray()) {
-    foundation::logError("!!!!!!! message file %s holds no list", path.c_str());
-    if (damaged) *damaged = true;
-    return out;
-  }
-  for (const Value& entry : read.value.asArray()) {
-    if (entry.isDictionary()) out.push_back(entry);
-  }
-  return out;
+// A received message is known by its id; a sent one by what it says or whom it went to. Any other
+// entry would be a blank row.
+bool IsReceivedRecord(const Value& message) {
+  return !message["id"].isNull();
+}
+bool IsSentRecord(const Value& message) {
+  return !message["sendMessageKey_content"].isNull() || !message["sendMessageKey_title"].isNull() ||
+         !message["sendMessageKey_recivers"].isNull();
 }
 
-bool WriteMessageFile(const std::string& name, const Array& list) {
+// What of the file reads whole, at most the newest 1000; `readInPart` when anything was left out
+// (the file is then kept aside before it is first written over).
+Array ReadMessageFile(const std::string& path, bool sent, bool* readInPart) {
+  StoredRecords read = ReadStoredRecords(path, sent ? IsSentRecord : IsReceivedRecord);
+  if (read.records.size() > kMaxStoredMessages) {
+    read.records.resize(kMaxStoredMessages);
+    read.whole = false;
+    read.damage += read.damage.empty() ? "over-long" : ", over-long";
+  }
+  if (!read.whole) {
+    foundation::logError("!!!!!!! message file %s read in part (%s): %zu messages kept",
+                         path.c_str(), read.damage.c_str(), read.records.size());
+  }
+  if (readInPart) *readInPart = !read.whole;
+  return std::move(read.records);
+}
+
+// `readInPart`: the file did not read whole, and is copied aside before this first write.
+bool WriteMessageFile(const std::string& name, const Array& list, bool& readInPart) {
   if (name.empty()) return false;
-  return foundation::PropertyList::writeFile(foundation::documentsPath(name), Value(list));
+  const std::string path = foundation::documentsPath(name);
+  if (readInPart) {
+    if (!KeepStoredFileAside(path)) return false;
+    readInPart = false;
+  }
+  return foundation::PropertyList::writeFile(path, XmlStorableValue(Value(list)));
 }
 
 int64_t ParseId(const std::string& text) {
@@ -94,13 +111,14 @@ void SharedMessages::othersChanged(MyMessageStore* except) {
 bool SharedMessages::saveSentList() {
   while (sent.size() > kMaxStoredMessages) sent.pop_back();
   SetSentMessageCount(static_cast<uint32_t>(sent.size()));
-  return WriteMessageFile(sendMessageFileName, sent);
+  return WriteMessageFile(sendMessageFileName, sent, sentReadInPart);
 }
 
 void SharedMessages::saveSent(const Value& object) {
   if (!object.isDictionary()) return;
   if (members.empty() || !loaded || messageFileName.empty()) return;
-  sent.insert(sent.begin(), object);
+  // As the file will hold it: a control character typed into a subject is not kept.
+  sent.insert(sent.begin(), XmlStorableValue(object));
   saveSentList();
   std::vector<MyMessageStore*> copy = members;
   for (MyMessageStore* member : copy) {
@@ -132,6 +150,10 @@ void SharedMessages::forget() {
   sysMessageFileName.clear();
   total.clear();
   sent.clear();
+  receivedReadInPart = false;
+  sentReadInPart = false;
+  askFromStart = false;
+  restoring = false;
   for (MyMessageStore* member : members) member->synced_ = false;
 }
 
@@ -172,6 +194,11 @@ void ForgetStoredMessages(const std::string& userName) {
   std::error_code ignored;
   std::filesystem::remove(foundation::documentsPath(ReceivedMessageFileName(userName)), ignored);
   std::filesystem::remove(foundation::documentsPath(SentMessageFileName(userName)), ignored);
+  for (const std::string& name :
+       {ReceivedMessageFileName(userName), SentMessageFileName(userName)}) {
+    for (const std::string& copy : StoredFileCopiesAside(foundation::documentsPath(name)))
+      std::filesystem::remove_all(copy, ignored);
+  }
   auto& defaults = foundation::UserDefaults::standard();
   defaults.remove(StartIdKey(userName));
   defaults.synchronize();
@@ -242,6 +269,10 @@ void MyMessageStore::initMessageFromFile() {
   shared.sent.clear();
   shared.messageFileName.clear();
   shared.sendMessageFileName.clear();
+  shared.receivedReadInPart = false;
+  shared.sentReadInPart = false;
+  shared.askFromStart = false;
+  shared.restoring = false;
   if (user.empty()) {
     // A guest sees no stored messages and writes none.
     shared.sysMessageFileName = std::string(kFilePrefix) + "_guest.plist";
@@ -249,14 +280,24 @@ void MyMessageStore::initMessageFromFile() {
   } else {
     shared.messageFileName = ReceivedMessageFileName(user);
     shared.sendMessageFileName = SentMessageFileName(user);
-    shared.total = ReadMessageFile(foundation::documentsPath(shared.messageFileName), nullptr);
-    auto& defaults = foundation::UserDefaults::standard();
-    std::string key = StartIdKey(user);
-    if (ParseId(defaults.string(key)) == 0 && !shared.total.empty()) {
-      defaults.set(key, Value(std::to_string(shared.total.front()["id"].toInt(0))));
-      defaults.synchronize();
+    shared.total = ReadMessageFile(foundation::documentsPath(shared.messageFileName), false,
+                                   &shared.receivedReadInPart);
+    if (shared.receivedReadInPart) {
+      // The start id says what this phone fetched, not what it still holds: the server is asked
+      // from the start, and what it still holds comes back beside what was read.
+      shared.askFromStart = true;
+      shared.restoring = true;
+      foundation::logInfo("mail of %s is asked for again from the start", user.c_str());
+    } else {
+      auto& defaults = foundation::UserDefaults::standard();
+      std::string key = StartIdKey(user);
+      if (ParseId(defaults.string(key)) == 0 && !shared.total.empty()) {
+        defaults.set(key, Value(std::to_string(shared.total.front()["id"].toInt(0))));
+        defaults.synchronize();
+      }
     }
-    shared.sent = ReadMessageFile(foundation::documentsPath(shared.sendMessageFileName), nullptr);
+    shared.sent = ReadMessageFile(foundation::documentsPath(shared.sendMessageFileName), true,
+                                  &shared.sentReadInPart);
     SetSentMessageCount(static_cast<uint32_t>(shared.sent.size()));
   }
   for (MyMessageStore* member : std::vector<MyMessageStore*>(shared.members)) {
@@ -270,8 +311,8 @@ void MyMessageStore::initMessageFromFile() {
 
 bool MyMessageStore::saveMessageToFile() {
   SharedMessages& shared = Shared();
-  bool received = WriteMessageFile(shared.messageFileName, shared.total);
-  bool sent = WriteMessageFile(shared.sendMessageFileName, shared.sent);
+  bool received = WriteMessageFile(shared.messageFileName, shared.total, shared.receivedReadInPart);
+  bool sent = WriteMessageFile(shared.sendMessageFileName, shared.sent, shared.sentReadInPart);
   return received && sent;
 }
 
@@ -332,10 +373,21 @@ int MyMessageStore::allUnreadCount() {
   return static_cast<int>(std::count_if(total.begin(), total.end(), IsUnread));
 }
 
-bool MyMessageStore::addNewMessage(const Value& message) {
-  if (!message.isDictionary()) return false;
+int64_t MyMessageStore::listStartId(const std::string& user) const {
+  const SharedMessages& shared = Shared();
+  if (shared.askFromStart && shared.savedName == user) return 0;
+  int64_t start = ParseId(foundation::UserDefaults::standard().string(StartIdKey(user)));
+  if (start == 0 && !shared.total.empty() && shared.savedName == user) {
+    start = shared.total.front()["id"].toInt(0);
+  }
+  return start;
+}
+
+bool MyMessageStore::addNewMessage(const Value& fetched) {
+  if (!fetched.isDictionary()) return false;
   SharedMessages& shared = Shared();
   if (shared.messageFileName.empty()) return false;
+  const Value message = XmlStorableValue(fetched);
   Array& total = shared.total;
   const Value& id = message["id"];
   bool held = !id.isNull() && std::any_of(total.begin(), total.end(), [&id](const Value& m) {
@@ -343,11 +395,19 @@ bool MyMessageStore::addNewMessage(const Value& message) {
   });
   if (!held) {
     while (total.size() >= kMaxStoredMessages) total.pop_back();
-    total.insert(total.begin(), message);
+    auto at = total.begin();
+    if (shared.restoring) {
+      // Fetched again from the start: among what was read, newest first by id.
+      at = std::find_if(total.begin(), total.end(),
+                        [&id](const Value& m) { return m["id"].toInt(0) < id.toInt(0); });
+    }
+    total.insert(at, message);
   }
   updateShowingMessageList();
   updateUnreadMessageCount();
   bool saved = saveMessageToFile();
+  // The list asked from the start was answered: later lists start from what this one stores.
+  if (saved) shared.askFromStart = false;
   if (owner_) owner_->reloadMessageTable();
   if (!held) {
     // An investor's advisers stay newest exchange first as the mails come in one by one.

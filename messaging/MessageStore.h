@@ -1,6 +1,6 @@
 // The message centre's store: each user's received and sent messages, kept in two property-list
-// files of the documents folder ("myMessageOV_<user>.plist", "myMessageOV_<user>_sendMessage.plist")
-// and in memory, newest first, at most 1000 each.
+// files of the documents folder ("myMessageOV_<user>.plist",
+// "myMessageOV_<user>_sendMessage.plist") and in memory, newest first, at most 1000 each.
 //
 // The arrays exist once per process: the "服务" tab and the More grid's "服务消息" each have a
 // centre, and with a copy each they would save their own arrays over the other's. Every centre
@@ -72,9 +72,14 @@ class MyMessageStore {
   void updateShowingMessageList();
   // Unread messages among the shown ones (items 0-2); then tells the owner.
   void updateUnreadMessageCount();
-  // Inserts a fetched message first (the oldest dropped at 1000), keeping a message whose "id"
-  // is already held only once; rebuilds the shown list and the count and saves both files.
-  // True when the message is held and both files were saved.
+  // The start id the mail list asks `user`'s mail from: the stored one (the newest stored
+  // message's id when none is), or 0 while a received file that did not read whole is being
+  // fetched again from the start.
+  int64_t listStartId(const std::string& user) const;
+  // Inserts a fetched message first (the oldest dropped at 1000; while mail is fetched again from
+  // the start, in its place by id), keeping a message whose "id" is already held only once;
+  // rebuilds the shown list and the count and saves both files. True when the message is held and
+  // both files were saved.
   bool addNewMessage(const foundation::Value& message);
   // One adviser's conversation rows (received first, then sent), or with `summary` its
   // "TOTAL", "UNREAD" and "LASTDATE" (rows then empty). Null for a row without "broker_id".

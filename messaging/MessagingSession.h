@@ -28,6 +28,13 @@ struct SharedMessages {
   std::string sysMessageFileName;
   foundation::Array total;
   foundation::Array sent;
+  // The loaded file did not read whole: kept aside before it is first written over.
+  bool receivedReadInPart = false;
+  bool sentReadInPart = false;
+  // The mail list is asked from the start, so that what the server still holds comes back.
+  bool askFromStart = false;
+  // Mail fetched again is put in its place by id among what was read, not first.
+  bool restoring = false;
   std::vector<MyMessageStore*> members;
   bool observing = false;
 
