@@ -242,7 +242,7 @@ TEST_F(SessionDataTest, TheMenuAsksNothingDuringALoginAndAgainWhenItEnds) {
   TypeLogin(*account, "li4", "654321");
   RunFor(1);
   server->releaseHeld(Role::Auth);  // the broker logout's answer; li4's login is held
-  ASSERT_TRUE(RunUntil([] { return !Session().loggedIn; }));
+  ASSERT_TRUE(RunUntil([] { return IsLoggedIn() == 0; }));  // the logout answered
   server->clearReceivedRequests();
   auto menu = Push(std::make_shared<PriceNotification>());
   RunFor(1);

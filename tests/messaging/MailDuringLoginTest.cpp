@@ -78,7 +78,7 @@ TEST_F(MailDuringLoginTest, TheMailStaysTheSessionsUntilAnotherLoginIsAccepted) 
   server->releaseHeld(Role::Auth);
   ASSERT_TRUE(WaitFor([&] {
     advance(0.05);
-    return !Session().loggedIn;
+    return IsLoggedIn() == 0;  // the flag the logout cleared; the session shown stays
   }));
   pump([] { return false; }, 0.2);
   EXPECT_EQ(centre->store().savedName(), "wang5");
