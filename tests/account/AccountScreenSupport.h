@@ -79,6 +79,19 @@ class AccountScreenTest : public ::testing::Test {
     ScreenOpener::reset();
   }
 
+  // Starts the client with a stored account (save.cfg's login) and waits for its session.
+  void LaunchAs(const char* user, const char* password) {
+    app = std::make_shared<VerdanAppDelegate>();
+    ASSERT_TRUE(ui::Application::shared().launch(app));
+    PointAtServer();
+    SetLoginInfo(user, password);
+    advance(0.05);
+    ASSERT_TRUE(pump([&] { return TabBarShown(); }));
+    Settle();
+    ui::AlertView::dismissAll();
+    server->clearReceivedRequests();
+  }
+
   // Launches the client and waits for the start-up guest login to show the tab bar.
   void LaunchAndLogIn() {
     app = std::make_shared<VerdanAppDelegate>();

@@ -29,17 +29,6 @@ class OneLoginTest : public accounttest::AccountScreenTest {
     }
     AccountScreenTest::TearDown();
   }
-  void LaunchAs(const char* user, const char* password) {
-    app = std::make_shared<VerdanAppDelegate>();
-    ASSERT_TRUE(ui::Application::shared().launch(app));
-    PointAtServer();
-    SetLoginInfo(user, password);
-    advance(0.05);
-    ASSERT_TRUE(pump([&] { return TabBarShown(); }));
-    Settle();
-    ui::AlertView::dismissAll();
-    server->clearReceivedRequests();
-  }
   // The More grid's "账户管理", pushed anew.
   AccountManager* OpenAccount() {
     app->showAccountManagerOnSelController();

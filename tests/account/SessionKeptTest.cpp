@@ -29,18 +29,6 @@ class SessionKeptTest : public accounttest::AccountScreenTest {
     if (app && server) Settle();
     AccountScreenTest::TearDown();
   }
-  // Starts the client with the stored account and waits for its session.
-  void LaunchAs(const char* user, const char* password) {
-    app = std::make_shared<VerdanAppDelegate>();
-    ASSERT_TRUE(ui::Application::shared().launch(app));
-    PointAtServer();
-    SetLoginInfo(user, password);
-    advance(0.05);
-    ASSERT_TRUE(pump([&] { return TabBarShown(); }));
-    Settle();
-    ui::AlertView::dismissAll();
-    server->clearReceivedRequests();
-  }
   // The More grid's "账户管理".
   AccountManager* OpenAccount() {
     app->showAccountManagerOnSelController();
