@@ -279,6 +279,7 @@ void AccountManager::showSession(const SessionSnapshot& session) {
   ui::Label* status = statusLabel();
   if (!status) return;
   status->setText(SessionStatusLine(session));
+  showAccountOf(session.loggingIn ? session.next : session.user);
   // A user's session, online or not, is the one the user may log out of; not while a login
   // runs (it ends that session or brings it back).
   navigationItem().setRightBarButtonItem(
@@ -292,6 +293,21 @@ void AccountManager::showSession(const SessionSnapshot& session) {
     btnUserLogin_->setEnabled(true);
     btnGuestLogin_->setEnabled(true);
   }
+}
+
+void AccountManager::showAccountOf(const std::string& user) {
+  // The form follows the account the session (or the login under way) is of, once per change:
+  // it never shows the account of a user who left, and never overwrites what is being typed.
+  if (user.empty() || user == formAccount_) return;
+  formAccount_ = user;
+  if (!user_ || user_->text() == user) return;
+  for (size_t i = 0; i < accounts_.size(); ++i) {
+    if (AccountUser(accounts_[i]) != user) continue;
+    selectAccountRow(static_cast<int>(i));
+    return;
+  }
+  user_->setText(user);
+  password_->setText("");
 }
 
 void AccountManager::setLoginInfo(const std::string& user, const std::string& password) {

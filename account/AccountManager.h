@@ -97,6 +97,8 @@ class AccountManager : public ui::ViewController,
   void updateAccountStatus();
   // The status line and the logout item for that session.
   void showSession(const SessionSnapshot& session);
+  // Fills the form with the stored account of `user` when the session's user changed.
+  void showAccountOf(const std::string& user);
   void addNewAccountInfo(foundation::Value record);
   void initAccountInfoFromFile();
   void saveAccountInfoToFile();
@@ -182,6 +184,8 @@ class AccountManager : public ui::ViewController,
   int tabBarClickIndex_ = -1;
   bool closeAfterLogin_ = false;
   foundation::Array accounts_;
+  // The account the form was last filled with for the session (see showAccountOf).
+  std::string formAccount_;
   std::shared_ptr<ui::View> accountSelectView_;
   std::shared_ptr<ui::ImageView> topgroundView_;
   std::shared_ptr<ui::TableView> tableView_;

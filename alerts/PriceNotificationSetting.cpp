@@ -219,6 +219,7 @@ uint16_t PriceNotificationSetting::startExchange(Slot slot) {
 
 void PriceNotificationSetting::requestSetting() {
   if (!waiter_.attached() || waiter_.waiting() || !IsSessionSettled()) return;
+  settingRead_ = false;
   const uint16_t code = startExchange(kSlotGet);
   MakeRequest_PriceNotificationGetSetting(GlobalDataRequest(), 0, code, m_stockdata.market,
                                           m_stockdata.code, kPageId);
@@ -250,6 +251,13 @@ void PriceNotificationSetting::uploadSetting() {
     return;
   }
   if (waiter_.waiting()) return;
+  // Fields that never held the stored setting (its answer failed or never came) are no edit of
+  // it: saved, their blanks would delete the alert the user has. Asked again instead.
+  if (!settingRead_) {
+    ShowMessageAlert("价格提醒设置尚未读取，请稍后再试");
+    requestSetting();
+    return;
+  }
   if (up.remove) {
     const uint16_t code = startExchange(kSlotDelete);
     MakeRequest_PriceNotificationDeleteSetting(GlobalDataRequest(), 0, code, m_stockdata.code,
@@ -308,6 +316,7 @@ void PriceNotificationSetting::recvmsg(const foundation::Notification& notificat
     if (table.Parse(reply.body, reply.bodyLen) < 0)
       foundation::logError("!!!!!!!PriceNotificationSetting: stored setting is no record table");
     updateViewWithData(table);
+    settingRead_ = true;
     _tableView->reloadData();
     return;
   }

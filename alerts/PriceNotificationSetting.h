@@ -121,6 +121,8 @@ class PriceNotificationSetting : public ArScrollViewController,
   std::array<std::shared_ptr<ui::View>, 3> editViews_;
   std::array<std::shared_ptr<ui::Switch>, 4> switches_;
   bool observing_ = false;
+  // The stored setting was read into the fields: only then is 完成 an edit of it.
+  bool settingRead_ = false;
   // The login whose settings the fields were filled with: a row switched off keeps what its
   // user typed, never for another login.
   std::string filledUser_;

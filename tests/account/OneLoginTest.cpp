@@ -131,3 +131,30 @@ TEST_F(OneLoginTest, WhileALoginRunsTheSessionInForceIsShown) {
 }
 
 }  // namespace onelogin
+
+namespace onelogin {
+
+// Found in a window: the account screen opened again while zhang3's login ran held the account
+// of the user who was leaving (8001, its password dots) in its form, and kept it after the
+// login was accepted. The form follows the account the login, then the session, is of.
+TEST_F(OneLoginTest, TheFormShowsTheAccountOfTheLoginUnderWay) {
+  LaunchAs("zhang3", "123456");
+  server->setFault(Role::Auth, kAuthLogin, Fault::Hold, 1);
+  AccountManager* screen = OpenAccount();
+  ASSERT_NE(screen, nullptr);
+  Fill(*screen, "li4", "000000");
+  screen->UserLogin();
+  ASSERT_TRUE(WaitForRequests(Role::Auth, kMainTypeLogin, LoginChild::kLoginRZ, 1));
+  Leave();
+  AccountManager* again = OpenAccount();
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->m_user()->text(), "li4");
+  // Refused (a wrong password): zhang3's session is back, and so is its account in the form.
+  server->releaseHeld(Role::Auth);
+  ASSERT_TRUE(pump([&] { return LoginOwner() == nullptr; }, 15));
+  Settle();
+  EXPECT_TRUE(pump([&] { return again->m_user()->text() == "zhang3"; }));
+  EXPECT_EQ(GetSessionUserName(), "zhang3");
+}
+
+}  // namespace onelogin

@@ -290,6 +290,15 @@ TEST_F(PriceAlertSettings, StalledServerTimesOutAndTheNextRequestReconnects) {
   ui::AlertView::dismissAll();
 
   server->clearFaults();
+  // Found in a window: "完成" on the fields the failed query left blank deleted the stored
+  // alert. They never held it: nothing is saved or deleted, the setting is asked again.
+  server->clearReceivedRequests();
+  editor->settingDone();
+  pump([] { return false; }, 0.3);
+  EXPECT_EQ(AlertText(), "价格提醒设置尚未读取，请稍后再试");
+  EXPECT_TRUE(Sent(1).empty());
+  EXPECT_TRUE(Sent(4).empty());
+  ui::AlertView::dismissAll();
   editor->requestSetting();
   ASSERT_TRUE(
       WaitFor([&] { return editor->requestCode(PriceNotificationSetting::kSlotGet) == -1; }));
