@@ -292,17 +292,20 @@ int main(int argc, char** argv) {
   // unanswered holds the clock (to the pace of real time) for 2 s, far beyond what a loopback
   // answer takes; then the clock goes on, as a walk against such a server has always done. (The
   // tour, against a sound server, waits longer: every answer comes, however loaded the machine.)
+  // While the script has its server away or stalled no answer comes: none holds the clock.
   if (headless)
     ui::setNetworkAtRest([networkPatience] {
-      return IsNetworkQuiet(0.02) && RequestsAwaitingAnswer(networkPatience) == 0 &&
-             net::httpTransfersInFlight() == 0;
+      return IsNetworkQuiet(0.02) &&
+             (ui::scriptServerAway() || (RequestsAwaitingAnswer(networkPatience) == 0 &&
+                                         net::httpTransfersInFlight() == 0));
     });
   // A script given a patience (the tour's) holds the clock still in its waits for the answers on
   // their way; a walk's go on at the pace of real time meanwhile, as a user's taps do while a
   // screen waits, and so does a walk's replay.
   if (headless && !monkey && holdForAnswers)
     ui::setAnswersAwaited([networkPatience] {
-      return RequestsAwaitingAnswer(networkPatience) > 0 || net::httpTransfersInFlight() > 0;
+      return !ui::scriptServerAway() &&
+             (RequestsAwaitingAnswer(networkPatience) > 0 || net::httpTransfersInFlight() > 0);
     });
   if (ui::Application::shared().launch(delegateClass))
     rc = monkey     ? ui::runMonkeyHeadless(monkeyOptions)

@@ -234,6 +234,7 @@ int CSocket::Connect(CDataIP& list, Callback callback) {
     race->id = ++m_raceCount;
     m_race = race;
     m_serverList = copy;
+    m_connectFailed = false;
   }
 
   int count = copy.GetCount();
@@ -306,12 +307,14 @@ int CSocket::Connect(CDataIP& list, Callback callback) {
     }
     foundation::logError("Connect error!\n");
     list.RestoreList();
+    ConnectFailed();
     return kConnectFailed;
   }
   if (!winner->attachToCurrentRunLoop(std::move(callback))) {
     foundation::logError("Connect error!\n");
     Close();
     list.RestoreList();
+    ConnectFailed();
     return kConnectFailed;
   }
   if (m_linkObserver) m_linkObserver();
@@ -435,9 +438,15 @@ void CSocket::EraseAwaitedLocked(uint16_t code) {
   std::erase_if(m_awaited, [code](const auto& awaited) { return awaited.first == code; });
 }
 
+void CSocket::ConnectFailed() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_connectFailed = true;
+}
+
 int CSocket::AwaitedAnswers(double withinSeconds) const {
   const auto now = std::chrono::steady_clock::now();
   std::lock_guard<std::mutex> guard(m_lock);
+  if (m_connectFailed) return 0;
   return static_cast<int>(
       std::count_if(m_awaited.begin(), m_awaited.end(), [&](const auto& awaited) {
         return std::chrono::duration<double>(now - awaited.second).count() < withinSeconds;

@@ -149,7 +149,9 @@ class CSocket {
   // The request codes queued or sent on this connection that no packet has answered yet (a
   // request whose connection closed counts no more once it was sent: its answer cannot come),
   // those awaited for less than `withinSeconds` of real time. A headless script's clock waits
-  // for them before it moves on.
+  // for them before it moves on. None is awaited after a connect failed until the next connect
+  // begins: nothing is on its way until then, and what begins it (a retry after a while) waits
+  // on that clock.
   int AwaitedAnswers(double withinSeconds = 1e9) const;
   // A packet with that code has been handed on: its request is answered once the last of the
   // answer's numbered parts is (each part is an answer of its own, the rest still on the way).
@@ -189,6 +191,7 @@ class CSocket {
   int DropOtherLoginsLocked(const LoginsInForce& inForce);
   void AwaitLocked(const uint8_t* packet, int length);
   void EraseAwaitedLocked(uint16_t code);
+  void ConnectFailed();
   void AwaitQueuedLocked();
 
   const std::string m_name;
@@ -202,6 +205,7 @@ class CSocket {
   std::vector<std::pair<uint16_t, std::chrono::steady_clock::time_point>> m_awaited;
   net::SocketPtr m_socket;
   std::shared_ptr<Race> m_race;
+  bool m_connectFailed = false;  // the last connect failed and no other has begun since
   CDataIP m_serverList;
   LzwWorkArea m_lzwWork;
   uint64_t m_raceCount = 0;

@@ -133,6 +133,8 @@ monkey_seeds="1 2 3 4 8 9"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:quarantine_size_mb=32:allocator_release_to_os_interval_ms=-1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 start=$SECONDS
+# (the streams' logs of an earlier run would be read as this one's times)
+rm -f build-check/tours.log build-check/monkey_walks.log build-check/server_walks.log
 # phase <name>: says the phase that starts and when; the times of them all are printed at the end
 # (phase_times).
 phase_names=() phase_starts=()
@@ -149,6 +151,13 @@ phase_times() {
     printf '  %5d s  %s\n' "$((end - phase_starts[i]))" "${phase_names[$i]}"
   done
   printf '  %5d s  the whole\n' "$((SECONDS - start))"
+  # Within the side-by-side phase: each tour pass, its groups, and each walk campaign.
+  local log
+  for log in build-check/tours.log build-check/monkey_walks.log build-check/server_walks.log; do
+    [ -f "$log" ] || continue
+    grep -E '^== (tour group [0-9]+:|tour: .*group\(s\)|.* took [0-9]+ s$)' "$log" |
+      sed -e 's/^== /  /' -e 's/ against .*$//'
+  done
 }
 
 # Line tables (-g1) are enough for sanitizer stack traces and build much faster than full debug
@@ -225,9 +234,11 @@ tours() {
     bash scripts/tour.sh --build build-check --groups 7 --server "--date 20261201 --minute 1030"
   # The second pass plays each group's scripts in a shuffled order (its seed from the commit,
   # printed for replay) against the group's one server, so that a demo leaning on what another
-  # left on the server fails here even when name order happens to hide it.
+  # left on the server fails here even when name order happens to hide it. The demos whose own
+  # server fixes the market's day and minute play the same at any hour: the first pass played
+  # them.
   timed "Demo tour, Monday 01:30, shuffled" \
-    bash scripts/tour.sh --build build-check --groups 7 --order "shuffle:$seed" \
+    bash scripts/tour.sh --build build-check --groups 7 --order "shuffle:$seed" --hour-dependent \
     --shots build-check/shots-before-open --server "--date 20261207 --minute 0130"
 }
 monkey_walks() {

@@ -4,7 +4,7 @@
 # step held) and its output holds no sanitizer report.
 #
 # usage: scripts/tour.sh [--build DIR] [--shots DIR] [--groups N] [--one-server] [--ephemeral]
-#                        [--order name|reverse|shuffle[:SEED]] [--only WORD]
+#                        [--order name|reverse|shuffle[:SEED]] [--only WORD] [--hour-dependent]
 #                        [--clock virtual|wall] [--server "OPTIONS"] [-- CLIENT OPTIONS]
 #   --build DIR   where verdan and verdan-testserver were built (default: build)
 #   --shots DIR   where the shots go (default: DIR/shots of the build)
@@ -18,6 +18,9 @@
 #                 demo may lean on what another left on a server, so every order must pass.
 #   --ephemeral   with one group too, the server takes ports the system picks
 #   --only WORD   only the scripts whose name contains WORD
+#   --hour-dependent  leaves out the scripts whose own server fixes the market's day and minute
+#                 (--date and --minute in their "# tour: server" line): they play the same at any
+#                 hour the tour is played at, so a second pass at another hour need not play them
 #   --clock virtual|wall  the clock the scripts' waits run on (default virtual): on the virtual
 #                 clock a wait moves the client's clock on as soon as the network is at rest
 #                 (what was read has reached the screens, every request has its answer), so a
@@ -37,7 +40,9 @@
 # ran before it) says "# tour: server" alone. A script of its own server that shows what a lost
 # answer does says "# tour: server-stop AT SECONDS": its server is stopped (SIGSTOP: its
 # connections stay open, nothing is answered) AT seconds of the wall clock after the client
-# starts, and goes on (SIGCONT) SECONDS later; such a script plays on the wall clock.
+# starts, and goes on (SIGCONT) SECONDS later; such a script plays on the wall clock. Better: a
+# script of its own server sends it away and back (or stalls and resumes it) at its steps
+# ("server away", "server back", "server stall", "server resume"), on the virtual clock.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib/testserver.sh
@@ -49,6 +54,7 @@ ephemeral=0
 one_server=0
 order=name
 only=""
+hour_dependent=0
 clock=virtual
 server_args=()
 client_args=()
@@ -61,6 +67,7 @@ while [ $# -gt 0 ]; do
     --one-server) one_server=1; shift ;;
     --order) order=$2; shift 2 ;;
     --only) only=$2; shift 2 ;;
+    --hour-dependent) hour_dependent=1; shift ;;
     --clock) clock=$2; shift 2 ;;
     --server) read -r -a server_args <<<"$2"; shift 2 ;;
     --) shift; client_args=("$@"); break ;;
@@ -83,6 +90,19 @@ for script in scripts/demo/*.script; do
   case "${script##*/}" in *"$only"*) scripts+=("$script") ;; esac
 done
 [ ${#scripts[@]} -gt 0 ] || { echo "tour: no demo script matches '$only'"; exit 2; }
+# A script whose own server names both a date and a minute: its market is the same at any hour.
+fixed_market() {
+  local line
+  line=$(grep -m1 -E '^# tour: server( |$)' "$1") || return 1
+  [[ " $line " == *" --date "[0-9]* && " $line " == *" --minute "[0-9]* ]]
+}
+if [ $hour_dependent -eq 1 ]; then
+  kept=()
+  for script in "${scripts[@]}"; do fixed_market "$script" || kept+=("$script"); done
+  echo "== tour: $(( ${#scripts[@]} - ${#kept[@]} )) demo(s) of a fixed market left out (played at any hour the same)"
+  scripts=("${kept[@]}")
+  [ ${#scripts[@]} -gt 0 ] || { echo "tour: every script matching '$only' has a fixed market"; exit 0; }
+fi
 [ "$groups" -ge 1 ] 2>/dev/null || { echo "tour: --groups needs a number"; exit 2; }
 [ "$groups" -le ${#scripts[@]} ] || groups=${#scripts[@]}
 [ "$groups" -gt 1 ] && ephemeral=1
@@ -171,7 +191,7 @@ read_tour_lines() {
 
 # play_group <group> <scripts...>: plays the scripts in order; writes the group's result.
 play_group() {
-  local g=$1 dir=$work/group-$1 failed=0 script name log rc start
+  local g=$1 dir=$work/group-$1 failed=0 script name log rc start began=$SECONDS
   shift
   for script in "$@"; do
     name=${script##*/}
@@ -204,7 +224,9 @@ play_group() {
         2>/dev/null &
       stopper=$!
     fi
-    timeout -k 10 240 "$client" --headless "${clock_args[@]}" --script "$script" --shots "$shots" \
+    # A script's "server away|back|stall|resume" steps signal its own server.
+    VERDAN_TEST_SERVER_PID=$own_pid \
+      timeout -k 10 240 "$client" --headless "${clock_args[@]}" --script "$script" --shots "$shots" \
         --documents "$work/documents/$name" --bundle "$bundle" "${client_args[@]}" >"$log" 2>&1
     rc=$?
     if [ -n "$stopper" ]; then
@@ -224,6 +246,7 @@ play_group() {
     fi
   done
   echo $failed >"$dir/result"
+  echo "$g $# $((SECONDS - began))" >"$dir/took"
 }
 
 servers_note="a server each"
@@ -269,6 +292,11 @@ for ((g = 0; g < groups; g++)); do
   pids+=($!)
 done
 for pid in "${pids[@]}"; do wait "$pid"; done
+# How long each group took: the tour lasts as long as its longest.
+for ((g = 0; g < groups; g++)); do
+  read -r _ count took <"$work/group-$g/took" 2>/dev/null &&
+    echo "== tour group $g: $count demo(s) in $took s"
+done
 failed=0
 for ((g = 0; g < groups; g++)); do
   [ "$(cat "$work/group-$g/result" 2>/dev/null)" = 0 ] || failed=1

@@ -189,7 +189,9 @@ void HomeItemView::touchesMoved(const ui::TouchSet& touches, const ui::Event&) {
   const int dx = static_cast<int>(p.x - startPoint_.x);
   const int dy = static_cast<int>(p.y - startPoint_.y);
   if (std::abs(dx) < kMoveStep && std::abs(dy) < kMoveStep) return;
-  startPoint_ = p;
+  // The tile moves by whole points; what is left of the finger's way goes into the next step,
+  // so that the tile stays under the finger however many small steps the way came in.
+  startPoint_ = startPoint_.offset(dx, dy);
   auto hold = sharedView();
   if (auto delegate = delegate_.lock()) delegate->HomeItemMoved(*this, dx, dy, kHomeItemTouchMoved);
 }

@@ -149,25 +149,38 @@ bool ServerCore::chaosKeeps(Connection& c, std::vector<uint8_t>& packet) {
   return true;
 }
 
-void ServerCore::chaosHousekeeping() {
+void ServerCore::setAway(bool away) {
+  runOnServer([this, away] {
+    awayAsked_ = away;
+    updateAway();
+  });
+}
+
+void ServerCore::updateAway() {
   const double now = foundation::Clock::now();
   // The whole server away a while: what a client meets when its server stops and starts again.
+  bool away = awayAsked_;
   if (options_.awaySeconds > 0) {
     if (awayFrom_ < 0) awayFrom_ = now;
     const double t = now - awayFrom_;
-    const bool away = t >= options_.awayAt && t < options_.awayAt + options_.awaySeconds;
-    if (away) {
-      if (!away_) foundation::logInfo("testserver: away for %.0f s", options_.awaySeconds);
-      for (auto& listener : listeners_)
-        if (listener) listener->pause();
-      for (auto& [id, c] : conns_)
-        if (!c->closed) close(*c);
-    } else if (away_) {
-      foundation::logInfo("testserver: back");
-      for (int r = 0; r < kRoleCount; ++r) openListener(static_cast<Role>(r));
-    }
-    away_ = away;
+    away = away || (t >= options_.awayAt && t < options_.awayAt + options_.awaySeconds);
   }
+  if (away) {
+    if (!away_) foundation::logInfo("testserver: away");
+    for (auto& listener : listeners_)
+      if (listener) listener->pause();
+    for (auto& [id, c] : conns_)
+      if (!c->closed) close(*c);
+  } else if (away_) {
+    foundation::logInfo("testserver: back");
+    for (int r = 0; r < kRoleCount; ++r) openListener(static_cast<Role>(r));
+  }
+  away_ = away;
+}
+
+void ServerCore::chaosHousekeeping() {
+  const double now = foundation::Clock::now();
+  updateAway();
   // Answers given a time of their own (the login server's late answers) go out at it.
   for (size_t i = 0; i < held_.size();) {
     if (held_[i].due > 0 && now >= held_[i].due)

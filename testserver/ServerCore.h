@@ -230,6 +230,8 @@ class ServerCore {
   void pushForcedLogout(const std::string& text);
   // Closes every connection of the role, as a server that went away does (any thread).
   void dropConnections(Role r);
+  // Away (or back) until told otherwise (any thread); see TestServer::setAway.
+  void setAway(bool away);
   // The flood fault (any thread).
   void startFlood(const FloodOptions& options);
   void stopFlood();
@@ -414,7 +416,10 @@ class ServerCore {
   struct ChaosState;
   std::shared_ptr<ChaosState> chaos_;
   double awayFrom_ = -1;  // the start of the --away count (Clock::now), -1 before it
+  bool awayAsked_ = false;  // setAway(true)
   bool away_ = false;
+  // Server thread: goes away, or comes back, when the --away window or setAway says so.
+  void updateAway();
   int chaosReply_ = 0;  // 0 as usual, 1 swallowed, 2 held back
 };
 

@@ -94,6 +94,10 @@ void TestServer::startFlood(const FloodOptions& options) {
   core_->startFlood(options);
 }
 
+void TestServer::setAway(bool away) {
+  core_->setAway(away);
+}
+
 void TestServer::stopFlood() {
   core_->stopFlood();
 }

@@ -212,6 +212,10 @@ class TestServer {
   // Closes every open connection of a role (the listener stays): what the clients see when a
   // server goes away and another takes its place.
   void dropConnections(Role role);
+  // The whole server away from now on (every connection closed, every port refusing connects),
+  // or back, whatever the --away window says meanwhile: a script's server goes away at a step of
+  // the script rather than at a second of the wall clock.
+  void setAway(bool away);
 
   // Starts the flood fault (replacing one in progress); see FloodOptions.
   void startFlood(const FloodOptions& options);

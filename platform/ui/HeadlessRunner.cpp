@@ -11,6 +11,10 @@
 #include <memory>
 #include <regex>
 #include <sstream>
+#include <thread>
+
+#include <signal.h>
+#include <sys/types.h>
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
@@ -313,6 +317,11 @@ int parseScript(const std::string& text, std::vector<ScriptStep>& steps, int* er
       step.kind = ScriptStepKind::Event;
       step.text = restOfLine(in);
       ok = step.text == "background" || step.text == "foreground";
+    } else if (word == "server") {
+      step.kind = ScriptStepKind::Server;
+      step.text = restOfLine(in);
+      ok = step.text == "away" || step.text == "back" || step.text == "stall" ||
+           step.text == "resume";
     } else if (word == "orientation") {
       step.kind = ScriptStepKind::Orientation;
       ok = readNumbers(in, v, 1) && v[0] >= 1 && v[0] <= 6 && v[0] == std::floor(v[0]);
@@ -835,9 +844,45 @@ bool playInputStep(const ScriptStep& step) {
       openScreen(step.text, step.args);
       runFor(0);
       return true;
+    case ScriptStepKind::Server:
+      // (a script's runner has told the server already; see runScript)
+      runFor(0);
+      return true;
     default:
       return false;
   }
+}
+
+namespace {
+bool g_serverAway = false;
+}  // namespace
+
+bool scriptServerAway() {
+  return g_serverAway;
+}
+
+bool playServerStep(const std::string& what) {
+  const char* text = std::getenv("VERDAN_TEST_SERVER_PID");
+  char* end = nullptr;
+  const long pid = text ? std::strtol(text, &end, 10) : 0;
+  if (!text || !end || *end != '\0' || pid <= 1) {
+    foundation::logError("server %s: no server of the script's own (VERDAN_TEST_SERVER_PID)",
+                         what.c_str());
+    return false;
+  }
+  const int signal = what == "away"    ? SIGUSR1
+                     : what == "back"  ? SIGUSR2
+                     : what == "stall" ? SIGSTOP
+                                       : SIGCONT;
+  if (kill(static_cast<pid_t>(pid), signal) != 0) {
+    foundation::logError("server %s: the server (%ld) is not there", what.c_str(), pid);
+    return false;
+  }
+  g_serverAway = what == "away" || what == "stall";
+  // The server takes a signal of its own within a few milliseconds (a stop at once): the next
+  // step meets it away or back.
+  if (signal == SIGUSR1 || signal == SIGUSR2) std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  return true;
 }
 
 StepRole stepRole(ScriptStepKind kind) {
@@ -875,6 +920,8 @@ int runScript(const std::vector<ScriptStep>& steps, const HeadlessOptions& optio
   }
   for (const auto& step : steps) {
     if (stopRequested()) return kStoppedBySignalStatus;
+    // A script whose server cannot be told cannot show what it means to.
+    if (step.kind == ScriptStepKind::Server && !playServerStep(step.text)) return 1;
     if (playInputStep(step)) continue;
     switch (stepRole(step.kind)) {
       case StepRole::Check:

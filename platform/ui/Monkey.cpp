@@ -661,6 +661,8 @@ std::string scriptLine(const ScriptStep& step) {
       return "key " + step.text;
     case ScriptStepKind::Event:
       return "event " + step.text;
+    case ScriptStepKind::Server:
+      return "server " + step.text;
     case ScriptStepKind::Open: {
       std::string out = "open " + step.text;
       for (const std::string& arg : step.args) out += " " + arg;

@@ -35,7 +35,8 @@ enum class ScriptStepKind {
   Changed,  // expect the text at a point to differ from the one kept there
   Same,     // expect the text at a point to be the one kept there
   AllowOverlap,  // let two named texts overlap in the shots after it
-  Wheel          // Ctrl + wheel notches at a point (the pinches the window plays for them)
+  Wheel,         // Ctrl + wheel notches at a point (the pinches the window plays for them)
+  Server         // the script's test server sent away or back, stalled or resumed
 };
 
 struct ScriptStep {
@@ -46,7 +47,8 @@ struct ScriptStep {
   gfx::Point to;       // drag
   std::string text;    // type: the text; key: the key name; event: background|foreground;
                        // shot: the file name; open: the class name; expect, reject: the text;
-                       // match: the expression; order: the ending its numbers have
+                       // match: the expression; order: the ending its numbers have;
+                       // server: away|back|stall|resume
   std::vector<std::string> args;  // open: the words after the class name
   int orientation = 0;            // orientation: the device orientation number (1 portrait .. 6)
   bool descending = false;        // order: "down" (largest first) or "up"
@@ -164,8 +166,18 @@ struct VirtualClockUse {
   double heldSeconds = 0;
 };
 VirtualClockUse virtualClockUse();
-// Plays an input step (wait, tap, drag, pinch, wheel, type, key, event, orientation, open) as a
-// script does, and true; false (nothing done) for the checks and shots.
+// A script's own test server (its process id in VERDAN_TEST_SERVER_PID, set by the tour) is sent
+// away (every connection closed, connects refused: SIGUSR1) and back (SIGUSR2), or stalled
+// (SIGSTOP: connections open, nothing answered) and resumed by "server" steps, so that an outage
+// begins and ends at a step of the script on whatever clock it plays. Between the two no answer
+// is awaited: the virtual clock goes on as soon as what came in was read (see
+// setAnswersAwaited). False, with an error line, when there is no server to tell.
+bool playServerStep(const std::string& what);
+// True while a script's server is away or stalled.
+bool scriptServerAway();
+
+// Plays an input step (wait, tap, drag, pinch, wheel, type, key, event, orientation, open,
+// server) as a script does, and true; false (nothing done) for the checks and shots.
 bool playInputStep(const ScriptStep& step);
 
 struct HeadlessOptions {

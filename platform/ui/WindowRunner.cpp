@@ -201,6 +201,9 @@ class ScriptPlayer {
       case ScriptStepKind::Open:
         openScreen(s.text, s.args);
         break;
+      case ScriptStepKind::Server:
+        playServerStep(s.text);
+        break;
       default:
         break;
     }

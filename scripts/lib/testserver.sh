@@ -2,14 +2,15 @@
 # copy of the application's bundle whose main.cfg points at it.
 #
 # start_test_server <dir> <server> <resources> [options...]: starts <server> with the options
-# (--ephemeral among them for ports of its own), writing <dir>/server.{out,log,pid}; once it has said its ports, copies
+# (--ephemeral among them for ports of its own), writing <dir>/server.{out,log,pid}; the server
+# ends with the shell that started it, whatever ends that shell. Once it has said its ports, copies
 # <resources> to <dir>/bundle with main.cfg pointing at them. Returns 1 when the server did not
 # start (ports in use?) within 10 s; the pid file is written either way.
 start_test_server() {
   local dir=$1 server=$2 resources=$3
   shift 3
   mkdir -p "$dir"
-  "$server" "$@" >"$dir/server.out" 2>"$dir/server.log" &
+  "$server" "$@" --with-parent >"$dir/server.out" 2>"$dir/server.log" &
   local pid=$! i said=0 role port auth="" http="" trade=""
   echo $pid >"$dir/server.pid"
   # The server's lines are read by the shell itself: campaigns start hundreds of servers.

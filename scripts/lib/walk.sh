@@ -162,7 +162,8 @@ walk_play() {
 # walk_down ("MIN-MAX") seconds; it starts again at the market's minute of that moment (the
 # options' --minute on by the time gone), so the day goes on as the client would meet a server
 # that went away and came back. Writes DIR/server.pid (the server now), DIR/restarts (the count)
-# and a line per restart in DIR/restarts.log. Ends when killed, leaving the last server running.
+# and a line per restart in DIR/restarts.log. Ends when killed; the servers it started end with
+# it (--with-parent), the last one too, and the one it was starting then, not yet in server.pid.
 walk_restarter() {
   local dir=$1 seed=$2
   shift 2
@@ -192,20 +193,24 @@ walk_restarter() {
   local down_min=${walk_down%-*} down_max=${walk_down#*-}
   : >"$dir/restarts.log"
   echo 0 >"$dir/restarts"
+  # The sleeps go in the background so that a kill ends the restarter at once, not after them.
+  trap 'exit 0' TERM INT
   while true; do
-    sleep $(( (min + RANDOM % (max - min + 1)) * walk_minute_seconds ))
+    sleep $(( (min + RANDOM % (max - min + 1)) * walk_minute_seconds )) &
+    wait $!
     local old
     old=$(cat "$dir/server.pid")
     kill "$old" 2>/dev/null
     while kill -0 "$old" 2>/dev/null; do sleep 0.1; done
     down=$((down_min + RANDOM % (down_max - down_min + 1)))
-    sleep "$down"
+    sleep "$down" &
+    wait $!
     local minute=$(( start_minute + ($(date +%s) - started_at) / walk_minute_seconds ))
     local at
     at=$(printf '%02d%02d' $((minute / 60 % 24)) $((minute % 60)))
     local tries said=0 new=""
     for tries in 1 2 3 4 5; do
-      "$server" "${options[@]}" --minute "$at" "${ports[@]}" >"$dir/server.out.$((count + 1))" \
+      "$server" "${options[@]}" --minute "$at" "${ports[@]}" --with-parent >"$dir/server.out.$((count + 1))" \
         2>>"$dir/server.log" &
       new=$!
       local i

@@ -90,16 +90,22 @@ TEST_F(CSocketRace, ARaceEveryAttemptOfWhichFailedEndsAtOnce) {
   list.AddIP(Address(refused1.port()).c_str());
   list.AddIP(Address(refused2.port()).c_str());
   CSocket socket("refused");
+  const std::string request = MakePacket({145, 12, 0, 5}, Filler(20, 'r'));
+  ASSERT_EQ(socket.PutSendData(request.data(), static_cast<int>(request.size())), 1);
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(socket.Connect(list, [](const net::SocketPtr&) {}), 0);
   // Far below the race's 30 s, whatever the machine's load.
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
   EXPECT_EQ(socket.NeedsConnect(), 1);
   EXPECT_EQ(list.GetCount(), 2);
-  // The server back: the next race wins.
+  // The queued request waits for the next connect, which a timer of the application begins: no
+  // answer is on its way meanwhile, and a script's clock must not wait for one.
+  EXPECT_EQ(socket.AwaitedAnswers(), 0);
+  // The server back: the next race wins, and the request is awaited again.
   nettest::LoopbackListener accepting;
   list.AddIP(Address(accepting.port()).c_str());
   EXPECT_EQ(socket.Connect(list, [](const net::SocketPtr&) {}), 1);
+  EXPECT_EQ(socket.AwaitedAnswers(), 1);
   socket.Close();
   socket.JoinAttempts();
 }

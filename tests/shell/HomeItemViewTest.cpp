@@ -140,6 +140,28 @@ TEST_F(HomeItemViewTest, MovesAreReportedInStepsOfSixPoints) {
   EXPECT_EQ(item->startPoint(), Point(0, 0));
 }
 
+// The tile is moved by the reported steps: they add up to the finger's way (less the last short
+// step) whether the way came in a few long moves or in many short ones at fractions of a point,
+// so a drag lands where it is lifted however fast it went.
+TEST_F(HomeItemViewTest, MovesAddUpToTheFingersWayAtAnyPace) {
+  recorder->moveEnabled = true;
+  place(kHomeItemStyleGrid);
+  for (int moves : {1, 7, 48, 150}) {
+    recorder->moves.clear();
+    const Point from(170, 110), to(102, 175);
+    press(from);
+    for (int i = 1; i <= moves; ++i) {
+      const double t = static_cast<double>(i) / moves;
+      moveTo(Point(from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t));
+    }
+    lift(to);
+    int dx = 0, dy = 0;
+    for (const auto& [x, y, status] : recorder->moves) dx += x, dy += y;
+    EXPECT_NEAR(dx, to.x - from.x, 5) << moves << " moves";
+    EXPECT_NEAR(dy, to.y - from.y, 5) << moves << " moves";
+  }
+}
+
 TEST_F(HomeItemViewTest, TapsOnGridAndBarTiles) {
   // A grid tile whose owner does not allow moving reports a tap only when lifted inside.
   auto grid = place(kHomeItemStyleGrid);

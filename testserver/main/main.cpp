@@ -7,15 +7,24 @@
 #include <string>
 #include <thread>
 
+#include <sys/prctl.h>
+#include <unistd.h>
+
 #include "platform/foundation/Log.h"
 #include "testserver/TestServer.h"
 
 namespace {
 
 volatile std::sig_atomic_t gStop = 0;
+// 1 after SIGUSR1 (away), 0 after SIGUSR2 (back): a script's steps send them.
+volatile std::sig_atomic_t gAway = 0;
 
 void OnSignal(int) {
   gStop = 1;
+}
+
+void OnAwaySignal(int signal) {
+  gAway = signal == SIGUSR1 ? 1 : 0;
 }
 
 void Usage() {
@@ -35,6 +44,9 @@ void Usage() {
       "                         [--away AT SECONDS]  gone AT seconds after the start for\n"
       "                             SECONDS: connections closed, connects refused\n"
       "                         [--auth-late SECONDS]  the login server answers SECONDS late\n"
+      "                         SIGUSR1 sends the server away until SIGUSR2 brings it back\n"
+      "                         [--with-parent]   end when the process that started it ends\n"
+      "                             (a script's servers never outlive the script)\n"
       "                         [--flood SECONDS] [--flood-rounds N]\n"
       "                             push to every logged-in quote connection as fast as it\n"
       "                             reads, for SECONDS from the first push and/or N rounds\n"
@@ -57,6 +69,8 @@ void Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const pid_t parent = getppid();
+  bool withParent = false;
   testserver::ServerOptions options;
   options.stepInterval = 3;
   bool verbose = false;
@@ -76,6 +90,8 @@ int main(int argc, char** argv) {
     int role = -1;
     if (a == "--verbose" || a == "-v") {
       verbose = true;
+    } else if (a == "--with-parent") {
+      withParent = true;
     } else if (a == "--ephemeral") {
       options.ports.fill(0);
     } else if (a == "--seed") {
@@ -154,6 +170,11 @@ int main(int argc, char** argv) {
   // Installed before the ports are printed: whoever reads them may signal at once.
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
+  std::signal(SIGUSR1, OnAwaySignal);
+  std::signal(SIGUSR2, OnAwaySignal);
+  // The end of the parent stops the server as a terminate signal does (what --data keeps is
+  // written); a parent gone before this line was reached is seen by its pid.
+  if (withParent && (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != parent)) return 1;
   testserver::TestServer server(options);
   if (!server.start()) return 1;
   server.setKLineInParts(klineParts);
@@ -164,7 +185,15 @@ int main(int argc, char** argv) {
   }
   std::printf("seed %llu date %d\n", static_cast<unsigned long long>(options.seed), server.date());
   std::fflush(stdout);
-  while (!gStop) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // (a short turn: a script that sent the server away goes on a few milliseconds later)
+  for (int away = 0; !gStop; std::this_thread::sleep_for(std::chrono::milliseconds(5))) {
+    if (gAway == away) continue;
+    away = gAway;
+    server.setAway(away != 0);
+    // Said once it holds, for whoever waits for it.
+    std::printf("%s\n", away ? "away" : "back");
+    std::fflush(stdout);
+  }
   server.stop();
   return 0;
 }
