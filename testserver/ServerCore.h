@@ -367,11 +367,14 @@ class ServerCore {
     std::map<std::string, std::string> smsCodes;  // the last code "sent" to each phone
     uint64_t smsCount = 0;
     bool tradeCodeWithoutField21 = false;  // 146/253 answered without the code
-    // The broker's books, moved by transfers (1/100 of the currency): what each asset record's
-    // balance and available funds gained or lost, and each bank account's balance (by account
-    // and currency code) once it has moved.
-    std::map<int, int64_t> fundMoved;
-    std::map<std::string, int64_t> bankBalances;
+    // The broker's books of one trade account, moved by transfers (1/100 of the currency):
+    // what each of its asset records' balance and available funds gained or lost, and each of
+    // its bank accounts' balance (by bank, card and currency code) once it has moved.
+    struct TradeBooks {
+      std::map<int, int64_t> fundMoved;
+      std::map<std::string, int64_t> bankBalances;
+    };
+    std::map<std::string, TradeBooks> tradeBooks;  // by trade account
   };
   AccountSettings accountSettings() const;
   void changeAccountSettings(const std::function<void(AccountSettings&)>& change);
