@@ -323,6 +323,13 @@ void UIHKTransferViewController::viewWillAppear(bool animated) {
 }
 
 void UIHKTransferViewController::viewWillDisappear(bool animated) {
+  // Left while a transfer waits for its answer: the answer will not be taken here, so the
+  // transfer is one of unknown outcome, told from the figures when the screen shows them again.
+  if (const int transfer = m_RequestCode[kTransfer];
+      transfer > 0 && waiter_.takes(static_cast<uint16_t>(transfer))) {
+    PendingUnsettledTransfer() = sending_;
+    m_RequestCode[kTransfer] = -1;
+  }
   renewal_.stop();
   keyboard_.detach();
   waiter_.hide();

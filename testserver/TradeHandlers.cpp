@@ -1,11 +1,15 @@
 // The trade server (key exchange, bank information, transfers) and the verification server,
 // whose requests may also come over the quote port (the client races the quote list for it).
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "core/DataEncrypt.h"
 #include "core/MDBF.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Text.h"
 #include "testserver/ServerCore.h"
 #include "testserver/Table.h"
@@ -246,6 +250,65 @@ int64_t Moved(const ServerCore::AccountSettings::TradeBooks& books, int record) 
   const auto it = books.fundMoved.find(record);
   return it == books.fundMoved.end() ? 0 : it->second;
 }
+
+// With a data folder the books outlive the server: "trade-books.plist" holds, by trade account,
+// what each asset record moved ("funds", by record number) and each bank account's balance once
+// it moved ("banks", by bank/card/currency). An entry that does not read is left out; a file
+// that does not read is set aside and the books start anew.
+constexpr char kTradeBooksFile[] = "trade-books.plist";
+std::string TradeBooksPath(const ServerCore& s) {
+  const std::string& dir = s.options().dataDir;
+  return dir.empty() ? std::string() : (std::filesystem::path(dir) / kTradeBooksFile).string();
+}
+
+void LoadTradeBooks(ServerCore& s) {
+  const std::string path = TradeBooksPath(s);
+  std::error_code ec;
+  if (path.empty() || !std::filesystem::exists(path, ec)) return;
+  const auto read = foundation::PropertyList::readFile(path);
+  if (!read.ok() || !read.value.isDictionary()) {
+    foundation::logError("testserver data: %s does not read; the trade books start anew",
+                         path.c_str());
+    std::filesystem::rename(path, path + ".damaged", ec);
+    return;
+  }
+  std::map<std::string, ServerCore::AccountSettings::TradeBooks> all;
+  for (const auto& [account, stored] : read.value.asDictionary()) {
+    if (!TradeAccountOf(account) || !stored.isDictionary()) continue;
+    ServerCore::AccountSettings::TradeBooks& books = all[account];
+    if (stored["funds"].isDictionary())
+      for (const auto& [record, moved] : stored["funds"].asDictionary()) {
+        char* end = nullptr;
+        const long n = std::strtol(record.c_str(), &end, 10);
+        if (record.empty() || *end != 0 || n < 0 || n >= kAssetRecords || !moved.isInteger())
+          continue;
+        books.fundMoved[static_cast<int>(n)] = moved.toInt();
+      }
+    if (stored["banks"].isDictionary())
+      for (const auto& [key, balance] : stored["banks"].asDictionary())
+        if (balance.isInteger()) books.bankBalances[key] = balance.toInt();
+  }
+  s.changeAccountSettings([&](ServerCore::AccountSettings& a) { a.tradeBooks = std::move(all); });
+}
+
+// Written before the answer that something moved: a server killed after it still has it.
+void KeepTradeBooks(ServerCore& s) {
+  const std::string path = TradeBooksPath(s);
+  if (path.empty()) return;
+  foundation::Dictionary all;
+  for (const auto& [account, books] : s.accountSettings().tradeBooks) {
+    foundation::Dictionary funds, banks, one;
+    for (const auto& [record, moved] : books.fundMoved)
+      funds.set(std::to_string(record), foundation::Value(static_cast<long long>(moved)));
+    for (const auto& [key, balance] : books.bankBalances)
+      banks.set(key, foundation::Value(static_cast<long long>(balance)));
+    one.set("funds", foundation::Value(std::move(funds)));
+    one.set("banks", foundation::Value(std::move(banks)));
+    all.set(account, foundation::Value(std::move(one)));
+  }
+  if (!foundation::PropertyList::writeFile(path, foundation::Value(std::move(all))))
+    foundation::logError("testserver data: %s not written", path.c_str());
+}
 std::string Money(int64_t cents) {
   return foundation::format("%s%lld.%02lld", cents < 0 ? "-" : "",
                             static_cast<long long>((cents < 0 ? -cents : cents) / 100),
@@ -477,6 +540,7 @@ void Transfer(ServerCore& s, Connection& c, const Request& req) {
     s.replyError(c, req, refusal, false);
     return;
   }
+  KeepTradeBooks(s);
   TableWriter w;
   w.utf16(15, in ? "银行转证券委托已提交" : "证券转银行委托已提交");
   w.text(35, foundation::format("%08u",
@@ -545,6 +609,7 @@ void Verify(ServerCore& s, Connection& c, const Request& req) {
 }  // namespace
 
 void RegisterTradeHandlers(ServerCore& s) {
+  LoadTradeBooks(s);
   s.on(Role::Trade, kMainTypeTrade, 0, SessionKey);
   s.on(Role::Trade, kMainTypeTrade, 1, TradeLogin);
   s.on(Role::Trade, kMainTypeTrade, 40, ForTradeLogin(BankInfo, 16));

@@ -92,6 +92,29 @@ TEST_F(TransferOutcomeTest, ATransferWithoutAnswerIsToldUnknownThenWhatBecameOfI
   }
 }
 
+// Left while the transfer waits for its answer, which then comes to a screen out of sight: the
+// transfer is told from the figures when a transfer screen shows them again.
+TEST_F(TransferOutcomeTest, ATransferLeftBeforeItsAnswerIsToldWhenTheScreenShowsAgain) {
+  LaunchAndLogIn();
+  auto screen = Open(1);
+  server->setFault(Role::Trade, RequestKind{146, 41}, Fault::Hold, 1);
+  Fill(*screen, "123456", "654321", "300");
+  auto confirm = AlertWithTag(kTransferConfirmTag);
+  ASSERT_TRUE(confirm);
+  confirm->pressButtonAtIndex(1);
+  ASSERT_TRUE(WaitForRequests(Role::Trade, 146, 41, 1));
+  Navigation()->popViewControllerAnimated(false);
+  server->releaseHeld(Role::Trade);
+  Settle();
+  ASSERT_TRUE(PendingUnsettledTransfer().has_value());
+  auto again = Open(1);
+  auto told = WaitForAlert([](ui::AlertView& a) { return a.title() == kTransferDoneTitle; });
+  ASSERT_TRUE(told);
+  EXPECT_NE(told->message().find("转出 300.00"), std::string::npos);
+  EXPECT_TRUE(pump([&] { return again->transferableLabel()->text() == "7700.00"; }));
+  EXPECT_FALSE(PendingUnsettledTransfer().has_value());
+}
+
 // What the figures of before and after say of the transfer, in either direction.
 TEST(TransferOutcome, TheFiguresTellDoneNotDoneOrUnclear) {
   struct Case {

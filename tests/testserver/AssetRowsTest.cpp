@@ -2,6 +2,8 @@
 // account with its one balance.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
@@ -338,6 +340,48 @@ TEST(AssetRows, EachTradeAccountKeepsItsOwnBooksAndPasswords) {
   GetDataCenter().SetAccount("");
   GetDataCenter().SetAssetPassword("");
   server.stop();
+}
+
+// With a data folder the trade books outlive the server: a transfer made before a restart is in
+// the figures after it. A books file that does not read is set aside and the books start anew.
+TEST(AssetRows, TheTradeBooksOutliveTheServerWithADataFolder) {
+  const std::string dir = ::testing::TempDir() + "trade-books";
+  std::filesystem::remove_all(dir);
+  auto o = testserver::ServerOptions::Ephemeral();
+  o.dataDir = dir;
+  auto availableAfterStart = [&](bool transfer) {
+    testserver::TestServer server(o);
+    EXPECT_TRUE(server.start());
+    server.setMinute(10 * 60);
+    GetDataCenter().Reset();
+    GetDataCenter().SetAccount("880001");
+    GetDataCenter().SetAssetPassword("112233");
+    TestClient trade(server.port(Role::Trade), GetDataCenter().GetSessionKey().c_str());
+    EXPECT_FALSE(AskTradeLogin(trade).error());
+    if (transfer) {
+      QueueCapture capture;
+      MakeRequest_Transfer(GlobalTradeRequest(), 0, "8800011000", "654321", "01",
+                           "6222020200112233", "123456", 0, "300.00", 0);
+      const auto packets = capture.take(SendQueueKind::Trade);
+      EXPECT_TRUE(packets.size() == 1u && trade.send(packets[0]));
+      EXPECT_FALSE(trade.receiveReply().error());
+    }
+    const auto rows = AssetRowsByAccount(trade);
+    server.stop();
+    GetDataCenter().Reset();
+    GetDataCenter().SetAccount("");
+    GetDataCenter().SetAssetPassword("");
+    return rows.count("8800011000") ? rows.at("8800011000").available : std::string();
+  };
+  EXPECT_EQ(availableAfterStart(true), "7700.00");
+  EXPECT_EQ(availableAfterStart(false), "7700.00");
+  {
+    std::ofstream damaged(dir + "/trade-books.plist", std::ios::trunc);
+    damaged << "<plist><dict><key>880001";
+  }
+  EXPECT_EQ(availableAfterStart(false), "8000.00");
+  EXPECT_TRUE(std::filesystem::exists(dir + "/trade-books.plist.damaged"));
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
