@@ -456,6 +456,12 @@ int ReadStoredUser(const foundation::Value& stored, UserState& u);
 std::string StoredUserFile(const std::string& name);
 bool StoredUserName(const std::string& file, std::string& name);
 
+// The trade books as the data folder keeps them (TradeHandlers.cpp), and back: ReadTradeBooks
+// fills what reads and returns how many entries did not (-1: nothing read at all).
+using TradeBooksByAccount = std::map<std::string, ServerCore::AccountSettings::TradeBooks>;
+foundation::Value StoredTradeBooks(const TradeBooksByAccount& books);
+int ReadTradeBooks(const foundation::Value& stored, TradeBooksByAccount& books);
+
 // Reads a record-table request body; false when it does not parse.
 bool ParseTable(const Request& req, MDBF& table);
 

@@ -266,28 +266,17 @@ void LoadTradeBooks(ServerCore& s) {
   std::error_code ec;
   if (path.empty() || !std::filesystem::exists(path, ec)) return;
   const auto read = foundation::PropertyList::readFile(path);
-  if (!read.ok() || !read.value.isDictionary()) {
+  TradeBooksByAccount all;
+  const int damaged = read.ok() ? ReadTradeBooks(read.value, all) : -1;
+  if (damaged < 0) {
     foundation::logError("testserver data: %s does not read; the trade books start anew",
                          path.c_str());
     std::filesystem::rename(path, path + ".damaged", ec);
     return;
   }
-  std::map<std::string, ServerCore::AccountSettings::TradeBooks> all;
-  for (const auto& [account, stored] : read.value.asDictionary()) {
-    if (!TradeAccountOf(account) || !stored.isDictionary()) continue;
-    ServerCore::AccountSettings::TradeBooks& books = all[account];
-    if (stored["funds"].isDictionary())
-      for (const auto& [record, moved] : stored["funds"].asDictionary()) {
-        char* end = nullptr;
-        const long n = std::strtol(record.c_str(), &end, 10);
-        if (record.empty() || *end != 0 || n < 0 || n >= kAssetRecords || !moved.isInteger())
-          continue;
-        books.fundMoved[static_cast<int>(n)] = moved.toInt();
-      }
-    if (stored["banks"].isDictionary())
-      for (const auto& [key, balance] : stored["banks"].asDictionary())
-        if (balance.isInteger()) books.bankBalances[key] = balance.toInt();
-  }
+  if (damaged > 0)
+    foundation::logError("testserver data: %d damaged entries of %s left out", damaged,
+                         path.c_str());
   s.changeAccountSettings([&](ServerCore::AccountSettings& a) { a.tradeBooks = std::move(all); });
 }
 
@@ -295,18 +284,7 @@ void LoadTradeBooks(ServerCore& s) {
 void KeepTradeBooks(ServerCore& s) {
   const std::string path = TradeBooksPath(s);
   if (path.empty()) return;
-  foundation::Dictionary all;
-  for (const auto& [account, books] : s.accountSettings().tradeBooks) {
-    foundation::Dictionary funds, banks, one;
-    for (const auto& [record, moved] : books.fundMoved)
-      funds.set(std::to_string(record), foundation::Value(static_cast<long long>(moved)));
-    for (const auto& [key, balance] : books.bankBalances)
-      banks.set(key, foundation::Value(static_cast<long long>(balance)));
-    one.set("funds", foundation::Value(std::move(funds)));
-    one.set("banks", foundation::Value(std::move(banks)));
-    all.set(account, foundation::Value(std::move(one)));
-  }
-  if (!foundation::PropertyList::writeFile(path, foundation::Value(std::move(all))))
+  if (!foundation::PropertyList::writeFile(path, StoredTradeBooks(s.accountSettings().tradeBooks)))
     foundation::logError("testserver data: %s not written", path.c_str());
 }
 std::string Money(int64_t cents) {
@@ -607,6 +585,64 @@ void Verify(ServerCore& s, Connection& c, const Request& req) {
 }
 
 }  // namespace
+
+foundation::Value StoredTradeBooks(const TradeBooksByAccount& books) {
+  foundation::Dictionary all;
+  for (const auto& [account, one] : books) {
+    foundation::Dictionary funds, banks, entry;
+    for (const auto& [record, moved] : one.fundMoved)
+      funds.set(std::to_string(record), foundation::Value(static_cast<long long>(moved)));
+    for (const auto& [key, balance] : one.bankBalances)
+      banks.set(key, foundation::Value(static_cast<long long>(balance)));
+    entry.set("funds", foundation::Value(std::move(funds)));
+    entry.set("banks", foundation::Value(std::move(banks)));
+    all.set(account, foundation::Value(std::move(entry)));
+  }
+  return foundation::Value(std::move(all));
+}
+
+int ReadTradeBooks(const foundation::Value& stored, TradeBooksByAccount& books) {
+  if (!stored.isDictionary()) return -1;
+  int damaged = 0;
+  for (const auto& [account, entry] : stored.asDictionary()) {
+    if (!TradeAccountOf(account) || !entry.isDictionary()) {
+      ++damaged;
+      continue;
+    }
+    ServerCore::AccountSettings::TradeBooks& one = books[account];
+    const foundation::Value& funds = entry["funds"];
+    const foundation::Value& banks = entry["banks"];
+    if (!funds.isDictionary() || !banks.isDictionary()) ++damaged;
+    if (funds.isDictionary()) {
+      for (const auto& [record, moved] : funds.asDictionary()) {
+        char* end = nullptr;
+        const long n = std::strtol(record.c_str(), &end, 10);
+        // Only the written form of a record number: "7", never "07" or "+7".
+        if (record.empty() || *end != 0 || n < 0 || n >= kAssetRecords || !moved.isInteger() ||
+            std::to_string(n) != record) {
+          ++damaged;
+          continue;
+        }
+        one.fundMoved[static_cast<int>(n)] = moved.toInt();
+      }
+    }
+    if (banks.isDictionary()) {
+      for (const auto& [key, balance] : banks.asDictionary()) {
+        // A key as written: bank/card/currency, printable and short.
+        const bool plain = !key.empty() && key.size() <= 64 &&
+                           std::all_of(key.begin(), key.end(), [](char ch) {
+                             return ch > 0x20 && ch < 0x7F;
+                           });
+        if (!plain || !balance.isInteger()) {
+          ++damaged;
+          continue;
+        }
+        one.bankBalances[key] = balance.toInt();
+      }
+    }
+  }
+  return damaged;
+}
 
 void RegisterTradeHandlers(ServerCore& s) {
   LoadTradeBooks(s);
