@@ -260,6 +260,11 @@ void AccountManager::fitFormContent() {
   form_->setContentSize(gfx::Size(form_->bounds().width(), bottom));
 }
 
+bool AccountManager::textFieldShouldChangeCharactersInRange(ui::TextField& field, ui::TextRange,
+                                                   const std::string& text) {
+  return &field != password_.get() || accountui::TakesPasswordInput(text);
+}
+
 void AccountManager::textFieldDidBeginEditing(ui::TextField&) {
   keyboard_.reveal();
 }

@@ -87,6 +87,9 @@ class AccountManager : public ui::ViewController,
   struct LetGoOnceFinished;
   // The focus moved to a field with the keyboard up: it comes into view with 登录.
   void textFieldDidBeginEditing(ui::TextField& field) override;
+  // A password takes only what the login can send.
+  bool textFieldShouldChangeCharactersInRange(ui::TextField& field, ui::TextRange range,
+                                              const std::string& text) override;
 
   // --- Requests and answers ---
   void Request_RenZhengLogin(bool flag);

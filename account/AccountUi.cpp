@@ -33,6 +33,21 @@ const char* PasswordProblem(const std::string& typed) {
   return nullptr;
 }
 
+bool TakesPasswordInput(const std::string& inserted) {
+  for (unsigned char c : inserted) {
+    if (c < 0x20 || c > 0x7E) {
+      ShowMessageAlert(kPasswordCharsText);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool PasswordInput::textFieldShouldChangeCharactersInRange(ui::TextField&, ui::TextRange,
+                                                           const std::string& string) {
+  return TakesPasswordInput(string);
+}
+
 std::shared_ptr<ui::GestureRecognizer> TapBesideClosesKeyboard(const std::shared_ptr<ui::View>& view) {
   std::weak_ptr<ui::View> weak = view;
   auto tap = ui::TapGestureRecognizer::create([weak](ui::GestureRecognizer& recognizer) {

@@ -17,6 +17,7 @@
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 #include "shell/WaitingBox.h"
+#include "widgets/ScreenParts.h"
 #include "widgets/SmallBoxes.h"
 
 inline constexpr char kLoginWaitingText[] = "正在登录，请等待...";
@@ -56,6 +57,16 @@ const char* UserNameProblem(const std::string& typed);
 // nothing typed, kPasswordCharsText for anything else (a Chinese character, an emoji), which the
 // session's ASCII store cannot hold and would otherwise send as an empty password.
 const char* PasswordProblem(const std::string& typed);
+// Whether a password field takes the text being typed or pasted into it: printable ASCII only.
+// Anything else is refused at once and kPasswordCharsText says why.
+bool TakesPasswordInput(const std::string& inserted);
+// The delegate of a password field whose screen has no delegate of its own for it: the return
+// key closes the keyboard and TakesPasswordInput judges what is typed.
+class PasswordInput : public ReturnClosesKeyboard {
+ public:
+  bool textFieldShouldChangeCharactersInRange(ui::TextField& field, ui::TextRange range,
+                                              const std::string& string) override;
+};
 
 // Calls fn(object) on a tap of the control while the object lives.
 template <class T, class Fn>

@@ -5,6 +5,7 @@
 #include "core/CoreText.h"
 #include "core/MDBF.h"
 #include "core/ValueMath.h"
+#include "platform/foundation/Text.h"
 
 namespace {
 
@@ -96,4 +97,24 @@ bool ParseAmountText(const std::string& text, double* value) {
   if (!ReadTypedDecimal(text, 2, 2, &cents)) return false;
   if (value) *value = static_cast<double>(cents) / 100.0;
   return true;
+}
+
+bool ParseMoneyCents(const std::string& text, int64_t* cents) {
+  return ReadTypedDecimal(text, 2, 2, cents);
+}
+
+std::string CentsText(int64_t cents) {
+  const uint64_t magnitude =
+      cents < 0 ? 0 - static_cast<uint64_t>(cents) : static_cast<uint64_t>(cents);
+  return foundation::format("%s%llu.%02llu", cents < 0 ? "-" : "",
+                            static_cast<unsigned long long>(magnitude / 100),
+                            static_cast<unsigned long long>(magnitude % 100));
+}
+
+TransferOutcome SettleTransfer(int type, int64_t cents, int64_t availableBefore,
+                               int64_t availableAfter) {
+  const int64_t moved = vmath::SatSub(availableAfter, availableBefore);
+  if (moved == 0) return TransferOutcome::NotDone;
+  if (cents > 0 && moved == (type == 0 ? cents : vmath::SatNeg(cents))) return TransferOutcome::Done;
+  return TransferOutcome::Unclear;
 }

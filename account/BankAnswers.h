@@ -46,3 +46,16 @@ AssetPaging AssetPages(int32_t start, int32_t held, int32_t total, int32_t pageS
 // An amount as typed, read by the one typed-number reader (ReadTypedDecimal) with the two
 // decimals of money. The value goes to `value`.
 bool ParseAmountText(const std::string& text, double* value);
+
+// A money text of a server answer ("9700.00") as 1/100 of the currency: false for anything else.
+bool ParseMoneyCents(const std::string& text, int64_t* cents);
+// 1/100 of the currency as the answers write it: "300.00".
+std::string CentsText(int64_t cents);
+
+// What became of a transfer whose answer never came, from the available funds of the fund
+// account it names before it was sent and once the trade server answers again: moved by its
+// amount in its direction (type 0 in, 1 out), not moved at all, or moved otherwise (another
+// transfer meanwhile: nothing can be told for sure).
+enum class TransferOutcome { Done, NotDone, Unclear };
+TransferOutcome SettleTransfer(int type, int64_t cents, int64_t availableBefore,
+                               int64_t availableAfter);

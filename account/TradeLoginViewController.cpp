@@ -76,10 +76,9 @@ void TradeLoginViewController::loadView() {
       accountui::MakeField(gfx::Rect(12, kFormTop, 118, kFormHeight), "资金账号", false);
   passwordField_ =
       accountui::MakeField(gfx::Rect(136, kFormTop, 110, kFormHeight), "交易密码", true);
-  for (const auto& field : {accountField_, passwordField_}) {
-    field->setDelegate(returnCloses_);
-    view->addSubview(field);
-  }
+  accountField_->setDelegate(returnCloses_);
+  passwordField_->setDelegate(passwordInput_);
+  for (const auto& field : {accountField_, passwordField_}) view->addSubview(field);
   loginButton_ = accountui::MakeButton("登录", gfx::Rect(252, kFormTop, w - 264, kFormHeight));
   view->addSubview(loginButton_);
   table_ = ui::TableView::create(gfx::Rect(0, kMenuTop, w, frame.height() - kMenuTop),

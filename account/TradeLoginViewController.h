@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "account/AccountUi.h"
 #include "account/SmsVerify.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Button.h"
@@ -95,6 +96,8 @@ class TradeLoginViewController : public ui::ViewController,
   std::shared_ptr<ui::TextField> accountField_, passwordField_;
   std::shared_ptr<ui::Button> loginButton_;
   std::shared_ptr<ReturnClosesKeyboard> returnCloses_ = std::make_shared<ReturnClosesKeyboard>();
+  std::shared_ptr<accountui::PasswordInput> passwordInput_ =
+      std::make_shared<accountui::PasswordInput>();
   RequestWaiter waiter_;
   bool loginAfterKey_ = false;  // the login waits for the key exchange's answer
   std::string loggingIn_[2];    // the account and password of the login under way

@@ -89,6 +89,7 @@ void EndTradeLogin() {
     if (MDBF* table = GetDataCenter().GetTable(n)) table->Clear();
   ForgetTradeChannel();
   DataOwner().reset();
+  PendingUnsettledTransfer().reset();
   foundation::NotificationCenter::defaultCenter().removeObserversOf(&g_sessionFollower);
   foundation::NotificationCenter::defaultCenter().post(kTradeSessionEndedNotification);
 }
@@ -97,4 +98,9 @@ void NoteTradeDataShown() {
   // Data of a session that ended unnoticed (its end was not followed) goes before the new one's.
   if (DataOwner() && *DataOwner() != GetSessionUserName()) EndTradeLogin();
   FollowSession(GetSessionUserName());
+}
+
+std::optional<UnsettledTransfer>& PendingUnsettledTransfer() {
+  static std::optional<UnsettledTransfer> transfer;
+  return transfer;
 }

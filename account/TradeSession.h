@@ -10,6 +10,8 @@
 // close), so that nothing of the account is left for the next user to see.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 inline constexpr char kTradeSessionEndedNotification[] = "TradeSessionEnded";
@@ -30,3 +32,21 @@ void EndTradeLogin();
 // A screen shows (or is about to show) trade data of the session in force: from now on the
 // session's end is followed and ends the trade data too. Main thread.
 void NoteTradeDataShown();
+
+// A transfer sent whose answer never came (the trade server went silent after it): it may have
+// been carried out or not. It is kept, for the trade account it was sent on, until the figures
+// asked once the trade server answers again tell what became of it, or the session ends.
+struct UnsettledTransfer {
+  std::string user;          // the session user
+  std::string tradeAccount;  // the trade login's account
+  int type = 0;              // the transfer screen's type: 0 in, 1 out
+  int64_t cents = 0;         // the amount, 1/100
+  std::string bank, currency;
+  // The fund account the transfer names and, when it was on the page shown, its asset record
+  // (its index among all records, -1 unknown) and the available funds it showed before (1/100).
+  std::string fundAccount;
+  int record = -1;
+  int64_t availableBefore = 0;
+};
+// The transfer of unknown outcome of the session in force, if any; reset by EndTradeLogin.
+std::optional<UnsettledTransfer>& PendingUnsettledTransfer();

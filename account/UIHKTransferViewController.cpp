@@ -323,6 +323,13 @@ void UIHKTransferViewController::viewWillAppear(bool animated) {
 }
 
 void UIHKTransferViewController::viewWillDisappear(bool animated) {
+  // Left while a transfer waits for its answer: the answer will not be taken here, so the
+  // transfer is one of unknown outcome, told from the figures when the screen shows them again.
+  if (const int transfer = m_RequestCode[kTransfer];
+      transfer > 0 && waiter_.takes(static_cast<uint16_t>(transfer))) {
+    PendingUnsettledTransfer() = sending_;
+    m_RequestCode[kTransfer] = -1;
+  }
   renewal_.stop();
   keyboard_.detach();
   waiter_.hide();
@@ -438,6 +445,14 @@ void UIHKTransferViewController::transferButton() {
     ShowMessageAlert(fundSide == 1 ? "请输入资金密码" : "请输入交易密码");
     return;
   }
+  // A password the trade channel cannot carry would go as none.
+  for (ui::TextField* field : {m_pEditBankPWD.get(), m_pEditAssetPWD.get()}) {
+    if (field->isHidden() || field->text().empty()) continue;
+    if (const char* problem = accountui::PasswordProblem(field->text())) {
+      ShowMessageAlert(problem);
+      return;
+    }
+  }
   const std::string amount = m_pEditMoney->text();
   if (amount.empty() || amount == "0") {
     ShowMessageAlert("请输入金额");
@@ -450,10 +465,17 @@ void UIHKTransferViewController::transferButton() {
     ShowMessageAlert("请输入正确的金额");
     return;
   }
-  const std::string message = foundation::format(
+  std::string message = foundation::format(
       "银行：%s\r\n币种：%s\r\n金额：%0.2f\r\n交易类别：%s\r\n\r\n您确认要转账吗？",
       m_pCtrlBankSel->currentText().c_str(), m_pCtrlMoneySel->currentText().c_str(), value,
       m_transferType == 0 ? "转入" : "转出");
+  // A transfer of unknown outcome may have been carried out: the next one names it.
+  if (const auto& pending = PendingUnsettledTransfer();
+      pending && pending->user == GetSessionUserName())
+    message = foundation::format("注意：此前的转账（%s %s %s）未收到答复，可能已经完成。\r\n\r\n",
+                                 pending->bank.c_str(), pending->currency.c_str(),
+                                 UnsettledName(*pending).c_str()) +
+              message;
   auto alert = myUIAlertView::create("转账确认", message, sharedAs<ui::AlertViewDelegate>(), "取消",
                                      {"确认"});
   alert->setTag(kTransferConfirmTag);
@@ -477,11 +499,17 @@ void UIHKTransferViewController::doTransfer() {
   const int currencyIndex = m_pCtrlMoneySel->currentIndex();
   if (!Within(currencyIndex, bank.currencies.size())) return;
   const int currency = std::atoi(bank.currencies[static_cast<size_t>(currencyIndex)].c_str());
+  // The fund account of the bank in the chosen currency on the page shown (the broker takes it as
+  // it is), else the bank's first there (the broker takes that bank's of the currency).
   std::string fundAccount = GetDataCenter().GetAccount();
-  for (int i = 0; i < m_listdbf.GetRecordNum(); ++i) {
-    m_listdbf.Seek(i);
-    if (m_listdbf.GetNSString(20) == bank.code) {
+  int fundRow = -1;
+  for (int pass = 0; pass < 2 && fundRow < 0; ++pass) {
+    for (int i = 0; i < m_listdbf.GetRecordNum(); ++i) {
+      m_listdbf.Seek(i);
+      if (m_listdbf.GetNSString(20) != bank.code) continue;
+      if (pass == 0 && (!m_listdbf.GetFieldData(6) || m_listdbf.GetInt(6) != currency)) continue;
       fundAccount = m_listdbf.GetNSString(1);
+      fundRow = pass == 0 ? i : -2;
       break;
     }
   }
@@ -500,6 +528,25 @@ void UIHKTransferViewController::doTransfer() {
       FundSideValue(m_nCurrentPwdFlag, m_transferType) == 2 && m_pEditAssetPWD->isHidden();
   const std::string assetPassword =
       loginPassword ? GetDataCenter().GetAssetPassword() : m_pEditAssetPWD->text();
+  // What the transfer is, should its answer never come: the figure it would move is the
+  // available funds of its fund account's record.
+  sending_ = UnsettledTransfer{};
+  sending_.user = GetSessionUserName();
+  sending_.tradeAccount = TradeLoginAccount();
+  sending_.type = m_transferType;
+  int64_t cents = 0;
+  if (ParseMoneyCents(amount, &cents)) sending_.cents = cents;
+  sending_.bank = m_pCtrlBankSel->currentText();
+  sending_.currency = m_pCtrlMoneySel->currentText();
+  sending_.fundAccount = fundAccount;
+  if (fundRow >= 0) {
+    m_listdbf.Seek(fundRow);
+    int64_t available = 0;
+    if (ParseMoneyCents(m_listdbf.GetNSString(32), &available)) {
+      sending_.record = m_listdbf.GetStartRecNum() + fundRow;
+      sending_.availableBefore = available;
+    }
+  }
   m_RequestCode[kTransfer] = MakeRequest_Transfer(
       GlobalTradeRequest(), 0, fundAccount.c_str(), assetPassword.c_str(), bank.code.c_str(),
       bankAccount.c_str(), bankPassword.c_str(), currency, amount.c_str(),
@@ -572,6 +619,16 @@ void UIHKTransferViewController::recvmsg(const foundation::Notification& notific
     }
     m_RequestCode[slot] = -1;
     MDBF table;
+    if (child == TradeChild::kTransfer && view.header.isError()) {
+      // A refusal that states the figures (what may go out, a balance) says those shown are
+      // out of date: they are asked again.
+      const std::string reason = view.errorText();
+      ShowErrorText(view);
+      if (IsTradeLoggedIn() && (reason.find("可转") != std::string::npos ||
+                                reason.find("余额") != std::string::npos))
+        renewAfterTransfer();
+      return;
+    }
     if (!takeAnswer(view, table) || !last) return;
     if (child == TradeChild::kTransfer) {
       showAccountAlert(foundation::format("您的请求已送出, 流水号：%s", table.GetNSString(35).c_str()),
@@ -586,6 +643,10 @@ void UIHKTransferViewController::recvmsg(const foundation::Notification& notific
     } else {
       m_pKZZJLabel->setText(table.GetNSString(73));
     }
+    return;
+  }
+  if (child == m_cols.func && code == settleCode_) {
+    takeSettlement(view);
     return;
   }
   if (child == m_cols.func && code == m_RequestCode[kAssets]) {
@@ -608,6 +669,7 @@ void UIHKTransferViewController::recvmsg(const foundation::Notification& notific
       updateTableViewStatus();
       renewal_.answered(static_cast<uint16_t>(code));
       renewed();
+      settleUnknownTransfer();
       return;
     }
     if (!waiter_.takes(static_cast<uint16_t>(code))) return;
@@ -623,6 +685,8 @@ void UIHKTransferViewController::recvmsg(const foundation::Notification& notific
       requestBankInfo();
     else
       hideWaiting();
+    // The trade server answers again: a transfer whose answer never came can be told.
+    settleUnknownTransfer();
   }
 }
 
@@ -674,6 +738,7 @@ void UIHKTransferViewController::tradeSessionEnded() {
 void UIHKTransferViewController::emptyTradeData() {
   dataUser_ = GetSessionUserName();
   m_RequestCode.fill(-1);
+  settleCode_ = -1;
   banksAfterAssets_ = false;
   banksIncoming_.reset();
   assetsIncoming_.reset();
@@ -825,14 +890,99 @@ void UIHKTransferViewController::fitAssetTable() {
 }
 
 void UIHKTransferViewController::handleTimeoutRequest() {
+  const int transfer = m_RequestCode[kTransfer];
+  const bool transferUnanswered = transfer > 0 && waiter_.takes(static_cast<uint16_t>(transfer));
   waiter_.failed();
   GetDataCenter().Reset();
-  VerdanAppDelegate::PostTradeErrorMsgMessage(kTimeoutText);
+  if (!transferUnanswered) {
+    VerdanAppDelegate::PostTradeErrorMsgMessage(kTimeoutText);
+    return;
+  }
+  // The transfer went out and its answer never came: the broker may have carried it out. It is
+  // not told as failed, the form keeps nothing to send it again with, and what became of it is
+  // told once the trade server answers again.
+  m_RequestCode[kTransfer] = -1;
+  PendingUnsettledTransfer() = sending_;
+  resetContent();
+  closeKeyboard();
+  showAccountAlert(kTransferUnknownText, kTransferUnknownTitle);
+}
+
+std::string UIHKTransferViewController::UnsettledName(const UnsettledTransfer& transfer) {
+  return foundation::format("%s %s", transfer.type == 0 ? "转入" : "转出",
+                            CentsText(transfer.cents).c_str());
+}
+
+void UIHKTransferViewController::settleUnknownTransfer() {
+  const auto& pending = PendingUnsettledTransfer();
+  if (!pending || settleCode_ > 0 || !IsTradeLoggedIn()) return;
+  if (pending->user != GetSessionUserName() || pending->tradeAccount != TradeLoginAccount()) return;
+  if (pending->record < 0) {
+    // Its fund account was not on the page shown: no figure of before to tell it by.
+    const std::string text = foundation::format(
+        "此前未收到答复的转账（%s %s %s）无法确定是否完成，请查看资金记录核对后再操作。",
+        pending->bank.c_str(), pending->currency.c_str(), UnsettledName(*pending).c_str());
+    PendingUnsettledTransfer().reset();
+    showAccountAlert(text, kTransferUnknownTitle);
+    return;
+  }
+  settleCode_ = MakeRequest_BankInfo(GlobalTradeRequest(), 0, static_cast<uint8_t>(m_cols.func),
+                                     pending->record, 1, "", m_cols.field,
+                                     static_cast<uint8_t>(m_cols.bigFunc));
+  if (settleCode_ <= 0) settleCode_ = -1;
+}
+
+void UIHKTransferViewController::takeSettlement(const ReceiveRecordView& view) {
+  settleCode_ = -1;
+  auto& pending = PendingUnsettledTransfer();
+  // A refusal or an answer of another login leaves it to be asked again.
+  if (!pending || view.header.isError() || !IsTradeLoggedIn() ||
+      pending->tradeAccount != TradeLoginAccount())
+    return;
+  MDBF table;
+  int64_t after = 0;
+  if (table.Parse(view.body, view.bodyLen) < 0 || table.GetRecordNum() < 1) return;
+  table.Seek(0);
+  const UnsettledTransfer transfer = *pending;
+  const bool same = table.GetNSString(1) == transfer.fundAccount;
+  const TransferOutcome outcome =
+      same && ParseMoneyCents(table.GetNSString(32), &after)
+          ? SettleTransfer(transfer.type, transfer.cents, transfer.availableBefore, after)
+          : TransferOutcome::Unclear;
+  pending.reset();
+  const std::string what = foundation::format("%s %s %s", transfer.bank.c_str(),
+                                              transfer.currency.c_str(),
+                                              UnsettledName(transfer).c_str());
+  switch (outcome) {
+    case TransferOutcome::Done:
+      showAccountAlert(foundation::format("此前未收到答复的转账（%s）已经完成，资金账号%s的可用"
+                                          "资金现为%s。",
+                                          what.c_str(), transfer.fundAccount.c_str(),
+                                          CentsText(after).c_str()),
+                       kTransferDoneTitle);
+      break;
+    case TransferOutcome::NotDone:
+      showAccountAlert(foundation::format("此前未收到答复的转账（%s）没有执行，资金未变动。如仍需"
+                                          "转账，请重新提交。",
+                                          what.c_str()),
+                       kTransferNotDoneTitle);
+      break;
+    case TransferOutcome::Unclear:
+      showAccountAlert(foundation::format("此前未收到答复的转账（%s）无法确定是否完成：资金账号%s"
+                                          "另有变动，请查看资金记录核对后再操作。",
+                                          what.c_str(), transfer.fundAccount.c_str()),
+                       kTransferUnknownTitle);
+      break;
+  }
+  // The figures shown are from before: asked again.
+  renewAfterTransfer();
 }
 
 bool UIHKTransferViewController::textFieldShouldChangeCharactersInRange(ui::TextField& field,
                                                                         ui::TextRange,
                                                                         const std::string& text) {
+  if (&field == m_pEditBankPWD.get() || &field == m_pEditAssetPWD.get())
+    return accountui::TakesPasswordInput(text);
   if (&field != m_pEditMoney.get()) return true;
   return text.find_first_not_of("0123456789.") == std::string::npos;
 }

@@ -10,6 +10,7 @@
 
 #include "account/AccountUi.h"
 #include "account/BankAnswers.h"
+#include "account/TradeSession.h"
 #include "core/MDBF.h"
 #include "core/ReceiveRecord.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -34,6 +35,14 @@ inline constexpr int kTransferConfirmTag = 101;
 inline constexpr char kTransferNotesTitle[] = "转账业务说明";
 // Over the asset table while the figures after a transfer have not come yet.
 inline constexpr char kFiguresNotRenewedText[] = "资金数据尚未更新，正在重新查询…";
+// A transfer whose answer never came may have been carried out: it is not told as failed, and
+// what became of it is told once the trade server answers again.
+inline constexpr char kTransferUnknownTitle[] = "转账结果未知";
+inline constexpr char kTransferUnknownText[] =
+    "转账请求已送出，但未收到答复，这笔转账可能已经完成。请勿重复转账：重新登录交易后将查询资金，"
+    "告知这笔转账的结果。";
+inline constexpr char kTransferDoneTitle[] = "转账已完成";
+inline constexpr char kTransferNotDoneTitle[] = "转账未完成";
 
 class UIHKTransferViewController : public UICustomTableBaseController,
                                    public DropDownListDelegate,
@@ -76,6 +85,10 @@ class UIHKTransferViewController : public UICustomTableBaseController,
   void parseBankInfo(MDBF& table);
   void adjustPosition(int32_t flag);
 
+  // Asks the fund account's record of a transfer of unknown outcome of this trade login, to tell
+  // what became of it.
+  void settleUnknownTransfer();
+
   void listSelValueChanged(int index, UIDropDownList& list) override;
   void alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) override;
   void handleTimeoutRequest() override;
@@ -110,6 +123,7 @@ class UIHKTransferViewController : public UICustomTableBaseController,
   bool figuresRenewing() const { return figuresStale_; }
   ui::Label* notRenewedNotice() const { return staleNotice_.get(); }
   const RenewingRequest& renewal() const { return renewal_; }
+  int settleCode() const { return settleCode_; }
 
  private:
   void showWaiting();
@@ -138,8 +152,15 @@ class UIHKTransferViewController : public UICustomTableBaseController,
   // Shows an alert whose text is of the trade account (a receipt, a balance): it goes with the
   // session.
   void showAccountAlert(const std::string& message, const std::string& title);
+  // The answer to settleUnknownTransfer's request.
+  void takeSettlement(const ReceiveRecordView& view);
+  // "转出 300.00" of the transfer of unknown outcome.
+  static std::string UnsettledName(const UnsettledTransfer& transfer);
 
   RequestWaiter waiter_;
+  // The transfer under way, as sent: kept as of unknown outcome should its answer never come.
+  UnsettledTransfer sending_;
+  int settleCode_ = -1;
   RenewingRequest renewal_;
   bool figuresStale_ = false;
   std::shared_ptr<ui::Label> staleNotice_;

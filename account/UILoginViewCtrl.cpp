@@ -219,6 +219,11 @@ void UILoginViewCtrl::viewDidLoad() {
   });
 }
 
+bool UILoginViewCtrl::textFieldShouldChangeCharactersInRange(ui::TextField& field, ui::TextRange,
+                                                   const std::string& text) {
+  return &field != password_.get() || accountui::TakesPasswordInput(text);
+}
+
 void UILoginViewCtrl::textFieldDidBeginEditing(ui::TextField&) {
   keyboard_.reveal();
 }

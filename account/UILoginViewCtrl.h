@@ -77,6 +77,9 @@ class UILoginViewCtrl : public ui::ViewController,
   void recvmsg(const foundation::Notification& notification);
   // The focus moved to a field with the keyboard up: it comes into view with 登录.
   void textFieldDidBeginEditing(ui::TextField& field) override;
+  // A password takes only what the login can send.
+  bool textFieldShouldChangeCharactersInRange(ui::TextField& field, ui::TextRange range,
+                                              const std::string& text) override;
 
   UIRegisterViewCtrl* m_RegisterCtrl() const { return registerCtrl_.get(); }
   ui::TextField* m_user() const { return user_.get(); }

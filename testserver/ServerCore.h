@@ -369,11 +369,14 @@ class ServerCore {
     std::map<std::string, std::string> smsCodes;  // the last code "sent" to each phone
     uint64_t smsCount = 0;
     bool tradeCodeWithoutField21 = false;  // 146/253 answered without the code
-    // The broker's books, moved by transfers (1/100 of the currency): what each asset record's
-    // balance and available funds gained or lost, and each bank account's balance (by account
-    // and currency code) once it has moved.
-    std::map<int, int64_t> fundMoved;
-    std::map<std::string, int64_t> bankBalances;
+    // The broker's books of one trade account, moved by transfers (1/100 of the currency):
+    // what each of its asset records' balance and available funds gained or lost, and each of
+    // its bank accounts' balance (by bank, card and currency code) once it has moved.
+    struct TradeBooks {
+      std::map<int, int64_t> fundMoved;
+      std::map<std::string, int64_t> bankBalances;
+    };
+    std::map<std::string, TradeBooks> tradeBooks;  // by trade account
   };
   AccountSettings accountSettings() const;
   void changeAccountSettings(const std::function<void(AccountSettings&)>& change);
@@ -457,6 +460,12 @@ int ReadStoredUser(const foundation::Value& stored, UserState& u);
 // The file of a user in the data folder ("" for a name too long to keep), and back.
 std::string StoredUserFile(const std::string& name);
 bool StoredUserName(const std::string& file, std::string& name);
+
+// The trade books as the data folder keeps them (TradeHandlers.cpp), and back: ReadTradeBooks
+// fills what reads and returns how many entries did not (-1: nothing read at all).
+using TradeBooksByAccount = std::map<std::string, ServerCore::AccountSettings::TradeBooks>;
+foundation::Value StoredTradeBooks(const TradeBooksByAccount& books);
+int ReadTradeBooks(const foundation::Value& stored, TradeBooksByAccount& books);
 
 // Reads a record-table request body; false when it does not parse.
 bool ParseTable(const Request& req, MDBF& table);

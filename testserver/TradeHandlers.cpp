@@ -1,11 +1,15 @@
 // The trade server (key exchange, bank information, transfers) and the verification server,
 // whose requests may also come over the quote port (the client races the quote list for it).
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "core/DataEncrypt.h"
 #include "core/MDBF.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Text.h"
 #include "testserver/ServerCore.h"
 #include "testserver/Table.h"
@@ -41,12 +45,68 @@ void SessionKey(ServerCore& s, Connection& c, const Request& req) {
   c.tradeKey = PickedKey(serverText);
 }
 
-// The trade accounts the broker keeps: fund account and trade password.
+// A bank card linked to a trade account: the bank, the card and the card's two passwords (the
+// query password and the fund password the bank asks for).
+struct BankCard {
+  const char* bank;
+  int32_t currency;  // -1: a card of no currency (listed, not accepted)
+  const char* card;
+  const char* queryPassword;
+  const char* fundPassword;
+};
+
+// The trade accounts the broker keeps, each with books of its own: fund account (the login's
+// account), trade password, fund password, the prefix of its asset records' fund accounts, the
+// figures those records start from and its bank cards (工商银行 with two currencies whose
+// password flags differ, 建设银行 whose record carries no currency, 招商银行 whose one currency
+// has no flag fields at all).
 struct TradeAccount {
   const char* account;
   const char* password;
+  const char* fundPassword;
+  const char* fundPrefix;
+  int64_t balanceBase, balanceStep, availableBase, availableStep;  // whole units
+  BankCard cards[4];
 };
-const TradeAccount kTradeAccounts[] = {{"880001", "112233"}, {"880002", "445566"}};
+const TradeAccount kTradeAccounts[] = {
+    {"880001",
+     "112233",
+     "654321",
+     "88000",
+     10000,
+     731,
+     8000,
+     512,
+     {{"01", 0, "6222020200112233", "123456", "123456"},
+      {"01", 1, "6222020200119988", "123456", "123456"},
+      {"02", -1, "6227000012345678", "123456", "123456"},
+      {"03", 0, "6225880155667788", "123456", "123456"}}},
+    {"880002",
+     "445566",
+     "246810",
+     "88002",
+     6000,
+     417,
+     4500,
+     306,
+     {{"01", 0, "6222020200556677", "135790", "975310"},
+      {"01", 1, "6222020200558899", "135790", "975310"},
+      {"02", -1, "6227000098765432", "135790", "975310"},
+      {"03", 0, "6225880122334455", "135790", "975310"}}},
+};
+
+const TradeAccount* TradeAccountOf(const std::string& account) {
+  for (const TradeAccount& a : kTradeAccounts)
+    if (account == a.account) return &a;
+  return nullptr;
+}
+
+// The card of the trade account at the bank: the one of that number, or nullptr.
+const BankCard* CardOf(const TradeAccount& a, const std::string& bank, const std::string& card) {
+  for (const BankCard& c : a.cards)
+    if (bank == c.bank && card == c.card) return &c;
+  return nullptr;
+}
 
 // 146/1: a trade login with the account (field 1) and password (field 16) binds this connection
 // to the account; every trade request after it is served for that account only.
@@ -61,10 +121,8 @@ void TradeLogin(ServerCore& s, Connection& c, const Request& req) {
     s.replyError(c, req, account.empty() ? "请输入资金账号" : "请输入交易密码", false);
     return;
   }
-  bool matches = false;
-  for (const TradeAccount& a : kTradeAccounts)
-    matches = matches || (account == a.account && password == a.password);
-  if (!matches) {
+  const TradeAccount* known = TradeAccountOf(account);
+  if (!known || password != known->password) {
     c.tradeAccount.clear();
     c.tradePassword.clear();
     s.replyError(c, req, "资金账号或交易密码错误", false);
@@ -128,45 +186,38 @@ const char* FundPasswordWanted(int flag) {
   return flag == 1 ? "请输入资金密码" : flag == 2 ? "请输入交易密码" : "";
 }
 
-// The linked banks: 工商银行 with two currencies whose password flags differ, 建设银行 whose
-// record carries no currency (listed, not accepted), 招商银行 whose one currency has no flag
-// fields at all.
+// The banks linked to the login's trade account, its own cards.
 void BankInfo(ServerCore& s, Connection& c, const Request& req) {
   MDBF t;
   std::string account = ParseTable(req, t) ? t.GetNSString(1) : "";
+  const TradeAccount* owner = TradeAccountOf(c.tradeAccount);
+  if (!owner) {
+    s.replyError(c, req, kNoTradeLogin, false);
+    return;
+  }
   TableWriter w;
-  auto bank = [&](const char* code, const char* name, const char* card) {
+  // Flags as texts: a record without them holds empty texts.
+  auto flagsOf = [&](const BankRules& r) {
+    const int values[] = {r.balance, r.outFund, r.outBank, r.inFund, r.inBank};
+    for (int i = 0; i < 5; ++i) w.text(static_cast<uint8_t>(23 + i), std::to_string(values[i]));
+  };
+  for (const BankCard& card : owner->cards) {
+    const std::string code = card.bank;
     w.addRow();
     w.text(1, account);
     w.text(20, code);
-    w.utf16(21, name);
-    w.text(22, card);
-  };
-  // Flags as texts: a record without them holds empty texts.
-  auto flags = [&](int f23, int f24, int f25, int f26, int f27) {
-    const int values[] = {f23, f24, f25, f26, f27};
-    for (int i = 0; i < 5; ++i) w.text(static_cast<uint8_t>(23 + i), std::to_string(values[i]));
-  };
-  bank("01", "工商银行", "6222020200112233");
-  w.i32(6, 0);
-  w.utf16(15, "人民币");
-  auto flagsOf = [&](const BankRules& r) {
-    flags(r.balance, r.outFund, r.outBank, r.inFund, r.inBank);
-  };
-  flagsOf(kRmbAt01);
-  bank("01", "工商银行", "6222020200119988");
-  w.i32(6, 1);
-  w.utf16(15, "美元");
-  flagsOf(kUsdAt01);
-  bank("02", "建设银行", "6227000012345678");
-  bank("03", "招商银行", "6225880155667788");
-  w.i32(6, 0);
-  w.utf16(15, "人民币");
+    w.utf16(21, code == "01" ? "工商银行" : code == "02" ? "建设银行" : "招商银行");
+    w.text(22, card.card);
+    if (card.currency < 0) continue;
+    w.i32(6, card.currency);
+    w.utf16(15, card.currency ? "美元" : "人民币");
+    if (code == "01") flagsOf(RulesOf(code, card.currency));
+  }
   // Two packets of whole records.
   s.replyTableInParts(c, req, w.build(), 2, true);
 }
 
-// The synthetic account's assets at its banks: 35 records, answered a page at a time from the
+// A trade account's assets at its banks: 35 records, answered a page at a time from the
 // request's first record (11) and count (12), each page with its start and the total.
 constexpr int kAssetRecords = 35;
 // Every bank account's balance before any transfer, 1/100.
@@ -179,15 +230,62 @@ int AssetBank(int record) {
 int AssetCurrency(int record) {
   return record % 3 == 2 ? 1 : 0;
 }
-std::string AssetAccount(int record) {
-  return foundation::format("88000%d%04d", AssetBank(record) + 1, 1000 + record);
+std::string AssetAccount(const TradeAccount& a, int record) {
+  return foundation::format("%s%d%04d", a.fundPrefix, AssetBank(record) + 1, 1000 + record);
 }
 // A record's balance and available funds before any transfer, 1/100.
-int64_t AssetBalance(int record) {
-  return (10000 + record * 731) * 100 + record * 7 % 100;
+int64_t AssetBalance(const TradeAccount& a, int record) {
+  return (a.balanceBase + record * a.balanceStep) * 100 + record * 7 % 100;
 }
-int64_t AssetAvailable(int record) {
-  return (8000 + record * 512) * 100 + record * 3 % 100;
+int64_t AssetAvailable(const TradeAccount& a, int record) {
+  return (a.availableBase + record * a.availableStep) * 100 + record * 3 % 100;
+}
+// The books of the login's trade account as they stand.
+ServerCore::AccountSettings::TradeBooks BooksOf(ServerCore& s, const TradeAccount& a) {
+  const auto settings = s.accountSettings();
+  const auto it = settings.tradeBooks.find(a.account);
+  return it == settings.tradeBooks.end() ? ServerCore::AccountSettings::TradeBooks{} : it->second;
+}
+int64_t Moved(const ServerCore::AccountSettings::TradeBooks& books, int record) {
+  const auto it = books.fundMoved.find(record);
+  return it == books.fundMoved.end() ? 0 : it->second;
+}
+
+// With a data folder the books outlive the server: "trade-books.plist" holds, by trade account,
+// what each asset record moved ("funds", by record number) and each bank account's balance once
+// it moved ("banks", by bank/card/currency). An entry that does not read is left out; a file
+// that does not read is set aside and the books start anew.
+constexpr char kTradeBooksFile[] = "trade-books.plist";
+std::string TradeBooksPath(const ServerCore& s) {
+  const std::string& dir = s.options().dataDir;
+  return dir.empty() ? std::string() : (std::filesystem::path(dir) / kTradeBooksFile).string();
+}
+
+void LoadTradeBooks(ServerCore& s) {
+  const std::string path = TradeBooksPath(s);
+  std::error_code ec;
+  if (path.empty() || !std::filesystem::exists(path, ec)) return;
+  const auto read = foundation::PropertyList::readFile(path);
+  TradeBooksByAccount all;
+  const int damaged = read.ok() ? ReadTradeBooks(read.value, all) : -1;
+  if (damaged < 0) {
+    foundation::logError("testserver data: %s does not read; the trade books start anew",
+                         path.c_str());
+    std::filesystem::rename(path, path + ".damaged", ec);
+    return;
+  }
+  if (damaged > 0)
+    foundation::logError("testserver data: %d damaged entries of %s left out", damaged,
+                         path.c_str());
+  s.changeAccountSettings([&](ServerCore::AccountSettings& a) { a.tradeBooks = std::move(all); });
+}
+
+// Written before the answer that something moved: a server killed after it still has it.
+void KeepTradeBooks(ServerCore& s) {
+  const std::string path = TradeBooksPath(s);
+  if (path.empty()) return;
+  if (!foundation::PropertyList::writeFile(path, StoredTradeBooks(s.accountSettings().tradeBooks)))
+    foundation::logError("testserver data: %s not written", path.c_str());
 }
 std::string Money(int64_t cents) {
   return foundation::format("%s%lld.%02lld", cents < 0 ? "-" : "",
@@ -228,19 +326,23 @@ void AssetList(ServerCore& s, Connection& c, const Request& req) {
     s.replyError(c, req, "查询参数不正确", false);
     return;
   }
-  const auto books = s.accountSettings().fundMoved;
+  const TradeAccount* owner = TradeAccountOf(c.tradeAccount);
+  if (!owner) {
+    s.replyError(c, req, kNoTradeLogin, false);
+    return;
+  }
+  const auto books = BooksOf(s, *owner);
   TableWriter w;
   for (int i = start; i < kAssetRecords && i < start + count; ++i) {
-    const auto moved = books.find(i);
-    const int64_t delta = moved == books.end() ? 0 : moved->second;
+    const int64_t delta = Moved(books, i);
     w.addRow();
     // Every record an account of its own: one balance a row.
-    w.text(1, AssetAccount(i));
+    w.text(1, AssetAccount(*owner, i));
     w.text(20, kBankCodes[AssetBank(i)]);
     w.i32(6, AssetCurrency(i));
     w.utf16(15, AssetCurrency(i) ? "美元" : "人民币");
-    w.text(31, Money(AssetBalance(i) + delta));
-    w.text(32, Money(AssetAvailable(i) + delta));
+    w.text(31, Money(AssetBalance(*owner, i) + delta));
+    w.text(32, Money(AssetAvailable(*owner, i) + delta));
     w.text(30, foundation::format("%04d", i + 1));
   }
   s.reply(c, req, w.build(kAssetRecords, start), true);
@@ -251,9 +353,9 @@ void AssetList(ServerCore& s, Connection& c, const Request& req) {
 // needs the fund password and the bank password, and whether a transfer in does.
 // The asset record a fund account names (the first of its currency when it names none, as the
 // transferable amount is asked with the login account).
-int FundRecord(const std::string& account, int32_t currency) {
+int FundRecord(const TradeAccount& a, const std::string& account, int32_t currency) {
   for (int i = 0; i < kAssetRecords; ++i)
-    if (AssetAccount(i) == account && AssetCurrency(i) == currency) return i;
+    if (AssetAccount(a, i) == account && AssetCurrency(i) == currency) return i;
   for (int i = 0; i < kAssetRecords; ++i)
     if (AssetCurrency(i) == currency) return i;
   return -1;
@@ -262,20 +364,21 @@ int FundRecord(const std::string& account, int32_t currency) {
 // The fund account a transfer through a bank reaches: the named one when it is that bank's in
 // the currency, else the bank's first of the currency (a transfer named with the login account,
 // or with the bank's account of another currency); -1 when the bank has none.
-int BankFundRecord(const std::string& account, const std::string& bank, int32_t currency) {
+int BankFundRecord(const TradeAccount& a, const std::string& account, const std::string& bank,
+                   int32_t currency) {
   auto at = [&](int i) { return kBankCodes[AssetBank(i)] == bank && AssetCurrency(i) == currency; };
   for (int i = 0; i < kAssetRecords; ++i)
-    if (at(i) && AssetAccount(i) == account) return i;
+    if (at(i) && AssetAccount(a, i) == account) return i;
   for (int i = 0; i < kAssetRecords; ++i)
     if (at(i)) return i;
   return -1;
 }
 
 // The fund accounts of the logged-in trade account: its own and those of its asset records.
-bool OwnFundAccount(const Connection& c, const std::string& account) {
-  if (account == c.tradeAccount) return true;
+bool OwnFundAccount(const TradeAccount& a, const std::string& account) {
+  if (account == a.account) return true;
   for (int i = 0; i < kAssetRecords; ++i)
-    if (AssetAccount(i) == account) return true;
+    if (AssetAccount(a, i) == account) return true;
   return false;
 }
 
@@ -287,20 +390,39 @@ bool TransferHours(ServerCore& s) {
 constexpr const char* kOutOfHours =
     "非交易时段暂停服务：银证转账及银行余额查询的服务时间为交易日 9:00 至 16:00";
 
+// The refusal of a password the flag value asks for: empty when it was given and is the one
+// held (or none is asked), else the reason (none typed, or not the one held).
+std::string BankPasswordRefusal(int flag, const BankCard& card, const std::string& given) {
+  if (flag != 1 && flag != 2) return "";
+  if (given.empty()) return BankPasswordWanted(flag);
+  if (given != (flag == 1 ? card.queryPassword : card.fundPassword))
+    return flag == 1 ? "银行查询密码错误" : "银行资金密码错误";
+  return "";
+}
+std::string FundPasswordRefusal(int flag, const TradeAccount& a, const std::string& given) {
+  if (flag != 1 && flag != 2) return "";
+  if (given.empty()) return FundPasswordWanted(flag);
+  if (given != (flag == 1 ? a.fundPassword : a.password))
+    return flag == 1 ? "资金密码错误" : "交易密码错误";
+  return "";
+}
+
 void Transfer(ServerCore& s, Connection& c, const Request& req) {
   MDBF t;
   const bool parsed = ParseTable(req, t);
   const uint8_t child = req.header.ChildType;
   const int32_t currency = parsed && t.FindField(6) ? t.GetInt(6) : 0;
+  const TradeAccount* owner = TradeAccountOf(c.tradeAccount);
+  if (!owner) {
+    s.replyError(c, req, kNoTradeLogin, false);
+    return;
+  }
   if (child == 45) {
     // What may go out: the available funds of the account's record, as the asset table shows.
     const std::string account = parsed ? t.GetNSString(1) : "";
-    const int record = FundRecord(account, currency);
-    const auto books = s.accountSettings().fundMoved;
-    const auto moved = books.find(record);
+    const int record = FundRecord(*owner, account, currency);
     const int64_t available =
-        record < 0 ? 0
-                   : AssetAvailable(record) + (moved == books.end() ? 0 : moved->second);
+        record < 0 ? 0 : AssetAvailable(*owner, record) + Moved(BooksOf(s, *owner), record);
     TableWriter w;
     w.utf16(15, "可转资金查询成功");
     w.text(73, Money(std::max<int64_t>(0, available)));
@@ -320,6 +442,12 @@ void Transfer(ServerCore& s, Connection& c, const Request& req) {
     s.replyError(c, req, "该银行账户未开通此币种的银证转账业务", false);
     return;
   }
+  // Only the trade account's own cards, with the passwords their bank holds.
+  const BankCard* card = CardOf(*owner, bank, bankAccount);
+  if (!card) {
+    s.replyError(c, req, "银行账户不属于当前登录的交易账号", false);
+    return;
+  }
   const std::string bankKey = foundation::format("%s/%s/%d", bank.c_str(), bankAccount.c_str(),
                                                  static_cast<int>(currency));
   if (child == 43) {
@@ -327,11 +455,12 @@ void Transfer(ServerCore& s, Connection& c, const Request& req) {
       s.replyError(c, req, "无法查询银行资金", false);
       return;
     }
-    if (*BankPasswordWanted(rules.balance) && bankPassword.empty()) {
-      s.replyError(c, req, BankPasswordWanted(rules.balance), false);
+    const std::string refusal = BankPasswordRefusal(rules.balance, *card, bankPassword);
+    if (!refusal.empty()) {
+      s.replyError(c, req, refusal, false);
       return;
     }
-    const auto banks = s.accountSettings().bankBalances;
+    const auto banks = BooksOf(s, *owner).bankBalances;
     const auto it = banks.find(bankKey);
     TableWriter w;
     w.utf16(15, "银行余额查询成功");
@@ -353,30 +482,27 @@ void Transfer(ServerCore& s, Connection& c, const Request& req) {
   }
   const bool in = direction == 1;  // bank to securities
   const std::string fundPassword = t.GetNSString(13);
-  const char* bankWanted = BankPasswordWanted(in ? rules.inBank : rules.outBank);
-  if (*bankWanted && bankPassword.empty()) {
-    s.replyError(c, req, bankWanted, false);
+  std::string refusal = BankPasswordRefusal(in ? rules.inBank : rules.outBank, *card, bankPassword);
+  if (refusal.empty())
+    refusal = FundPasswordRefusal(in ? rules.inFund : rules.outFund, *owner, fundPassword);
+  if (!refusal.empty()) {
+    s.replyError(c, req, refusal, false);
     return;
   }
-  const char* fundWanted = FundPasswordWanted(in ? rules.inFund : rules.outFund);
-  if (*fundWanted && fundPassword.empty()) {
-    s.replyError(c, req, fundWanted, false);
-    return;
-  }
-  if (!OwnFundAccount(c, fundAccount)) {
+  if (!OwnFundAccount(*owner, fundAccount)) {
     s.replyError(c, req, "资金账号不属于当前登录的交易账号", false);
     return;
   }
-  const int record = BankFundRecord(fundAccount, bank, currency);
+  const int record = BankFundRecord(*owner, fundAccount, bank, currency);
   if (record < 0) {
     s.replyError(c, req, "该银行没有此币种的资金账户", false);
     return;
   }
-  std::string refusal;
   s.changeAccountSettings([&](ServerCore::AccountSettings& a) {
-    const auto bankIt = a.bankBalances.find(bankKey);
-    const int64_t bankBalance = bankIt == a.bankBalances.end() ? kBankBalance : bankIt->second;
-    const int64_t available = AssetAvailable(record) + a.fundMoved[record];
+    ServerCore::AccountSettings::TradeBooks& books = a.tradeBooks[owner->account];
+    const auto bankIt = books.bankBalances.find(bankKey);
+    const int64_t bankBalance = bankIt == books.bankBalances.end() ? kBankBalance : bankIt->second;
+    const int64_t available = AssetAvailable(*owner, record) + books.fundMoved[record];
     if (in && amount > bankBalance) {
       refusal = "银行账户余额不足";
       return;
@@ -385,13 +511,14 @@ void Transfer(ServerCore& s, Connection& c, const Request& req) {
       refusal = foundation::format("可转资金不足，当前可转 %s", Money(available).c_str());
       return;
     }
-    a.bankBalances[bankKey] = bankBalance + (in ? -amount : amount);
-    a.fundMoved[record] += in ? amount : -amount;
+    books.bankBalances[bankKey] = bankBalance + (in ? -amount : amount);
+    books.fundMoved[record] += in ? amount : -amount;
   });
   if (!refusal.empty()) {
     s.replyError(c, req, refusal, false);
     return;
   }
+  KeepTradeBooks(s);
   TableWriter w;
   w.utf16(15, in ? "银行转证券委托已提交" : "证券转银行委托已提交");
   w.text(35, foundation::format("%08u",
@@ -459,7 +586,66 @@ void Verify(ServerCore& s, Connection& c, const Request& req) {
 
 }  // namespace
 
+foundation::Value StoredTradeBooks(const TradeBooksByAccount& books) {
+  foundation::Dictionary all;
+  for (const auto& [account, one] : books) {
+    foundation::Dictionary funds, banks, entry;
+    for (const auto& [record, moved] : one.fundMoved)
+      funds.set(std::to_string(record), foundation::Value(static_cast<long long>(moved)));
+    for (const auto& [key, balance] : one.bankBalances)
+      banks.set(key, foundation::Value(static_cast<long long>(balance)));
+    entry.set("funds", foundation::Value(std::move(funds)));
+    entry.set("banks", foundation::Value(std::move(banks)));
+    all.set(account, foundation::Value(std::move(entry)));
+  }
+  return foundation::Value(std::move(all));
+}
+
+int ReadTradeBooks(const foundation::Value& stored, TradeBooksByAccount& books) {
+  if (!stored.isDictionary()) return -1;
+  int damaged = 0;
+  for (const auto& [account, entry] : stored.asDictionary()) {
+    if (!TradeAccountOf(account) || !entry.isDictionary()) {
+      ++damaged;
+      continue;
+    }
+    ServerCore::AccountSettings::TradeBooks& one = books[account];
+    const foundation::Value& funds = entry["funds"];
+    const foundation::Value& banks = entry["banks"];
+    if (!funds.isDictionary() || !banks.isDictionary()) ++damaged;
+    if (funds.isDictionary()) {
+      for (const auto& [record, moved] : funds.asDictionary()) {
+        char* end = nullptr;
+        const long n = std::strtol(record.c_str(), &end, 10);
+        // Only the written form of a record number: "7", never "07" or "+7".
+        if (record.empty() || *end != 0 || n < 0 || n >= kAssetRecords || !moved.isInteger() ||
+            std::to_string(n) != record) {
+          ++damaged;
+          continue;
+        }
+        one.fundMoved[static_cast<int>(n)] = moved.toInt();
+      }
+    }
+    if (banks.isDictionary()) {
+      for (const auto& [key, balance] : banks.asDictionary()) {
+        // A key as written: bank/card/currency, printable and short.
+        const bool plain = !key.empty() && key.size() <= 64 &&
+                           std::all_of(key.begin(), key.end(), [](char ch) {
+                             return ch > 0x20 && ch < 0x7F;
+                           });
+        if (!plain || !balance.isInteger()) {
+          ++damaged;
+          continue;
+        }
+        one.bankBalances[key] = balance.toInt();
+      }
+    }
+  }
+  return damaged;
+}
+
 void RegisterTradeHandlers(ServerCore& s) {
+  LoadTradeBooks(s);
   s.on(Role::Trade, kMainTypeTrade, 0, SessionKey);
   s.on(Role::Trade, kMainTypeTrade, 1, TradeLogin);
   s.on(Role::Trade, kMainTypeTrade, 40, ForTradeLogin(BankInfo, 16));

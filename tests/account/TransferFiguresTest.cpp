@@ -25,7 +25,7 @@ TEST_F(TransferFiguresTest, AStalledRefreshAfterATransferLeavesTheReceiptAndRene
 
   // Every asset page asked from now on stalls until the fault is cleared.
   server->setFault(Role::Trade, RequestKind{146, 46}, Fault::Stall);
-  Fill(*screen, "111", "222", "100");
+  Fill(*screen, "123456", "654321", "100");
   auto receipt = Confirm();
   ASSERT_TRUE(receipt);
   EXPECT_NE(receipt->message().find("您的请求已送出, 流水号："), std::string::npos);

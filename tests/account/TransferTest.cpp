@@ -317,7 +317,7 @@ TEST_F(TransferTest, PasswordRowsFollowTheChosenCurrency) {
   EXPECT_TRUE(Shown(*out->bankPasswordField()));
   EXPECT_FALSE(Shown(*out->assetPasswordField()));
   EXPECT_DOUBLE_EQ(out->actionButton()->frame().y(), out->bankPasswordCaption()->frame().y() + 40);
-  Fill(*out, "1", "", "100");
+  Fill(*out, "123456", "", "100");
   auto confirm = AlertWithTag(kTransferConfirmTag);
   ASSERT_TRUE(confirm);
   EXPECT_NE(confirm->message().find("交易类别：转出"), std::string::npos);
@@ -343,10 +343,10 @@ TEST_F(TransferTest, AnOutTransferNeedingTheTradingPasswordAsksForItWithoutALogi
   EXPECT_TRUE(AlertWithMessage("请输入交易密码"));
   ui::AlertView::dismissAll();
   server->clearReceivedRequests();
-  Fill(*out, "123456", "654321", "100");
+  Fill(*out, "123456", "112233", "100");
   auto sent = ConfirmAndSend();
   ASSERT_EQ(sent.size(), 1u);
-  ExpectFields(sent[0], {{13, "654321"}, {14, "123456"}});
+  ExpectFields(sent[0], {{13, "112233"}, {14, "123456"}});
 }
 
 TEST_F(TransferTest, ValidationConfirmationAndTheTransfer) {
@@ -361,13 +361,13 @@ TEST_F(TransferTest, ValidationConfirmationAndTheTransfer) {
     std::string bank, fund, amount, message;
   };
   const Case cases[] = {{"", "", "5", "请输入银行查询密码"},
-                        {"111", "", "5", "请输入资金密码"},
-                        {"111", "222", "", "请输入金额"},
-                        {"111", "222", "0", "请输入金额"},
-                        {"111", "222", "1.2.3", "请输入正确的金额"},
-                        {"111", "222", ".", "请输入正确的金额"},
-                        {"111", "222", "401..5", "请输入正确的金额"},
-                        {"111", "222", "12.345", "请输入正确的金额"}};
+                        {"123456", "", "5", "请输入资金密码"},
+                        {"123456", "654321", "", "请输入金额"},
+                        {"123456", "654321", "0", "请输入金额"},
+                        {"123456", "654321", "1.2.3", "请输入正确的金额"},
+                        {"123456", "654321", ".", "请输入正确的金额"},
+                        {"123456", "654321", "401..5", "请输入正确的金额"},
+                        {"123456", "654321", "12.345", "请输入正确的金额"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.amount + "/" + c.message);
     Fill(*screen, c.bank, c.fund, c.amount);
@@ -382,12 +382,12 @@ TEST_F(TransferTest, ValidationConfirmationAndTheTransfer) {
   }
 
   // More than the bank account holds: the broker refuses it.
-  Send(*screen, "111", "222", "52360.89");
+  Send(*screen, "123456", "654321", "52360.89");
   EXPECT_TRUE(WaitForMessage("银行账户余额不足"));
   ui::AlertView::dismissAll();
 
   server->clearReceivedRequests();
-  Fill(*screen, "111", "222", "1234.89");
+  Fill(*screen, "123456", "654321", "1234.89");
   auto confirm = AlertWithTag(kTransferConfirmTag);
   ASSERT_TRUE(confirm);
   EXPECT_EQ(confirm->title(), "转账确认");
@@ -401,7 +401,7 @@ TEST_F(TransferTest, ValidationConfirmationAndTheTransfer) {
   auto sent = Requests(Role::Trade, 146, 41);
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(FieldIds(sent[0]), (std::vector<int>{1, 2, 13, 20, 22, 14, 6, 33, 34}));
-  ExpectFields(sent[0], {{1, "8800011000"}, {20, "01"}, {13, "222"}, {14, "111"}, {33, "1234.89"},
+  ExpectFields(sent[0], {{1, "8800011000"}, {20, "01"}, {13, "654321"}, {14, "123456"}, {33, "1234.89"},
                          {34, "1"}});
   EXPECT_EQ(screen->amountField()->text(), "");
   EXPECT_EQ(screen->bankPasswordField()->text(), "");
@@ -409,7 +409,7 @@ TEST_F(TransferTest, ValidationConfirmationAndTheTransfer) {
   EXPECT_TRUE(WaitForRequests(Role::Trade, 146, 46, 1));
   EXPECT_TRUE(pump([&] { return screen->transferableLabel()->text() == "9234.89"; }));
   auto query = Open(2);
-  query->bankPasswordField()->setText("999");
+  query->bankPasswordField()->setText("123456");
   query->transferButton();
   auto balance = WaitForAlert([](ui::AlertView& a) { return a.title() == "查询成功"; });
   ASSERT_TRUE(balance);
@@ -429,7 +429,7 @@ TEST_F(TransferTest, TheBrokerRefusesOutOfHoursWithoutThePasswordAndBeyondTheFun
   for (const Case& c :
        {Case{10 * 60, "8000.01", "可转资金不足"}, Case{16 * 60 + 30, "1", "9:00 至 16:00"}}) {
     server->setMinute(c.minute);
-    Send(*out, "111", "222", c.amount);
+    Send(*out, "123456", "654321", c.amount);
     EXPECT_TRUE(WaitForMessage(c.refusal, false)) << c.refusal;
     ui::AlertView::dismissAll();
   }
@@ -452,13 +452,13 @@ TEST_F(TransferTest, BalanceQueryAndItsRefusal) {
   ui::AlertView::dismissAll();
   Choose(*screen->currencyList(), 0, *screen);
   server->clearReceivedRequests();
-  screen->bankPasswordField()->setText("999");
+  screen->bankPasswordField()->setText("123456");
   screen->transferButton();
   auto done = WaitForAlert([](ui::AlertView& a) { return a.title() == "查询成功"; });
   ASSERT_TRUE(done);
   EXPECT_EQ(done->message(), " 余额：52360.88");
   ASSERT_EQ(Requests(Role::Trade, 146, 43).size(), 1u);
-  EXPECT_EQ(RequestField(Requests(Role::Trade, 146, 43)[0], 14), "999");
+  EXPECT_EQ(RequestField(Requests(Role::Trade, 146, 43)[0], 14), "123456");
   EXPECT_TRUE(Requests(Role::Trade, 146, 41).empty());
 }
 
@@ -521,26 +521,27 @@ TEST_F(TransferTest, ErrorsOldAnswersAndTheTimeOut) {
 }
 
 // The fault mended: a transfer whose time-out was shown was reported sent, and its form
-// emptied, when the broker's answer came after all; the user, told it failed, would send again.
+// emptied, when the broker's answer came after all. A transfer without answer is told of unknown
+// outcome (its form emptied then); an answer that comes after that changes nothing.
 TEST_F(TransferTest, ATransferWhoseTimeOutWasShownIsNotReportedSentByItsLateAnswer) {
   LaunchAndLogIn();
   auto screen = Open(0);
   server->clearReceivedRequests();
   server->setFault(Role::Trade, Fault::Stall);
-  Fill(*screen, "111", "222", "1234.89");
+  Fill(*screen, "123456", "654321", "1234.89");
   auto confirm = AlertWithTag(kTransferConfirmTag);
   ASSERT_TRUE(confirm);
   confirm->pressButtonAtIndex(1);
   ASSERT_TRUE(WaitForRequests(Role::Trade, 146, 41, 1));
   const uint16_t code = Requests(Role::Trade, 146, 41)[0].header.RequestCode;
   advance(30.5);
-  ASSERT_TRUE(WaitForMessage(kTimeoutText));
+  ASSERT_TRUE(WaitForMessage(kTransferUnknownText));
+  EXPECT_EQ(screen->amountField()->text(), "");
   ui::AlertView::dismissAll();
   PostAnswer("money", 146, 41, 0, false, kReceiveStatusPacket, code);
   pump([] { return false; }, 0.3);
   for (const auto& alert : ui::AlertView::visibleAlerts())
     EXPECT_EQ(alert->message().find("您的请求已送出"), std::string::npos) << "reported sent";
-  EXPECT_EQ(screen->amountField()->text(), "1234.89");
   EXPECT_TRUE(screen->waitingBox()->isHidden());
 }
 

@@ -720,14 +720,15 @@ TEST_F(Exchanges, TradeChannelAgreesOnAKeyAndAnswersBankRequests) {
        }},
       {"transfer 146/41",
        [&] {
-         MakeRequest_Transfer(tr, 0, "8800011000", "pw", "01", "6222", "bpw", 0, "500.00", 1);
+         MakeRequest_Transfer(tr, 0, "8800011000", "654321", "01", "6222020200112233", "123456", 0,
+                              "500.00", 1);
        },
        [](const Reply& r) {
          EXPECT_EQ(Table(r).GetNSString(33), "500.00");
          EXPECT_FALSE(Table(r).GetNSString(35).empty());
        }},
       {"balance 146/43",
-       [&] { MakeRequest_Transfer43(tr, 0, "8800011000", "01", "6222", "bpw", 0); },
+       [&] { MakeRequest_Transfer43(tr, 0, "8800011000", "01", "6222020200112233", "123456", 0); },
        [](const Reply& r) { EXPECT_FALSE(Table(r).GetNSString(40).empty()); }},
       {"can transfer 146/45", [&] { MakeRequest_CanTransfer(tr, 0, "880001", "112233", 0); },
        [](const Reply& r) { EXPECT_FALSE(Table(r).GetNSString(73).empty()); }},

@@ -44,7 +44,8 @@ void Usage() {
       "                         [--away AT SECONDS]  gone AT seconds after the start for\n"
       "                             SECONDS: connections closed, connects refused\n"
       "                         [--auth-late SECONDS]  the login server answers SECONDS late\n"
-      "                         SIGUSR1 sends the server away until SIGUSR2 brings it back\n"
+      "                         [--lose-transfer-answer N]  the trade server carries out the\n"
+      "                             Nth bank transfer (146/41) and its answer never goes out\n"
       "                         [--with-parent]   end when the process that started it ends\n"
       "                             (a script's servers never outlive the script)\n"
       "                         [--flood SECONDS] [--flood-rounds N]\n"
@@ -63,7 +64,8 @@ void Usage() {
       "--minute 1030.\n"
       "With --play a given minute is only where the market starts: it plays one minute per\n"
       "step from there (a live session at a chosen hour, whatever the wall clock says), and\n"
-      "past midnight on into the next day.\n");
+      "past midnight on into the next day.\n"
+      "SIGUSR1 sends the server away (as --away does) until SIGUSR2 brings it back.\n");
 }
 
 }  // namespace
@@ -76,6 +78,7 @@ int main(int argc, char** argv) {
   bool verbose = false;
   bool klineParts = false;
   bool flood = false;
+  long loseTransferAnswer = 0;
   testserver::FloodOptions floodOptions;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -131,6 +134,8 @@ int main(int argc, char** argv) {
     } else if (a == "--auth-late") {
       ok = value(&v) && v > 0;
       options.authLateSeconds = static_cast<double>(v);
+    } else if (a == "--lose-transfer-answer") {
+      ok = value(&loseTransferAnswer) && loseTransferAnswer > 0 && loseTransferAnswer < 1000;
     } else if (a == "--data") {
       ok = i + 1 < argc && argv[i + 1][0] != 0;
       if (ok) options.dataDir = argv[++i];
@@ -179,6 +184,9 @@ int main(int argc, char** argv) {
   if (!server.start()) return 1;
   server.setKLineInParts(klineParts);
   if (flood) server.startFlood(floodOptions);
+  if (loseTransferAnswer > 0)
+    server.setFaultAfter(testserver::Role::Trade, testserver::RequestKind{146, 41},
+                         static_cast<int>(loseTransferAnswer - 1), testserver::Fault::Stall, 1);
   for (int r = 0; r < testserver::kRoleCount; ++r) {
     auto role = static_cast<testserver::Role>(r);
     std::printf("%s %u\n", testserver::RoleName(role), server.port(role));
