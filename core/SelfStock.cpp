@@ -649,6 +649,13 @@ void SelfStock_NoteConfirmed(const tagCodeItem* items, int count) {
   list.confirmedKnown = true;
 }
 
+bool SelfStock_GetConfirmed(std::vector<tagCodeItem>& out) {
+  const SelfStockList& list = List();
+  if (!list.confirmedKnown) return false;
+  out = list.confirmed;
+  return true;
+}
+
 std::string SelfStock_GetLoginUser() {
   return List().loginUser;
 }

@@ -59,6 +59,46 @@ int ParseSelfStockListText(const std::string& text, tagCodeItem* out, int max) {
 
 namespace {
 
+bool SameStock(const tagCodeItem& a, const tagCodeItem& b) {
+  return a.market == b.market && std::strncmp(a.code, b.code, sizeof a.code) == 0;
+}
+
+bool Holds(const std::vector<tagCodeItem>& list, const tagCodeItem& item) {
+  return std::any_of(list.begin(), list.end(),
+                     [&](const tagCodeItem& x) { return SameStock(x, item); });
+}
+
+bool SameList(const std::vector<tagCodeItem>& a, const std::vector<tagCodeItem>& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), SameStock);
+}
+
+std::vector<tagCodeItem> StoredKeys() {
+  TListBuffer list;
+  const int held = SelfStock_CopyList(list);
+  std::vector<tagCodeItem> keys(static_cast<size_t>(std::max(held, 0)));
+  if (held > 0) list.CopyOut(0, keys.data(), held);
+  return keys;
+}
+
+}  // namespace
+
+std::vector<tagCodeItem> MergeSelfStockEdits(const std::vector<tagCodeItem>& base,
+                                             const std::vector<tagCodeItem>& mine,
+                                             const std::vector<tagCodeItem>& server) {
+  std::vector<tagCodeItem> merged;
+  for (const tagCodeItem& item : server) {
+    const bool deletedHere = Holds(base, item) && !Holds(mine, item);
+    if (!deletedHere && !Holds(merged, item)) merged.push_back(item);
+  }
+  for (const tagCodeItem& item : mine) {
+    if (merged.size() >= static_cast<size_t>(kSelfStockUploadMaxItems)) break;
+    if (!Holds(base, item) && !Holds(merged, item)) merged.push_back(item);
+  }
+  return merged;
+}
+
+namespace {
+
 std::atomic<uint16_t> gUploadAwaited{0};
 
 // The user whose list the awaited upload carried (none once answered), and the list (main
@@ -76,6 +116,18 @@ bool& UploadAsked() {
   static bool asked = false;
   return asked;
 }
+// The awaited request only asked for the server's list to show it (AskSelfStockList).
+bool& UploadRefresh() {
+  static bool refresh = false;
+  return refresh;
+}
+// Uploads of joined edits in a row that the server answered with yet another list: bounded, so
+// that a server whose list never equals the one it sent cannot keep the client sending.
+int& MergesInARow() {
+  static int merges = 0;
+  return merges;
+}
+constexpr int kMostMergesInARow = 3;
 
 // The renewal of a failed upload (main thread).
 struct UploadRenewal {
@@ -217,8 +269,14 @@ bool UploadSelfStock() {
   std::vector<uint8_t> buffer(kSelfStockUploadPacketSize, 0);
   const uint8_t kind =
       !mayReplace || SelfStock_IsOffered() ? kSelfStockUploadOffer : kSelfStockUploadOwn;
+  // The user's own list goes with the list its edits were made on: a server holding another one
+  // by then (another device's edit) keeps it and sends it back, and the edits are joined to it.
+  std::vector<tagCodeItem> base;
+  const bool based = kind == kSelfStockUploadOwn && SelfStock_GetConfirmed(base);
+  const std::string baseText =
+      based ? MakeSelfStockUploadText(base.data(), static_cast<int>(base.size())) : std::string();
   int n = MakeRequest_53(0, code, 12, user.c_str(), kind, text.c_str(), listTime, buffer.data(),
-                         static_cast<int>(buffer.size()));
+                         static_cast<int>(buffer.size()), based ? baseText.c_str() : nullptr);
   if (n <= 0) {
     foundation::logError("uploadSelfStock: request not built (%d)", n);
     return false;
@@ -230,7 +288,38 @@ bool UploadSelfStock() {
   UploadOwner() = owner;
   UploadedKeys() = keys;
   UploadAsked() = !mayReplace;
+  UploadRefresh() = false;
   ArmUploadTimeOut(code);
+  PushCenterSendQueue(buffer.data(), n);
+  return true;
+}
+
+bool AskSelfStockList() {
+  // An edit waiting to go up, or an upload not yet settled, brings the server's list with its
+  // answer (joined to the edits): asking beside it would race it.
+  // (A question left unanswered is asked again.)
+  if (SelfStock_IsDirty() || (UploadOwner() && !UploadRefresh()) || Renewal().timer) return false;
+  if (!IsSessionSettled() || !SelfStock_MayReplaceServerList()) return false;
+  const std::string user = GetSessionUserName();
+  const std::string owner = SelfStock_GetLoginUser();
+  if (user.compare(0, kSelfStockNameSize, owner) != 0) return false;
+  const uint16_t code = NextRequestCode(GlobalDataRequest());
+  std::vector<uint8_t> buffer(kSelfStockUploadPacketSize, 0);
+  // An offer of nothing: the server answers with the list it holds and stores nothing.
+  const int n = MakeRequest_53(0, code, 12, user.c_str(), kSelfStockUploadOffer, "", 0,
+                               buffer.data(), static_cast<int>(buffer.size()));
+  if (n <= 0) {
+    foundation::logError("AskSelfStockList: request not built (%d)", n);
+    return false;
+  }
+  if (const uint16_t earlier = SelfStockUploadAwaited()) WithdrawQueuedRequest(earlier);
+  SetSelfStockUploadAwaited(code);
+  UploadOwner() = owner;
+  UploadedKeys().clear();
+  UploadAsked() = false;
+  UploadRefresh() = true;
+  // No answer is no failure of the user's: nothing to send again (the next showing asks anew).
+  CancelRenewalTimer();
   PushCenterSendQueue(buffer.data(), n);
   return true;
 }
@@ -305,6 +394,7 @@ void ApplySelfStockUploadAnswer(const std::string& joined) {
     return;
   }
   const bool asked = std::exchange(UploadAsked(), false);
+  const bool refresh = std::exchange(UploadRefresh(), false);
   CLineStep data;
   data.Append(joined.data(), static_cast<uint32_t>(joined.size()));
   int updateFlag = data.GetIntValue(5);
@@ -313,9 +403,22 @@ void ApplySelfStockUploadAnswer(const std::string& joined) {
   if (updateFlag != 1 && updateFlag != 2) {
     foundation::logInfo("uploadSelfStock: an answer without a known result (%d, %d bytes)",
                         updateFlag, static_cast<int>(joined.size()));
+    if (refresh) return;  // only a question: asked again at the next showing
     const uint16_t code = SelfStockUploadAwaited();
     UploadOwner() = owner;
     SelfStockUploadFailed(code, u"自选股上传失败");
+    return;
+  }
+  if (refresh && updateFlag == 1) {
+    // The server holds no list of the user's: the device's, unless it is empty, goes up.
+    UploadAnswered();
+    SelfStock_SetOffered(0);
+    SelfStock_SetUploadState(1);
+    SelfStock_NoteConfirmed(nullptr, 0);
+    if (SelfStock_GetCount() > 0) {
+      SelfStock_SetDirty(1);
+      if (auto hooks = GetAppHooks()) hooks->uploadSelfStock();
+    }
     return;
   }
   UploadAnswered();
@@ -346,20 +449,45 @@ void ApplySelfStockUploadAnswer(const std::string& joined) {
       SelfStock_Save();
       return;
     }
+    keys.resize(static_cast<size_t>(std::max(count, 0)));
+    // The edits of this device since the list it last knew to be the server's (those made after
+    // this upload went too): joined to the server's list, which another device changed.
+    std::vector<tagCodeItem> base;
+    const bool based = !asked && SelfStock_GetConfirmed(base);
+    const std::vector<tagCodeItem> mine = StoredKeys();
+    std::vector<tagCodeItem> merged = based ? MergeSelfStockEdits(base, mine, keys) : keys;
     if (asked)
       foundation::logInfo("uploadSelfStock: the server's list (%d stocks) replaces the damaged one",
                           count);
-    else  // the server kept its own list (newer than the upload's stamp): no success of the upload
+    else if (!based && !refresh)  // no list known the edits were made on: the server's stands
       foundation::logInfo("自选股上传未被采用：服务器的自选股较新，已改用服务器的列表");
     SelfStock_SetListTime(time, date);
     SelfStock_TookServerList();
     SelfStock_ReplaceAll(keys.data(), count);
-    TListBuffer now;
-    const int held = SelfStock_CopyList(now);
-    std::vector<tagCodeItem> taken(static_cast<size_t>(std::max(held, 0)));
-    if (held > 0) now.CopyOut(0, taken.data(), held);
-    SelfStock_NoteConfirmed(taken.data(), held);
+    SelfStock_NoteConfirmed(keys.data(), count);
+    const std::vector<tagCodeItem> held = StoredKeys();
+    if (based && !SameList(merged, held)) {
+      if (++MergesInARow() > kMostMergesInARow) {
+        // The server keeps answering with another list: what it holds stands, the user is told.
+        foundation::logInfo("uploadSelfStock: edits not joined after %d tries", kMostMergesInARow);
+        MergesInARow() = 0;
+        ShowMessageAlert("自选股已按服务器的列表更新，请重新编辑");
+      } else {
+        foundation::logInfo("uploadSelfStock: the server's list changed meanwhile (%d stocks): "
+                            "this device's edits joined to it (%d stocks), sent again",
+                            count, static_cast<int>(merged.size()));
+        SelfStock_ReplaceAll(merged.data(), static_cast<int>(merged.size()));
+        SelfStock_StampNow();
+        SelfStock_SetDirty(1);
+        SelfStock_Save();
+        if (auto hooks = GetAppHooks()) hooks->uploadSelfStock();
+        return;
+      }
+    } else {
+      MergesInARow() = 0;
+    }
   } else {
+    MergesInARow() = 0;
     foundation::logInfo("自选股上传成功，updateflag = %d", updateFlag);
     SelfStock_NoteConfirmed(UploadedKeys().data(), static_cast<int>(UploadedKeys().size()));
   }
