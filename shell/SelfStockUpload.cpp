@@ -116,6 +116,12 @@ bool& UploadAsked() {
   static bool asked = false;
   return asked;
 }
+// The list the awaited request's edits were made on (the server's as last known when it went),
+// none when it carried no base.
+std::optional<std::vector<tagCodeItem>>& UploadBase() {
+  static std::optional<std::vector<tagCodeItem>> base;
+  return base;
+}
 // The awaited request only asked for the server's list to show it (AskSelfStockList).
 bool& UploadRefresh() {
   static bool refresh = false;
@@ -289,6 +295,7 @@ bool UploadSelfStock() {
   UploadedKeys() = keys;
   UploadAsked() = !mayReplace;
   UploadRefresh() = false;
+  UploadBase() = based ? std::optional(base) : std::nullopt;
   ArmUploadTimeOut(code);
   PushCenterSendQueue(buffer.data(), n);
   return true;
@@ -318,6 +325,8 @@ bool AskSelfStockList() {
   UploadedKeys().clear();
   UploadAsked() = false;
   UploadRefresh() = true;
+  std::vector<tagCodeItem> base;
+  UploadBase() = SelfStock_GetConfirmed(base) ? std::optional(base) : std::nullopt;
   // No answer is no failure of the user's: nothing to send again (the next showing asks anew).
   CancelRenewalTimer();
   PushCenterSendQueue(buffer.data(), n);
@@ -395,6 +404,7 @@ void ApplySelfStockUploadAnswer(const std::string& joined) {
   }
   const bool asked = std::exchange(UploadAsked(), false);
   const bool refresh = std::exchange(UploadRefresh(), false);
+  const std::optional<std::vector<tagCodeItem>> sentBase = std::exchange(UploadBase(), std::nullopt);
   CLineStep data;
   data.Append(joined.data(), static_cast<uint32_t>(joined.size()));
   int updateFlag = data.GetIntValue(5);
@@ -406,6 +416,7 @@ void ApplySelfStockUploadAnswer(const std::string& joined) {
     if (refresh) return;  // only a question: asked again at the next showing
     const uint16_t code = SelfStockUploadAwaited();
     UploadOwner() = owner;
+    UploadBase() = sentBase;
     SelfStockUploadFailed(code, u"自选股上传失败");
     return;
   }
@@ -452,10 +463,9 @@ void ApplySelfStockUploadAnswer(const std::string& joined) {
     keys.resize(static_cast<size_t>(std::max(count, 0)));
     // The edits of this device since the list it last knew to be the server's (those made after
     // this upload went too): joined to the server's list, which another device changed.
-    std::vector<tagCodeItem> base;
-    const bool based = !asked && SelfStock_GetConfirmed(base);
+    const bool based = !asked && sentBase.has_value();
     const std::vector<tagCodeItem> mine = StoredKeys();
-    std::vector<tagCodeItem> merged = based ? MergeSelfStockEdits(base, mine, keys) : keys;
+    std::vector<tagCodeItem> merged = based ? MergeSelfStockEdits(*sentBase, mine, keys) : keys;
     if (asked)
       foundation::logInfo("uploadSelfStock: the server's list (%d stocks) replaces the damaged one",
                           count);
