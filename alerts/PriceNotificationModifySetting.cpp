@@ -102,7 +102,8 @@ void PriceNotificationModifySetting::settingDeleted() {
     if (_messageInfo.Seek(row) < 0 || _messageInfo.GetNSString(8) != deleting_) continue;
     _messageInfo.DeleteRecord(row);
     if (_tableView)
-      _tableView->deleteRowsAtIndexPaths({ui::IndexPath::forRow(row, 0)}, ui::TableViewRowAnimation::Right);
+      _tableView->deleteRowsAtIndexPaths({ui::IndexPath::forRow(row, 0)},
+                                         ui::TableViewRowAnimation::Right);
     break;
   }
   deleting_.clear();

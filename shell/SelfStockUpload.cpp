@@ -404,7 +404,8 @@ void ApplySelfStockUploadAnswer(const std::string& joined) {
   }
   const bool asked = std::exchange(UploadAsked(), false);
   const bool refresh = std::exchange(UploadRefresh(), false);
-  const std::optional<std::vector<tagCodeItem>> sentBase = std::exchange(UploadBase(), std::nullopt);
+  const std::optional<std::vector<tagCodeItem>> sentBase =
+      std::exchange(UploadBase(), std::nullopt);
   CLineStep data;
   data.Append(joined.data(), static_cast<uint32_t>(joined.size()));
   int updateFlag = data.GetIntValue(5);
@@ -483,9 +484,10 @@ void ApplySelfStockUploadAnswer(const std::string& joined) {
         MergesInARow() = 0;
         ShowMessageAlert("自选股已按服务器的列表更新，请重新编辑");
       } else {
-        foundation::logInfo("uploadSelfStock: the server's list changed meanwhile (%d stocks): "
-                            "this device's edits joined to it (%d stocks), sent again",
-                            count, static_cast<int>(merged.size()));
+        foundation::logInfo(
+            "uploadSelfStock: the server's list changed meanwhile (%d stocks): "
+            "this device's edits joined to it (%d stocks), sent again",
+            count, static_cast<int>(merged.size()));
         SelfStock_ReplaceAll(merged.data(), static_cast<int>(merged.size()));
         SelfStock_StampNow();
         SelfStock_SetDirty(1);

@@ -266,8 +266,8 @@ TEST(PriceAlertDisplay, StoredPricesReadBackExactly) {
     in.riseOn = true;
     in.riseText = shown.riseText;
     in.now = c.price - 1;
-    in.priceDecimals = std::max(c.pricedot, static_cast<int>(shown.riseText.size() -
-                                                             shown.riseText.find('.') - 1));
+    in.priceDecimals = std::max(
+        c.pricedot, static_cast<int>(shown.riseText.size() - shown.riseText.find('.') - 1));
     PriceAlertUpload up;
     ASSERT_EQ(CheckPriceAlertInput(in, &up), "");
     EXPECT_EQ(up.rise, c.price);

@@ -371,7 +371,8 @@ namespace {
 // section cut short, or a user's change, gives none (the list is then not joined but offered).
 TEST_F(SelfStockOwnerFixture, TheListTheEditsWereMadeOnComesBackAfterARestart) {
   TwoStocksOf("zhang3");
-  const std::vector<tagCodeItem> base = {MakeCodeItem(1, 2, "600000"), MakeCodeItem(2, 2, "000002")};
+  const std::vector<tagCodeItem> base = {MakeCodeItem(1, 2, "600000"),
+                                         MakeCodeItem(2, 2, "000002")};
   SelfStock_NoteConfirmed(base.data(), static_cast<int>(base.size()));
   ASSERT_GE(SelfStock_Save(), 0);
   std::vector<tagCodeItem> read;

@@ -76,12 +76,8 @@ class EditsOnTwoDevices : public MessageCentreTest {
     server->storeWatchList("zhang", Joined(list, ','), static_cast<int>(stamp >> 32),
                            static_cast<int>(stamp & 0xFFFFFFFF));
   }
-  bool WatchListSettled() {
-    return !SelfStock_IsDirty() && SelfStock_GetUploadState() == 1;
-  }
-  bool SwitchesSettled() {
-    return GetCurrentOffMessageBrokers() == GetOffMessageBrokersUTF8();
-  }
+  bool WatchListSettled() { return !SelfStock_IsDirty() && SelfStock_GetUploadState() == 1; }
+  bool SwitchesSettled() { return GetCurrentOffMessageBrokers() == GetOffMessageBrokersUTF8(); }
 };
 
 TEST_F(EditsOnTwoDevices, TwentySeedsOfEditsOnBothDevicesAllHold) {
@@ -187,15 +183,18 @@ TEST_F(EditsOnTwoDevices, TwentySeedsOfEditsOnBothDevicesAllHold) {
     server->clearFaults();
     // Both lists shown again once this device's edits went up.
     ASSERT_TRUE(RunUntil([&] { return WatchListSettled(); }, 60));
-    ASSERT_TRUE(RunUntil([&] {
-      AskSelfStockList();
-      advance(0.3);
-      return WatchListSettled() && Stocks(StoredText()) == Stocks(server->watchListText("zhang"));
-    }, 30));
+    ASSERT_TRUE(RunUntil(
+        [&] {
+          AskSelfStockList();
+          advance(0.3);
+          return WatchListSettled() &&
+                 Stocks(StoredText()) == Stocks(server->watchListText("zhang"));
+        },
+        30));
     Centre()->server().requestOnOff();
     ASSERT_TRUE(RunUntil([&] {
-      return SwitchesSettled() &&
-             Ids(GetCurrentOffMessageBrokers().value_or("")) == Ids(server->switchedOffText("zhang"));
+      return SwitchesSettled() && Ids(GetCurrentOffMessageBrokers().value_or("")) ==
+                                      Ids(server->switchedOffText("zhang"));
     }));
     EXPECT_EQ(Joined(Stocks(server->watchListText("zhang")), ','), Joined(expected, ','));
     EXPECT_EQ(Joined(Ids(server->switchedOffText("zhang")), ';'), Joined(expectedOff, ';'));

@@ -56,10 +56,8 @@ TEST(SelfStockMerge, KeepsBothDevicesAdditionsAndDeletions) {
       {"only the other device's edits", "01600000,02000001,02000002", "01600000,02000001,02000002",
        "01600000,02000001,01600102", "01600000,02000001,01600102"},
       {"the issue's case: A deletes 000002 and adds 600102, B deletes 00700",
-       "01600000,01600036,02000001,02000002,0300700",
-       "01600000,01600036,02000001,02000002",
-       "01600000,01600036,02000001,0300700,01600102",
-       "01600000,01600036,02000001,01600102"},
+       "01600000,01600036,02000001,02000002,0300700", "01600000,01600036,02000001,02000002",
+       "01600000,01600036,02000001,0300700,01600102", "01600000,01600036,02000001,01600102"},
       {"both add the same stock: held once", "01600000", "01600000,02000001", "01600000,02000001",
        "01600000,02000001"},
       {"both delete the same stock", "01600000,02000001", "01600000", "01600000", "01600000"},
@@ -67,8 +65,7 @@ TEST(SelfStockMerge, KeepsBothDevicesAdditionsAndDeletions) {
        "01600000,01600036", "01600000,01600036,0300700"},
       {"a stock the other device deleted and I kept stays deleted", "01600000,02000001",
        "01600000,02000001,01600036", "01600000", "01600000,01600036"},
-      {"empty server list, my addition stays", "01600000", "01600000,02000001", "",
-       "02000001"},
+      {"empty server list, my addition stays", "01600000", "01600000,02000001", "", "02000001"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Text(MergeSelfStockEdits(Keys(c.base), Keys(c.mine), Keys(c.server))), c.merged)
@@ -152,7 +149,8 @@ TEST_F(WatchListTwoDevices, AnEditOnAnOlderListKeepsTheOtherDevicesEdits) {
   ASSERT_TRUE(RunUntil([&] {
     return server->watchListText("zhang3") == Text(expected) && !SelfStock_IsDirty() &&
            SelfStock_GetUploadState() == 1;
-  })) << "server holds " << server->watchListText("zhang3") << ", expected " << Text(expected);
+  })) << "server holds "
+      << server->watchListText("zhang3") << ", expected " << Text(expected);
   // This device holds what the server holds, and no alert told of a failure.
   EXPECT_EQ(StoredListText(), Text(expected));
   EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
