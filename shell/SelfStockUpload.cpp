@@ -333,7 +333,8 @@ bool AskSelfStockList() {
   return true;
 }
 
-int SelfStockUploadAnswer::join(const uint8_t* record, int size, std::string& joined) {
+int SelfStockUploadAnswer::join(const uint8_t* record, int size, std::string& joined,
+                                uint16_t* code) {
   ReceiveRecordView view;
   if (!ReceiveRecordView::From(record, size, view)) return -1;
   if (view.header.ChildType != QuoteChild::kSelfStockUpload) return -1;
@@ -348,8 +349,8 @@ int SelfStockUploadAnswer::join(const uint8_t* record, int size, std::string& jo
     std::memcpy(text.data(), view.body, text.size() * 2);
     // An answer without a text still names a failure.
     if (text.empty() || text[0] == 0) text = u"请求失败";
-    const uint16_t code = view.requestCode();
-    foundation::performOnMain([code, text] { SelfStockUploadFailed(code, text); });
+    const uint16_t failed = view.requestCode();
+    foundation::performOnMain([failed, text] { SelfStockUploadFailed(failed, text); });
     return -1;
   }
   std::lock_guard<std::mutex> guard(mutex_);
@@ -377,6 +378,7 @@ int SelfStockUploadAnswer::join(const uint8_t* record, int size, std::string& jo
   ++nextPart_;
   if (nextPart_ != partCount_) return 0;
   joined.assign(data_.GetData(), data_.GetSize());
+  if (code) *code = view.requestCode();
   data_.Clear();
   partCount_ = 0;
   nextPart_ = 0;
@@ -391,7 +393,12 @@ void SelfStockUploadAnswer::dropLocked(const char* why, int partNo, int partCoun
   nextPart_ = 0;
 }
 
-void ApplySelfStockUploadAnswer(const std::string& joined) {
+void ApplySelfStockUploadAnswer(const std::string& joined, uint16_t code) {
+  if (code != 0 && (code & 0x3FFF) != SelfStockUploadAwaited()) {
+    foundation::logInfo("uploadSelfStock: the answer to an earlier request (%u) dropped",
+                        code & 0x3FFF);
+    return;
+  }
   // The answer belongs to the list of the user who uploaded it: once another user's login has
   // taken the list over, it would put that user's server list in the new user's place.
   const std::optional<std::string> owner = std::exchange(UploadOwner(), std::nullopt);
@@ -415,10 +422,14 @@ void ApplySelfStockUploadAnswer(const std::string& joined) {
     foundation::logInfo("uploadSelfStock: an answer without a known result (%d, %d bytes)",
                         updateFlag, static_cast<int>(joined.size()));
     if (refresh) return;  // only a question: asked again at the next showing
-    const uint16_t code = SelfStockUploadAwaited();
     UploadOwner() = owner;
     UploadBase() = sentBase;
-    SelfStockUploadFailed(code, u"自选股上传失败");
+    SelfStockUploadFailed(SelfStockUploadAwaited(), u"自选股上传失败");
+    return;
+  }
+  if (refresh && SelfStock_IsDirty() && !sentBase) {
+    // An edit made while the question was under way, with no list known to join it to: it goes
+    // up as it is (its own upload brings the server's list back).
     return;
   }
   if (refresh && updateFlag == 1) {

@@ -79,7 +79,8 @@ class SelfStockUploadAnswer {
   // (whose text is shown, and which is sent again, see SelfStockUploadFailed). Parts must come in
   // order 0 .. count-1 under one count, and the whole answer within kSelfStockUploadAnswerLimit;
   // any other part is an impossible sequence: it is logged and the answer so far dropped (-1).
-  int join(const uint8_t* record, int size, std::string& joined);
+  // `code`, when given, takes the answer's request code with a whole answer.
+  int join(const uint8_t* record, int size, std::string& joined, uint16_t* code = nullptr);
 
  private:
   void dropLocked(const char* why, int partNo, int partCount);
@@ -92,4 +93,7 @@ class SelfStockUploadAnswer {
 
 // Stores what a whole answer says (main thread): upload state 1, the update flag, and with flag
 // 2 the server's list and time in place of the local ones; then saves the list.
-void ApplySelfStockUploadAnswer(const std::string& joined);
+// `code` (0: not known) is the answer's request code: an answer joined on the network thread
+// whose request a newer upload has replaced by the time it is applied is dropped, as it would
+// have been on arrival (it would be taken for the newer request's answer).
+void ApplySelfStockUploadAnswer(const std::string& joined, uint16_t code = 0);
