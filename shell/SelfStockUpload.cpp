@@ -122,6 +122,12 @@ std::optional<std::vector<tagCodeItem>>& UploadBase() {
   static std::optional<std::vector<tagCodeItem>> base;
   return base;
 }
+// An upload went out and its answer has not been taken (nor its failure told): the server may
+// hold its list already, so the next upload waits for that answer (its base would be stale).
+bool& UploadInFlight() {
+  static bool inFlight = false;
+  return inFlight;
+}
 // The awaited request only asked for the server's list to show it (AskSelfStockList).
 bool& UploadRefresh() {
   static bool refresh = false;
@@ -193,6 +199,7 @@ int SelfStockUploadRetries() {
 
 void SelfStockUploadFailed(uint16_t code, const std::u16string& text) {
   if ((code & 0x3FFF) != SelfStockUploadAwaited()) return;
+  UploadInFlight() = false;
   UploadRenewal& r = Renewal();
   const bool first = r.nextRetry == 0;
   // The server's doing, told to the user and mended by sending again: no error of the client's.
@@ -229,7 +236,10 @@ uint16_t SelfStockUploadAwaited() {
 void SetSelfStockUploadAwaited(uint16_t code) {
   gUploadAwaited.store(static_cast<uint16_t>(code & 0x3FFF));
   // No upload awaited: no user's list is either.
-  if ((code & 0x3FFF) == 0) UploadOwner().reset();
+  if ((code & 0x3FFF) == 0) {
+    UploadOwner().reset();
+    UploadInFlight() = false;
+  }
 }
 
 bool UploadSelfStock() {
@@ -258,6 +268,18 @@ bool UploadSelfStock() {
   // A list read in part from a damaged file, not edited since: it never replaces the user's list
   // on the server. The request offers nothing, so the server answers with its own list (which
   // then replaces the damaged one) and takes nothing from this device.
+  // An upload sent and not yet answered: this one goes once its answer is taken (the list the
+  // edits are joined to must be the one the server holds after it). One still waiting for its
+  // connection never reached the server: this one takes its place.
+  if (UploadInFlight()) {
+    const uint16_t earlier = SelfStockUploadAwaited();
+    if (earlier == 0 || WithdrawQueuedRequest(earlier) == 0) {
+      foundation::logInfo("uploadSelfStock: upload %u not answered yet: this one follows it",
+                          earlier);
+      return false;
+    }
+    UploadInFlight() = false;
+  }
   const bool mayReplace = SelfStock_MayReplaceServerList();
   if (!mayReplace)
     foundation::logInfo(
@@ -295,6 +317,7 @@ bool UploadSelfStock() {
   UploadedKeys() = keys;
   UploadAsked() = !mayReplace;
   UploadRefresh() = false;
+  UploadInFlight() = true;
   UploadBase() = based ? std::optional(base) : std::nullopt;
   ArmUploadTimeOut(code);
   PushCenterSendQueue(buffer.data(), n);
@@ -399,6 +422,14 @@ void ApplySelfStockUploadAnswer(const std::string& joined, uint16_t code) {
                         code & 0x3FFF);
     return;
   }
+  UploadInFlight() = false;
+  // An edit made while the answer was awaited goes up now, on the list the answer leaves.
+  struct FollowingUpload {
+    ~FollowingUpload() {
+      if (!SelfStock_IsDirty() || UploadInFlight() || Renewal().timer) return;
+      if (auto hooks = GetAppHooks()) hooks->uploadSelfStock();
+    }
+  } following;
   // The answer belongs to the list of the user who uploaded it: once another user's login has
   // taken the list over, it would put that user's server list in the new user's place.
   const std::optional<std::string> owner = std::exchange(UploadOwner(), std::nullopt);

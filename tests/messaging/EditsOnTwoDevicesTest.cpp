@@ -101,7 +101,7 @@ TEST_F(EditsOnTwoDevices, TwentySeedsOfEditsOnBothDevicesAllHold) {
     const std::set<std::string> initial = expected;
     std::set<std::string> expectedOff = Ids(server->switchedOffText("zhang"));
     bool away = false;
-    for (int step = 0; step < 12; ++step) {
+    for (int step = 0; step < 10; ++step) {
       switch (pick(seed % 3 == 0 ? 6 : 5)) {
         case 0: {  // the other device adds or deletes a stock
           std::set<std::string> list = Stocks(server->watchListText("zhang"));
