@@ -7,6 +7,7 @@
 #include "core/MDBF.h"
 #include "core/NetworkThreads.h"
 #include "core/PriceAlertReplies.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/Text.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/WhileAlive.h"
@@ -28,7 +29,9 @@ void ShowReplyError(const ReceiveRecordView& reply) {
   ShowUnicharAlert(text.c_str(), static_cast<int>(text.size()));
 }
 
-void PriceAlertRequestTimedOut(RequestWaiter& waiter) {
+void PriceAlertRequestTimedOut(RequestWaiter& waiter, uint16_t code) {
+  if (code != 0 && WithdrawQueuedRequest(code) > 0)
+    foundation::logInfo("price alert: request %u never sent, withdrawn after its time-out", code);
   GetCoreSocket(CoreConnection::PriceAlert).Close();
   waiter.timedOut();
 }
@@ -93,7 +96,7 @@ bool PriceAlertScreen::beginRequest() {
 }
 
 void PriceAlertScreen::handleTimeoutRequest() {
-  PriceAlertRequestTimedOut(waiter_);
+  PriceAlertRequestTimedOut(waiter_, lastSent_);
 }
 
 bool PriceAlertScreen::takeReply(const foundation::Notification& notification, uint8_t pageId,

@@ -26,8 +26,10 @@ bool ReadPriceAlertReply(const foundation::Notification& notification, uint8_t p
 // Shows the error text of an error reply.
 void ShowReplyError(const ReceiveRecordView& reply);
 // A request got no answer in time: the box goes, the price-alert connection is closed and the
-// user told. The code stays awaited, so a late reply is still taken.
-void PriceAlertRequestTimedOut(RequestWaiter& waiter);
+// user told. The code stays awaited, so a late reply is still taken. A request (code) still
+// waiting for the connection is taken out of its queue: told as failed, it never goes out later
+// (a delete the user saw fail would otherwise be carried out when the connection is back).
+void PriceAlertRequestTimedOut(RequestWaiter& waiter, uint16_t code = 0);
 // A bar item "title" in a tool bar, as the navigation bar shows it; the button itself goes to
 // *inner when asked for.
 std::shared_ptr<ui::BarButtonItem> PriceAlertToolBarItem(const std::string& title,
@@ -70,6 +72,7 @@ class PriceAlertScreen : public ui::ViewController,
   uint16_t sendFor(int slot) {
     const uint16_t code = pending_.renew(GlobalDataRequest(), slot);
     waiter_.expect(code);
+    lastSent_ = code;
     return code;
   }
   // The reply's code is the one the slot waits for.
@@ -103,6 +106,7 @@ class PriceAlertScreen : public ui::ViewController,
 
  private:
   PendingRequests<int> pending_;
+  uint16_t lastSent_ = 0;  // the request the waiting box stands for
   bool observing_ = false;
 };
 

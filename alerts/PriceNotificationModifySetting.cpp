@@ -85,11 +85,28 @@ void PriceNotificationModifySetting::clearAllList() {
   MakeRequest_PriceNotificationClearSetting(GlobalDataRequest(), 0, code, kPageId);
 }
 
-void PriceNotificationModifySetting::deleteListItem(int row) {
-  if (_messageInfo.Seek(row) < 0) return;
-  const std::string stock = _messageInfo.GetNSString(8);
+bool PriceNotificationModifySetting::deleteListItem(int row) {
+  if (_messageInfo.Seek(row) < 0) return false;
+  // The row stays until the server says the setting is gone: one request at a time, under the
+  // waiting box, so that a delete without an answer is told and never shown as done.
+  if (!beginRequest()) return false;
+  deleting_ = _messageInfo.GetNSString(8);
   const uint16_t code = sendFor(kSlotDelete);
-  MakeRequest_PriceNotificationDeleteSetting(GlobalDataRequest(), 0, code, stock.c_str(), kPageId);
+  MakeRequest_PriceNotificationDeleteSetting(GlobalDataRequest(), 0, code, deleting_.c_str(),
+                                             kPageId);
+  return true;
+}
+
+void PriceNotificationModifySetting::settingDeleted() {
+  for (int row = 0; row < _messageInfo.GetRecordNum(); ++row) {
+    if (_messageInfo.Seek(row) < 0 || _messageInfo.GetNSString(8) != deleting_) continue;
+    _messageInfo.DeleteRecord(row);
+    if (_tableView)
+      _tableView->deleteRowsAtIndexPaths({ui::IndexPath::forRow(row, 0)},
+                                         ui::TableViewRowAnimation::Right);
+    break;
+  }
+  deleting_.clear();
 }
 
 void PriceNotificationModifySetting::forgetRows() {
@@ -125,12 +142,13 @@ void PriceNotificationModifySetting::alertViewClickedButtonAtIndex(ui::AlertView
 
 void PriceNotificationModifySetting::recvmsg(const foundation::Notification& notification) {
   ReceiveRecordView reply;
-  // A swipe delete goes without the waiting box (its row went at once): its answer only ends
-  // the wait for it, and an error is shown.
+  // A delete's answer, late after its time-out was told, still says what the server holds: the
+  // row goes when the setting did.
   if (ReadPriceAlertReply(notification, kPageId, reply) &&
-      reply.header.ChildType == PriceAlertChild::kDeleteSetting && answers(reply, kSlotDelete)) {
+      reply.header.ChildType == PriceAlertChild::kDeleteSetting && answers(reply, kSlotDelete) &&
+      !waiter_.takes(reply.requestCode())) {
     answered(kSlotDelete);
-    if (reply.header.isError()) ShowReplyError(reply);
+    if (!reply.header.isError()) settingDeleted();
     return;
   }
   if (!takeReply(notification, kPageId, reply)) return;
@@ -153,7 +171,9 @@ void PriceNotificationModifySetting::recvmsg(const foundation::Notification& not
       showAnswer(reply);
       return;
     case PriceAlertChild::kDeleteSetting:
-      if (matches(kSlotDelete)) answered(kSlotDelete);
+      if (!matches(kSlotDelete)) return;
+      answered(kSlotDelete);
+      settingDeleted();
       return;
     default:
       return;
@@ -208,10 +228,8 @@ void PriceNotificationModifySetting::tableViewCommitEditingStyle(
     ui::TableView& table, ui::TableViewCellEditingStyle style, const ui::IndexPath& path) {
   if (style != ui::TableViewCellEditingStyle::Delete) return;
   if (path.row < 0 || path.row >= _messageInfo.GetRecordNum()) return;
-  deleteListItem(path.row);
-  // The row goes at once, whatever the server answers.
-  _messageInfo.DeleteRecord(path.row);
-  table.deleteRowsAtIndexPaths({path}, ui::TableViewRowAnimation::Right);
+  // The row goes with the server's answer (a delete under way, or one refused, leaves it).
+  if (!deleteListItem(path.row)) table.reloadData();
 }
 
 std::string PriceAlertSettingsOfAnotherUser(const std::string& login) {

@@ -1,6 +1,7 @@
 // The price-alert settings list "设置更改": one row (code, name) per stock with a stored setting,
-// in the server's order. A tap opens the editor of that stock; in edit mode a swipe deletes one
-// setting at once and "清空" deletes them all after a question.
+// in the server's order. A tap opens the editor of that stock; in edit mode a swipe asks the
+// server to delete one setting (the row goes with its answer) and "清空" deletes them all after a
+// question.
 #pragma once
 
 #include <array>
@@ -32,7 +33,8 @@ class PriceNotificationModifySetting : public PriceAlertPage {
 
   void requestList() override;
   void clearAllList();
-  void deleteListItem(int row);
+  // Asks the server to delete the row's setting; false when another request is under way.
+  bool deleteListItem(int row);
   void Btn_ReturnClicked();
   void Btn_EditClicked();
   void recvmsg(const foundation::Notification& notification) override;
@@ -65,6 +67,9 @@ class PriceNotificationModifySetting : public PriceAlertPage {
   std::shared_ptr<ui::BarButtonItem> _btnEdit;
   bool _EditEnabled = false;
   MDBF _messageInfo;
+  // The server's answer: the setting deleted goes from the list.
+  void settingDeleted();
+  std::string deleting_;   // the code of the setting whose delete is awaited
   std::string askedUser_;  // the login of the list request awaited
   std::string listUser_;
 };

@@ -214,6 +214,7 @@ uint16_t PriceNotificationSetting::startExchange(Slot slot) {
   waiter_.show();
   const uint16_t code = pending_.renew(GlobalDataRequest(), slot);
   waiter_.expect(code);
+  lastExchange_ = code;
   return code;
 }
 
@@ -273,7 +274,7 @@ void PriceNotificationSetting::uploadSetting() {
 
 void PriceNotificationSetting::updateViewWithData(const MDBF& table) {
   if (!isViewLoaded()) return;
-  const PriceAlertShown shown = ReadPriceAlertSetting(table);
+  const PriceAlertShown shown = ReadPriceAlertSetting(table, m_stockdata.pricedot);
   const bool anotherLogin = filledUser_ != GetSessionUserName();
   filledUser_ = GetSessionUserName();
   switches_[0]->setOn(shown.ladder);
@@ -371,7 +372,7 @@ bool PriceNotificationSetting::textFieldShouldChangeCharactersInRange(ui::TextFi
 }
 
 void PriceNotificationSetting::handleTimeoutRequest() {
-  PriceAlertRequestTimedOut(waiter_);
+  PriceAlertRequestTimedOut(waiter_, lastExchange_);
 }
 
 void PriceNotificationSetting::alertViewClickedButtonAtIndex(ui::AlertView& alert, int) {

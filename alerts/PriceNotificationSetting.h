@@ -116,6 +116,7 @@ class PriceNotificationSetting : public ArScrollViewController,
   foundation::ObserversOf keyboardHideObservers_{&keyboardHideOwner_};
   RequestWaiter waiter_;
   PendingRequests<Slot> pending_;
+  uint16_t lastExchange_ = 0;  // the request the waiting box stands for
   tagLocalStockData m_stockdata{};
   std::shared_ptr<ui::View> _codeView;
   std::array<std::shared_ptr<ui::View>, 3> editViews_;

@@ -20,18 +20,25 @@ PriceAlertPermission ReadPriceAlertPermission(const uint8_t* body, int len) {
   return out;
 }
 
-PriceAlertShown ReadPriceAlertSetting(const MDBF& table) {
+std::string PriceAlertPriceText(int32_t value, int decimals) {
+  decimals = decimals >= 1 && decimals <= 4 ? decimals : 2;
+  static constexpr int32_t kUnits[] = {10000, 1000, 100, 10, 1};
+  while (decimals < 4 && value % kUnits[decimals] != 0) ++decimals;
+  return FormatRateString(value, decimals);
+}
+
+PriceAlertShown ReadPriceAlertSetting(const MDBF& table, int priceDecimals) {
   PriceAlertShown shown;
   shown.ladder = table.GetInt(10) != 0;
   const int32_t rise = table.GetInt(12);
   if (rise >= 1) {
     shown.riseOn = true;
-    shown.riseText = FormatRateString(rise, 2);
+    shown.riseText = PriceAlertPriceText(rise, priceDecimals);
   }
   const int32_t fall = table.GetInt(13);
   if (fall >= 1) {
     shown.fallOn = true;
-    shown.fallText = FormatRateString(fall, 2);
+    shown.fallText = PriceAlertPriceText(fall, priceDecimals);
   }
   const int32_t change = table.GetLong(14);
   if (change >= 0 && change != kPriceAlertNoChange) {

@@ -48,8 +48,13 @@ struct PriceAlertShown {
   bool changeOn = false;
   std::string changeText;
 };
-// Reads the current record (none: every switch off).
-PriceAlertShown ReadPriceAlertSetting(const MDBF& table);
+// Reads the current record (none: every switch off). Prices show with the stock's decimals
+// (priceDecimals, its pricedot; 0 when not known: two), and with more where the stored price has
+// more (never rounded: "完成" on the fields as shown stores the same price again).
+PriceAlertShown ReadPriceAlertSetting(const MDBF& table, int priceDecimals = 0);
+// A stored price (1/10000) with at least `decimals` decimals and as many more (up to four) as it
+// needs to read back exactly.
+std::string PriceAlertPriceText(int32_t value, int decimals);
 // A stored change (1/100 of a percent) as the editor shows it: "0", else value / 100 with two
 // decimals, computed in 64 bits.
 std::string PriceAlertChangeText(int64_t value);

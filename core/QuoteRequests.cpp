@@ -277,7 +277,8 @@ int MakeRequest_HistTrendline(int32_t value, uint16_t code, uint8_t pageId, uint
 }
 
 int MakeRequest_53(int32_t value, uint16_t code, uint8_t pageId, const char* userName, uint8_t flag,
-                   const char* listText, int64_t listTime, uint8_t* buffer, int size) {
+                   const char* listText, int64_t listTime, uint8_t* buffer, int size,
+                   const char* baseText) {
   if (!BufferUsable("MakeRequest_53", buffer, size)) return -2;
   const int32_t date = static_cast<int32_t>(static_cast<uint64_t>(listTime) >> 32);
   const int32_t time = static_cast<int32_t>(static_cast<uint64_t>(listTime) & 0xFFFFFFFFu);
@@ -291,6 +292,10 @@ int MakeRequest_53(int32_t value, uint16_t code, uint8_t pageId, const char* use
   KVBody_AddInt(body, 7, 4);
   KVBody_AddInt(body, 8, 0);
   KVBody_AddString(body, 9, qsid.c_str());
+  if (baseText) {
+    KVBody_AddInt(body, 10, 1);
+    KVBody_AddString(body, 11, baseText);
+  }
   foundation::logInfo("MakeRequest_53: UserName:%s QSID:%s DateTime:%lld", userName ? userName : "",
                       qsid.c_str(), static_cast<long long>(listTime));
 

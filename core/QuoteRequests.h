@@ -59,8 +59,12 @@ int MakeRequest_HistTrendline(int32_t value, uint16_t code, uint8_t pageId, uint
                               const uint8_t* list, uint8_t* buffer, int size);
 // The watch-list upload. listTime = date * 2^32 + time. Returns the packet's length, or -2 when
 // it does not fit the caller's buffer whole (nothing is cut).
+// baseText, when given, is the list the upload's edits were made on (fields 10 = 1 and 11): a
+// server that holds another list by then keeps its own and sends it back, so that edits made on
+// two devices are joined by the client rather than one list overwriting the other.
 int MakeRequest_53(int32_t value, uint16_t code, uint8_t pageId, const char* userName, uint8_t flag,
-                   const char* listText, int64_t listTime, uint8_t* buffer, int size);
+                   const char* listText, int64_t listTime, uint8_t* buffer, int size,
+                   const char* baseText = nullptr);
 
 // "SH", "SZ", "HK", or two blanks for any other market.
 const char* MarketText(uint8_t market);

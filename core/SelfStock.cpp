@@ -205,6 +205,79 @@ void BlankOtherKeys(MIniFile& ini, const std::string& section,
   }
 }
 
+// Writes stocks as the kept lists hold them (50 a line under keys 1, 2, ...), adding the keys to
+// `keys`; false when a line was refused.
+bool WriteStockLines(MIniFile& ini, const std::string& section,
+                     const std::vector<tagCodeItem>& items, std::vector<std::string>& keys) {
+  bool whole = true;
+  for (size_t first = 0; first < items.size(); first += kKeptPerLine) {
+    std::string value;
+    for (size_t i = first; i < std::min(first + kKeptPerLine, items.size()); ++i) {
+      char item[32];
+      std::snprintf(item, sizeof item, "%s%d,%d,%.8s", value.empty() ? "" : " ", items[i].market,
+                    items[i].zqlb, items[i].code);
+      value += item;
+    }
+    const std::string key = std::to_string(first / kKeptPerLine + 1);
+    if (ini.WriteString(section.c_str(), key.c_str(), value.c_str()) == 0) whole = false;
+    keys.push_back(key);
+  }
+  return whole;
+}
+
+// Reads `count` stocks written by WriteStockLines; false unless exactly that many were there.
+bool ReadStockLines(MIniFile& ini, const std::string& section, long count,
+                    std::vector<tagCodeItem>& items) {
+  std::vector<char> value(kKeptValueSize);
+  const long lines = (count + kKeptPerLine - 1) / kKeptPerLine;
+  for (long n = 1; n <= lines && static_cast<long>(items.size()) <= count; ++n) {
+    ini.GetString(section.c_str(), std::to_string(n).c_str(), "", value.data(), kKeptValueSize);
+    const char* at = value.data();
+    while (*at && static_cast<long>(items.size()) <= count) {
+      while (*at == ' ') ++at;
+      if (!*at) break;
+      const char* end = std::strchr(at, ' ');
+      const std::string token(at, end ? static_cast<size_t>(end - at) : std::strlen(at));
+      at = end ? end : at + token.size();
+      char code[9];
+      GetField(token.c_str(), code, sizeof code, 3, ',', 0);
+      items.push_back(MakeItem(GetFieldInt(token.c_str(), 1, ',', 0),
+                               GetFieldInt(token.c_str(), 2, ',', 0), code));
+    }
+  }
+  return static_cast<long>(items.size()) == count;
+}
+
+// The list the server was last known to hold (the one the list's edits were made on), in the
+// section "[base]": count=<stocks>, then the stocks as the kept lists hold them. A device ended
+// with edits not yet uploaded still joins them to another device's at its next start.
+constexpr const char* kBaseSection = "base";
+
+bool WriteBase(MIniFile& ini, bool known, const std::vector<tagCodeItem>& items) {
+  std::vector<std::string> keys;
+  bool whole = true;
+  if (known) {
+    keys.push_back("count");
+    if (ini.WriteString(kBaseSection, "count", std::to_string(items.size()).c_str()) == 0)
+      whole = false;
+    whole = WriteStockLines(ini, kBaseSection, items, keys) && whole;
+  }
+  BlankOtherKeys(ini, kBaseSection, keys);
+  return whole;
+}
+
+bool ReadBase(MIniFile& ini, std::vector<tagCodeItem>& items) {
+  std::vector<char> value(kKeptValueSize);
+  ini.GetString(kBaseSection, "count", "", value.data(), kKeptValueSize);
+  long count = 0;
+  if (!WholeNumber(value.data(), count) || count < 0 || count > kSelfStockMaxItems) return false;
+  items.clear();
+  if (ReadStockLines(ini, kBaseSection, count, items)) return true;
+  foundation::logError("SelfStock_Load: the server's list in [base] is cut: not loaded");
+  items.clear();
+  return false;
+}
+
 // Writes the kept lists into the file's sections; false when a line was refused (the file must
 // then not be written, or a list would come back cut).
 bool WriteKept(MIniFile& ini, const std::map<std::string, KeptList>& kept) {
@@ -351,7 +424,7 @@ int SelfStock_Load() {
   // The device's state as stored: the lists kept for other users are the file's, not those of
   // this process's earlier logins.
   list.kept.clear();
-  list.confirmedKnown = false;
+  list.confirmedKnown = ReadBase(ini, list.confirmed);
 
   char stamp[101];
   ini.GetString("info", "serverdate", "", stamp, sizeof stamp);
@@ -424,7 +497,7 @@ int SelfStock_Save() {
   char end[16];
   std::snprintf(end, sizeof end, "%d", count + 1);
   ini.WriteString("main", end, "");
-  if (!WriteKept(ini, list.kept)) {
+  if (!WriteBase(ini, list.confirmedKnown, list.confirmed) || !WriteKept(ini, list.kept)) {
     foundation::logError("SelfStock_Save: %s not written (no room for the kept lists)",
                          path.c_str());
     return -1;
@@ -647,6 +720,13 @@ void SelfStock_NoteConfirmed(const tagCodeItem* items, int count) {
   SelfStockList& list = List();
   list.confirmed.assign(items, items + std::max(count, 0));
   list.confirmedKnown = true;
+}
+
+bool SelfStock_GetConfirmed(std::vector<tagCodeItem>& out) {
+  const SelfStockList& list = List();
+  if (!list.confirmedKnown) return false;
+  out = list.confirmed;
+  return true;
 }
 
 std::string SelfStock_GetLoginUser() {

@@ -72,6 +72,10 @@ void SelfStock_SetLoginUser(const char* text);
 // own that replaced the local one). A list kept at a change of user that differs from it holds
 // edits the server has not seen (made without an upload yet, such as the editor's before "完成").
 void SelfStock_NoteConfirmed(const tagCodeItem* items, int count);
+// The list the server was last known to hold as the login user's (see SelfStock_NoteConfirmed):
+// the list the user's edits since were made on. False (out untouched) when no answer said it
+// since the login user took the list.
+bool SelfStock_GetConfirmed(std::vector<tagCodeItem>& out);
 // The login user the list now belongs to (SelfStock_SetLoginUser, or the saved owner as loaded).
 std::string SelfStock_GetLoginUser();
 // Whether a list is kept for `user` (see SelfStock_SetLoginUser).

@@ -147,6 +147,12 @@ void BrokerDetail::updateView() {
   updateContent(kTagAddress, brokerDetail_["broker_address"].toString());
 }
 
+void BrokerDetail::refreshSwitch() {
+  if (!switchMessage_ || brokerDetail_.isNull()) return;
+  const bool off = FindInOffMessageBrokers(brokerDetail_["broker_id"].toString(), 0) >= 0;
+  if (switchMessage_->isOn() == off) switchMessage_->setOn(!off, true);
+}
+
 void BrokerDetail::updateContent(int tag, const std::string& text) {
   if (!readyView_) return;
   ui::View* view = readyView_->viewWithTag(tag);

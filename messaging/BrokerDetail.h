@@ -55,6 +55,9 @@ class BrokerDetail : public ui::View {
   void awakeFromNib();
   void updateBrokerDetailView(const foundation::Value& row);
   void updateView();
+  // The switch as the switched-off list stands now (the server's, with the user's own switches
+  // not yet uploaded).
+  void refreshSwitch();
   void updateContent(int tag, const std::string& text);
 
   void buttonAction_callBroker(ui::Button& button);

@@ -319,11 +319,19 @@ std::string FindBrokerPhone(std::string_view id) {
 void SetOffMessageBrokers(std::string_view text) {
   Dir().currentOff = std::string(text);
   Dir().newOff = std::string(text);
+  Dir().switchedHere.clear();
 }
 
 void ClearOffMessageBrokers() {
   Dir().currentOff.reset();
   Dir().newOff.reset();
+  Dir().switchedHere.clear();
+}
+
+void RebaseOffMessageBrokers(std::string_view text) {
+  const std::map<std::string, bool> mine = Dir().switchedHere;
+  SetOffMessageBrokers(text);
+  for (const auto& [id, off] : mine) ToggleBrokerOnOff(id, off);
 }
 
 std::optional<std::string> GetOffMessageBrokersUTF8() {
@@ -340,6 +348,7 @@ void ApplyOnOffUploadResult(int code) {
   } else if (code == 1) {
     Dir().newOff = Dir().currentOff;
   }
+  Dir().switchedHere.clear();
 }
 
 int FindInOffMessageBrokers(std::string_view id, int which) {
@@ -354,6 +363,7 @@ int FindInOffMessageBrokers(std::string_view id, int which) {
 
 void ToggleBrokerOnOff(std::string_view id, bool add) {
   if (id.empty()) return;
+  Dir().switchedHere[std::string(id)] = add;
   std::optional<std::string>& list = Dir().newOff;
   std::string old = list.value_or("");
   bool present = FindInOffMessageBrokers(id, 0) >= 0;

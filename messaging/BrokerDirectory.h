@@ -81,8 +81,13 @@ void SetOffMessageBrokers(std::string_view text);
 void ClearOffMessageBrokers();
 std::optional<std::string> GetOffMessageBrokersUTF8();
 std::optional<std::string> GetCurrentOffMessageBrokers();
-// 0: the upload succeeded (confirmed := working); 1: it failed (working := confirmed).
+// 0: the upload succeeded (confirmed := working); 1: it failed (working := confirmed). Either
+// way the user's switches are settled.
 void ApplyOnOffUploadResult(int code);
+// The server's list as it is now (a query's answer): confirmed := text; working := text with
+// the user's switches not yet uploaded laid on it, so that an upload changes only the advisers
+// switched on this device and keeps what another device switched.
+void RebaseOffMessageBrokers(std::string_view text);
 // which 1: the confirmed list, otherwise the working one. -1 absent; 0 the whole list is the
 // id; else the position among the ids, -1 when not there.
 int FindInOffMessageBrokers(std::string_view id, int which);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "core/CoreState.h"
 #include "core/DataRequest.h"
@@ -217,6 +218,16 @@ void MessageServer::requestOnOff() {
 
 void MessageServer::requestUploadOnOff() {
   if (IsAdviserLogin()) return;
+  uploadAfterQuery_ = true;
+  requestOnOff();
+}
+
+void MessageServer::settleSwitches() {
+  if (!uploadAfterQuery_ && !uploadSent_) ApplyOnOffUploadResult(0);
+}
+
+void MessageServer::sendUploadOnOff() {
+  uploadSent_ = true;
   const uint16_t code = pending_.renew(GlobalDataRequest(), kOnOffUpload);
   const std::string user = GetSessionUserName();
   const std::string password = GetSessionPassword();
@@ -315,17 +326,31 @@ void MessageServer::takeRecord(const uint8_t* record, int size) {
       return;
     case LoginChild::kOnOffQuery: {
       if (!matches(kOnOffQuery)) return;
-      if (error) return fail(kOnOffQuery, view.errorText());
+      const bool upload = std::exchange(uploadAfterQuery_, false);
+      if (error) {
+        // The switches were not sent: the card shows the list the server was last known to hold.
+        if (upload) ApplyOnOffUploadResult(1);
+        return fail(kOnOffQuery, view.errorText());
+      }
       CLineStep kv;
       kv.Append(view.body, static_cast<uint32_t>(std::max(view.bodyLen, 0)));
       char list[1024] = {};
       kv.GetValue(21, list, sizeof list);
-      SetOffMessageBrokers(list);
+      RebaseOffMessageBrokers(list);
+      if (upload) {
+        if (IsOffMessageBrokersChanged())
+          sendUploadOnOff();
+        else
+          ApplyOnOffUploadResult(0);  // the server holds what the user switched already
+      }
+      listener_.offListChanged();
       return;
     }
     case LoginChild::kOnOffUpload:
       if (!matches(kOnOffUpload)) return;
+      uploadSent_ = false;
       ApplyOnOffUploadResult(error ? 1 : 0);
+      listener_.offListChanged();
       return;
     default:
       return;

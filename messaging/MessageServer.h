@@ -34,6 +34,8 @@ class MessageServerListener {
   virtual void directoryChanged(bool reloadTable) { (void)reloadTable; }
   // The server refused a request with this text (shown while the centre is visible).
   virtual void serverRefused(const std::string& text) { (void)text; }
+  // The server's switched-off list came (the card shows what it holds).
+  virtual void offListChanged() {}
 };
 
 class MessageServer : public std::enable_shared_from_this<MessageServer> {
@@ -75,7 +77,12 @@ class MessageServer : public std::enable_shared_from_this<MessageServer> {
   void requestDelete(int64_t id);
   void requestBrokerList();
   void requestOnOff();
+  // The user's switches go up laid on the server's list as it is now: the list is asked for
+  // first, and the upload, when the switches change it, follows the answer.
   void requestUploadOnOff();
+  // The card closed with nothing switched: the user's switches are settled unless an upload of
+  // them is on its way.
+  void settleSwitches();
   // Forgets the received adviser lists (a new login loads them again).
   void forgetDirectory();
 
@@ -118,6 +125,9 @@ class MessageServer : public std::enable_shared_from_this<MessageServer> {
   MessageServerListener& listener_;
   PendingRequests<Slot> pending_;
   bool needRequest_ = false;
+  bool uploadAfterQuery_ = false;  // the awaited switched-off query precedes an upload
+  bool uploadSent_ = false;        // a switched-off upload waits for its answer
+  void sendUploadOnOff();
   bool observing_ = false;
   MDBF messageList_;
   std::vector<std::pair<int64_t, int64_t>> listIds_;

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,6 +56,9 @@ struct BrokerDirectoryState {
   foundation::Array sorted;
   std::optional<std::string> currentOff;
   std::optional<std::string> newOff;
+  // The user's own switches since the last upload settled, by id (true: switched off): laid on
+  // the server's list as it is when the upload goes, never on a list another device has changed.
+  std::map<std::string, bool> switchedHere;
 };
 
 class MessagingSession {

@@ -68,11 +68,9 @@ void MyMessage::viewWillAppear(bool animated) {
     if (dynamic_cast<MyMessageDetailController*>(navigation->topViewController()))
       navigation->popToViewController(this, false);
   }
-  if (server_->hasDirectory() || store_.brokerList().GetRecordNum() > 0) {
-    server_->requestList();
-  } else {
-    server_->requestOnOff();
-  }
+  if (server_->hasDirectory() || store_.brokerList().GetRecordNum() > 0) server_->requestList();
+  // The switched-off list as the server holds it now: another device may have changed it.
+  server_->requestOnOff();
 }
 
 void MyMessage::viewDidAppear(bool animated) {
@@ -137,6 +135,10 @@ void MyMessage::messageStored() {
 void MyMessage::directoryChanged(bool reloadTable) {
   updateAllList_BrokerAccount();
   if (reloadTable) reloadMessageTable();
+}
+
+void MyMessage::offListChanged() {
+  if (brokerDetail_ && !brokerDetail_->isHidden()) brokerDetail_->refreshSwitch();
 }
 
 void MyMessage::serverRefused(const std::string& text) {

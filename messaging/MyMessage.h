@@ -69,6 +69,7 @@ class MyMessage : public ui::ViewController,
   void messageStored() override;
   void directoryChanged(bool reloadTable) override;
   void serverRefused(const std::string& text) override;
+  void offListChanged() override;
 
   // --- the menu bar ---
   void changeSelSubItem(int item);

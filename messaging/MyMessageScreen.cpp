@@ -555,6 +555,9 @@ void MyMessage::slideInBrokerCard(const Value& broker) {
   const gfx::Rect list = brokerListTableView_->frame();
   const double w = list.width();
   brokerDetail_->updateBrokerDetailView(broker);
+  // The card's switch follows the server's list as it is now (asked again, the switch set when
+  // the answer comes).
+  server_->requestOnOff();
   view()->bringSubviewToFront(brokerDetail_.get());
   brokerDetail_->setFrame(gfx::Rect(w, list.y(), w, list.height()));
   brokerDetail_->setHidden(false);
@@ -570,7 +573,10 @@ void MyMessage::slideInBrokerCard(const Value& broker) {
 
 void MyMessage::hiddenBrokerDetail(int mode) {
   if (!brokerListTableView_) return;
-  if (IsOffMessageBrokersChanged()) server_->requestUploadOnOff();
+  if (IsOffMessageBrokersChanged())
+    server_->requestUploadOnOff();
+  else
+    server_->settleSwitches();  // switched back as it was: nothing of the user's to lay on later
   if (tagDetailTableView_ && !tagDetailTableView_->isHidden() && tagDetailTableView_->superview()) mode = 1;
   gfx::Rect list = brokerListTableView_->frame();
   const double w = list.width();

@@ -59,6 +59,46 @@ int ParseSelfStockListText(const std::string& text, tagCodeItem* out, int max) {
 
 namespace {
 
+bool SameStock(const tagCodeItem& a, const tagCodeItem& b) {
+  return a.market == b.market && std::strncmp(a.code, b.code, sizeof a.code) == 0;
+}
+
+bool Holds(const std::vector<tagCodeItem>& list, const tagCodeItem& item) {
+  return std::any_of(list.begin(), list.end(),
+                     [&](const tagCodeItem& x) { return SameStock(x, item); });
+}
+
+bool SameList(const std::vector<tagCodeItem>& a, const std::vector<tagCodeItem>& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), SameStock);
+}
+
+std::vector<tagCodeItem> StoredKeys() {
+  TListBuffer list;
+  const int held = SelfStock_CopyList(list);
+  std::vector<tagCodeItem> keys(static_cast<size_t>(std::max(held, 0)));
+  if (held > 0) list.CopyOut(0, keys.data(), held);
+  return keys;
+}
+
+}  // namespace
+
+std::vector<tagCodeItem> MergeSelfStockEdits(const std::vector<tagCodeItem>& base,
+                                             const std::vector<tagCodeItem>& mine,
+                                             const std::vector<tagCodeItem>& server) {
+  std::vector<tagCodeItem> merged;
+  for (const tagCodeItem& item : server) {
+    const bool deletedHere = Holds(base, item) && !Holds(mine, item);
+    if (!deletedHere && !Holds(merged, item)) merged.push_back(item);
+  }
+  for (const tagCodeItem& item : mine) {
+    if (merged.size() >= static_cast<size_t>(kSelfStockUploadMaxItems)) break;
+    if (!Holds(base, item) && !Holds(merged, item)) merged.push_back(item);
+  }
+  return merged;
+}
+
+namespace {
+
 std::atomic<uint16_t> gUploadAwaited{0};
 
 // The user whose list the awaited upload carried (none once answered), and the list (main
@@ -76,6 +116,30 @@ bool& UploadAsked() {
   static bool asked = false;
   return asked;
 }
+// The list the awaited request's edits were made on (the server's as last known when it went),
+// none when it carried no base.
+std::optional<std::vector<tagCodeItem>>& UploadBase() {
+  static std::optional<std::vector<tagCodeItem>> base;
+  return base;
+}
+// An upload went out and its answer has not been taken (nor its failure told): the server may
+// hold its list already, so the next upload waits for that answer (its base would be stale).
+bool& UploadInFlight() {
+  static bool inFlight = false;
+  return inFlight;
+}
+// The awaited request only asked for the server's list to show it (AskSelfStockList).
+bool& UploadRefresh() {
+  static bool refresh = false;
+  return refresh;
+}
+// Uploads of joined edits in a row that the server answered with yet another list: bounded, so
+// that a server whose list never equals the one it sent cannot keep the client sending.
+int& MergesInARow() {
+  static int merges = 0;
+  return merges;
+}
+constexpr int kMostMergesInARow = 3;
 
 // The renewal of a failed upload (main thread).
 struct UploadRenewal {
@@ -135,6 +199,7 @@ int SelfStockUploadRetries() {
 
 void SelfStockUploadFailed(uint16_t code, const std::u16string& text) {
   if ((code & 0x3FFF) != SelfStockUploadAwaited()) return;
+  UploadInFlight() = false;
   UploadRenewal& r = Renewal();
   const bool first = r.nextRetry == 0;
   // The server's doing, told to the user and mended by sending again: no error of the client's.
@@ -171,7 +236,10 @@ uint16_t SelfStockUploadAwaited() {
 void SetSelfStockUploadAwaited(uint16_t code) {
   gUploadAwaited.store(static_cast<uint16_t>(code & 0x3FFF));
   // No upload awaited: no user's list is either.
-  if ((code & 0x3FFF) == 0) UploadOwner().reset();
+  if ((code & 0x3FFF) == 0) {
+    UploadOwner().reset();
+    UploadInFlight() = false;
+  }
 }
 
 bool UploadSelfStock() {
@@ -200,6 +268,18 @@ bool UploadSelfStock() {
   // A list read in part from a damaged file, not edited since: it never replaces the user's list
   // on the server. The request offers nothing, so the server answers with its own list (which
   // then replaces the damaged one) and takes nothing from this device.
+  // An upload sent and not yet answered: this one goes once its answer is taken (the list the
+  // edits are joined to must be the one the server holds after it). One still waiting for its
+  // connection never reached the server: this one takes its place.
+  if (UploadInFlight()) {
+    const uint16_t earlier = SelfStockUploadAwaited();
+    if (earlier == 0 || WithdrawQueuedRequest(earlier) == 0) {
+      foundation::logInfo("uploadSelfStock: upload %u not answered yet: this one follows it",
+                          earlier);
+      return false;
+    }
+    UploadInFlight() = false;
+  }
   const bool mayReplace = SelfStock_MayReplaceServerList();
   if (!mayReplace)
     foundation::logInfo(
@@ -217,8 +297,14 @@ bool UploadSelfStock() {
   std::vector<uint8_t> buffer(kSelfStockUploadPacketSize, 0);
   const uint8_t kind =
       !mayReplace || SelfStock_IsOffered() ? kSelfStockUploadOffer : kSelfStockUploadOwn;
+  // The user's own list goes with the list its edits were made on: a server holding another one
+  // by then (another device's edit) keeps it and sends it back, and the edits are joined to it.
+  std::vector<tagCodeItem> base;
+  const bool based = kind == kSelfStockUploadOwn && SelfStock_GetConfirmed(base);
+  const std::string baseText =
+      based ? MakeSelfStockUploadText(base.data(), static_cast<int>(base.size())) : std::string();
   int n = MakeRequest_53(0, code, 12, user.c_str(), kind, text.c_str(), listTime, buffer.data(),
-                         static_cast<int>(buffer.size()));
+                         static_cast<int>(buffer.size()), based ? baseText.c_str() : nullptr);
   if (n <= 0) {
     foundation::logError("uploadSelfStock: request not built (%d)", n);
     return false;
@@ -230,12 +316,48 @@ bool UploadSelfStock() {
   UploadOwner() = owner;
   UploadedKeys() = keys;
   UploadAsked() = !mayReplace;
+  UploadRefresh() = false;
+  UploadInFlight() = true;
+  UploadBase() = based ? std::optional(base) : std::nullopt;
   ArmUploadTimeOut(code);
   PushCenterSendQueue(buffer.data(), n);
   return true;
 }
 
-int SelfStockUploadAnswer::join(const uint8_t* record, int size, std::string& joined) {
+bool AskSelfStockList() {
+  // An edit waiting to go up, or an upload not yet settled, brings the server's list with its
+  // answer (joined to the edits): asking beside it would race it.
+  // (A question left unanswered is asked again.)
+  if (SelfStock_IsDirty() || (UploadOwner() && !UploadRefresh()) || Renewal().timer) return false;
+  if (!IsSessionSettled() || !SelfStock_MayReplaceServerList()) return false;
+  const std::string user = GetSessionUserName();
+  const std::string owner = SelfStock_GetLoginUser();
+  if (user.compare(0, kSelfStockNameSize, owner) != 0) return false;
+  const uint16_t code = NextRequestCode(GlobalDataRequest());
+  std::vector<uint8_t> buffer(kSelfStockUploadPacketSize, 0);
+  // An offer of nothing: the server answers with the list it holds and stores nothing.
+  const int n = MakeRequest_53(0, code, 12, user.c_str(), kSelfStockUploadOffer, "", 0,
+                               buffer.data(), static_cast<int>(buffer.size()));
+  if (n <= 0) {
+    foundation::logError("AskSelfStockList: request not built (%d)", n);
+    return false;
+  }
+  if (const uint16_t earlier = SelfStockUploadAwaited()) WithdrawQueuedRequest(earlier);
+  SetSelfStockUploadAwaited(code);
+  UploadOwner() = owner;
+  UploadedKeys().clear();
+  UploadAsked() = false;
+  UploadRefresh() = true;
+  std::vector<tagCodeItem> base;
+  UploadBase() = SelfStock_GetConfirmed(base) ? std::optional(base) : std::nullopt;
+  // No answer is no failure of the user's: nothing to send again (the next showing asks anew).
+  CancelRenewalTimer();
+  PushCenterSendQueue(buffer.data(), n);
+  return true;
+}
+
+int SelfStockUploadAnswer::join(const uint8_t* record, int size, std::string& joined,
+                                uint16_t* code) {
   ReceiveRecordView view;
   if (!ReceiveRecordView::From(record, size, view)) return -1;
   if (view.header.ChildType != QuoteChild::kSelfStockUpload) return -1;
@@ -250,8 +372,8 @@ int SelfStockUploadAnswer::join(const uint8_t* record, int size, std::string& jo
     std::memcpy(text.data(), view.body, text.size() * 2);
     // An answer without a text still names a failure.
     if (text.empty() || text[0] == 0) text = u"请求失败";
-    const uint16_t code = view.requestCode();
-    foundation::performOnMain([code, text] { SelfStockUploadFailed(code, text); });
+    const uint16_t failed = view.requestCode();
+    foundation::performOnMain([failed, text] { SelfStockUploadFailed(failed, text); });
     return -1;
   }
   std::lock_guard<std::mutex> guard(mutex_);
@@ -279,6 +401,7 @@ int SelfStockUploadAnswer::join(const uint8_t* record, int size, std::string& jo
   ++nextPart_;
   if (nextPart_ != partCount_) return 0;
   joined.assign(data_.GetData(), data_.GetSize());
+  if (code) *code = view.requestCode();
   data_.Clear();
   partCount_ = 0;
   nextPart_ = 0;
@@ -293,7 +416,20 @@ void SelfStockUploadAnswer::dropLocked(const char* why, int partNo, int partCoun
   nextPart_ = 0;
 }
 
-void ApplySelfStockUploadAnswer(const std::string& joined) {
+void ApplySelfStockUploadAnswer(const std::string& joined, uint16_t code) {
+  if (code != 0 && (code & 0x3FFF) != SelfStockUploadAwaited()) {
+    foundation::logInfo("uploadSelfStock: the answer to an earlier request (%u) dropped",
+                        code & 0x3FFF);
+    return;
+  }
+  UploadInFlight() = false;
+  // An edit made while the answer was awaited goes up now, on the list the answer leaves.
+  struct FollowingUpload {
+    ~FollowingUpload() {
+      if (!SelfStock_IsDirty() || UploadInFlight() || Renewal().timer) return;
+      if (auto hooks = GetAppHooks()) hooks->uploadSelfStock();
+    }
+  } following;
   // The answer belongs to the list of the user who uploaded it: once another user's login has
   // taken the list over, it would put that user's server list in the new user's place.
   const std::optional<std::string> owner = std::exchange(UploadOwner(), std::nullopt);
@@ -305,6 +441,9 @@ void ApplySelfStockUploadAnswer(const std::string& joined) {
     return;
   }
   const bool asked = std::exchange(UploadAsked(), false);
+  const bool refresh = std::exchange(UploadRefresh(), false);
+  const std::optional<std::vector<tagCodeItem>> sentBase =
+      std::exchange(UploadBase(), std::nullopt);
   CLineStep data;
   data.Append(joined.data(), static_cast<uint32_t>(joined.size()));
   int updateFlag = data.GetIntValue(5);
@@ -313,9 +452,27 @@ void ApplySelfStockUploadAnswer(const std::string& joined) {
   if (updateFlag != 1 && updateFlag != 2) {
     foundation::logInfo("uploadSelfStock: an answer without a known result (%d, %d bytes)",
                         updateFlag, static_cast<int>(joined.size()));
-    const uint16_t code = SelfStockUploadAwaited();
+    if (refresh) return;  // only a question: asked again at the next showing
     UploadOwner() = owner;
-    SelfStockUploadFailed(code, u"自选股上传失败");
+    UploadBase() = sentBase;
+    SelfStockUploadFailed(SelfStockUploadAwaited(), u"自选股上传失败");
+    return;
+  }
+  if (refresh && SelfStock_IsDirty() && !sentBase) {
+    // An edit made while the question was under way, with no list known to join it to: it goes
+    // up as it is (its own upload brings the server's list back).
+    return;
+  }
+  if (refresh && updateFlag == 1) {
+    // The server holds no list of the user's: the device's, unless it is empty, goes up.
+    UploadAnswered();
+    SelfStock_SetOffered(0);
+    SelfStock_SetUploadState(1);
+    SelfStock_NoteConfirmed(nullptr, 0);
+    if (SelfStock_GetCount() > 0) {
+      SelfStock_SetDirty(1);
+      if (auto hooks = GetAppHooks()) hooks->uploadSelfStock();
+    }
     return;
   }
   UploadAnswered();
@@ -346,20 +503,45 @@ void ApplySelfStockUploadAnswer(const std::string& joined) {
       SelfStock_Save();
       return;
     }
+    keys.resize(static_cast<size_t>(std::max(count, 0)));
+    // The edits of this device since the list it last knew to be the server's (those made after
+    // this upload went too): joined to the server's list, which another device changed.
+    const bool based = !asked && sentBase.has_value();
+    const std::vector<tagCodeItem> mine = StoredKeys();
+    std::vector<tagCodeItem> merged = based ? MergeSelfStockEdits(*sentBase, mine, keys) : keys;
     if (asked)
       foundation::logInfo("uploadSelfStock: the server's list (%d stocks) replaces the damaged one",
                           count);
-    else  // the server kept its own list (newer than the upload's stamp): no success of the upload
+    else if (!based && !refresh)  // no list known the edits were made on: the server's stands
       foundation::logInfo("自选股上传未被采用：服务器的自选股较新，已改用服务器的列表");
     SelfStock_SetListTime(time, date);
     SelfStock_TookServerList();
     SelfStock_ReplaceAll(keys.data(), count);
-    TListBuffer now;
-    const int held = SelfStock_CopyList(now);
-    std::vector<tagCodeItem> taken(static_cast<size_t>(std::max(held, 0)));
-    if (held > 0) now.CopyOut(0, taken.data(), held);
-    SelfStock_NoteConfirmed(taken.data(), held);
+    SelfStock_NoteConfirmed(keys.data(), count);
+    const std::vector<tagCodeItem> held = StoredKeys();
+    if (based && !SameList(merged, held)) {
+      if (++MergesInARow() > kMostMergesInARow) {
+        // The server keeps answering with another list: what it holds stands, the user is told.
+        foundation::logInfo("uploadSelfStock: edits not joined after %d tries", kMostMergesInARow);
+        MergesInARow() = 0;
+        ShowMessageAlert("自选股已按服务器的列表更新，请重新编辑");
+      } else {
+        foundation::logInfo(
+            "uploadSelfStock: the server's list changed meanwhile (%d stocks): "
+            "this device's edits joined to it (%d stocks), sent again",
+            count, static_cast<int>(merged.size()));
+        SelfStock_ReplaceAll(merged.data(), static_cast<int>(merged.size()));
+        SelfStock_StampNow();
+        SelfStock_SetDirty(1);
+        SelfStock_Save();
+        if (auto hooks = GetAppHooks()) hooks->uploadSelfStock();
+        return;
+      }
+    } else {
+      MergesInARow() = 0;
+    }
   } else {
+    MergesInARow() = 0;
     foundation::logInfo("自选股上传成功，updateflag = %d", updateFlag);
     SelfStock_NoteConfirmed(UploadedKeys().data(), static_cast<int>(UploadedKeys().size()));
   }

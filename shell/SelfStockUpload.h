@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "core/LineStep.h"
 #include "core/StockData.h"
@@ -22,6 +23,15 @@ std::string MakeSelfStockUploadText(const tagCodeItem* items, int count);
 // skipped. Returns the keys written (at most max).
 int ParseSelfStockListText(const std::string& text, tagCodeItem* out, int max);
 
+// Edits made on two devices are joined, never one list put over the other. `mine` is this
+// device's list, made from `base` (the server's list it last knew); `server` is the server's list
+// now, changed meanwhile by another device. The result is the server's list without the stocks
+// this device deleted from `base`, followed by the stocks it added (in its order) that the server
+// does not hold: the other device's additions and deletions stay, and so do this device's.
+std::vector<tagCodeItem> MergeSelfStockEdits(const std::vector<tagCodeItem>& base,
+                                             const std::vector<tagCodeItem>& mine,
+                                             const std::vector<tagCodeItem>& server);
+
 // The upload's one-byte field: the user's own list (the server keeps the newer of its list and
 // this one), or a list offered after a change of user (the server keeps the user's list where it
 // holds one, and takes this one only where it holds none).
@@ -31,6 +41,12 @@ inline constexpr uint8_t kSelfStockUploadOffer = 2;
 // Sends the list when it changed since the last upload: clean, upload state 0, then the 145/53
 // request on the quote queue. True when a request was queued. Main thread.
 bool UploadSelfStock();
+
+// Asks the server for the user's list when no edit of this device waits to go up (none
+// changed, none sent and unanswered, none to be sent again): the list shown is then the device's
+// own, so that the editor and the rows' colours act on the list the user sees. The answer is
+// taken as an upload's (ApplySelfStockUploadAnswer). True when a request was queued. Main thread.
+bool AskSelfStockList();
 
 // A failed upload (an error answer, or none within the time-out) is never the end of it: the list
 // is marked changed again and sent again after a back-off (doubling from the first step to the
@@ -63,7 +79,8 @@ class SelfStockUploadAnswer {
   // (whose text is shown, and which is sent again, see SelfStockUploadFailed). Parts must come in
   // order 0 .. count-1 under one count, and the whole answer within kSelfStockUploadAnswerLimit;
   // any other part is an impossible sequence: it is logged and the answer so far dropped (-1).
-  int join(const uint8_t* record, int size, std::string& joined);
+  // `code`, when given, takes the answer's request code with a whole answer.
+  int join(const uint8_t* record, int size, std::string& joined, uint16_t* code = nullptr);
 
  private:
   void dropLocked(const char* why, int partNo, int partCount);
@@ -76,4 +93,7 @@ class SelfStockUploadAnswer {
 
 // Stores what a whole answer says (main thread): upload state 1, the update flag, and with flag
 // 2 the server's list and time in place of the local ones; then saves the list.
-void ApplySelfStockUploadAnswer(const std::string& joined);
+// `code` (0: not known) is the answer's request code: an answer joined on the network thread
+// whose request a newer upload has replaced by the time it is applied is dropped, as it would
+// have been on arrival (it would be taken for the newer request's answer).
+void ApplySelfStockUploadAnswer(const std::string& joined, uint16_t code = 0);

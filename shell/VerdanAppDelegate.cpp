@@ -961,9 +961,10 @@ void VerdanAppDelegate::uploadSelfStock() {
 
 bool VerdanAppDelegate::repondsToUploadSelfStock(const uint8_t* record, int size) {
   std::string joined;
-  if (uploadAnswer_.join(record, size, joined) <= 0) return false;
+  uint16_t code = 0;
+  if (uploadAnswer_.join(record, size, joined, &code) <= 0) return false;
   // The watch-list store belongs to the main thread.
-  foundation::performOnMain([joined] { ApplySelfStockUploadAnswer(joined); });
+  foundation::performOnMain([joined, code] { ApplySelfStockUploadAnswer(joined, code); });
   return true;
 }
 

@@ -999,12 +999,18 @@ void QuoteUpload(ServerCore& s, Connection& c, const Request& req) {
   // Field 1: 2 offers a list after a change of user (the user's own list stays where one is
   // held); anything else uploads the user's own list.
   const bool offered = in.GetIntValue(1) == 2;
+  // Fields 10 and 11: the list the upload's edits were made on. Another list held by now is
+  // another device's edit: kept, and sent back for the client to join its edits to.
+  std::vector<char> base(list.size());
+  const bool based = in.GetIntValue(10) == 1;
+  if (based) in.GetValue(11, base.data(), static_cast<int>(base.size()));
+  const bool movedOn = based && u.hasWatchList && u.watchList != base.data();
   CLineStep out;
   if (offered && !u.hasWatchList && list[0] == '\0') {
     // An offer of nothing (a client asking for the user's list) stores nothing: a user without
     // a list keeps none.
     KVBody_AddInt(out, 5, 1);
-  } else if (u.hasWatchList && (offered || stamp < u.watchListTime)) {
+  } else if (u.hasWatchList && (offered || movedOn || stamp < u.watchListTime)) {
     // The server's copy is newer, or the user's own: the client takes it.
     KVBody_AddInt(out, 5, 2);
     AppendStockTimeRecord(out, 3, static_cast<int>(u.watchListTime >> 32),

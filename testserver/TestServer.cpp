@@ -199,6 +199,16 @@ void TestServer::storeWatchList(const std::string& user, const std::string& text
   });
 }
 
+std::string TestServer::switchedOffText(const std::string& user) {
+  std::string text;
+  core_->runOnServer([&] { text = core_->user(user).onOff; });
+  return text;
+}
+
+void TestServer::storeSwitchedOff(const std::string& user, const std::string& text) {
+  core_->runOnServer([this, user, text] { core_->user(user).onOff = text; });
+}
+
 int TestServer::connectionCount(Role role) const {
   return core_->connectionCount(role);
 }

@@ -255,6 +255,10 @@ class TestServer {
   std::string watchListText(const std::string& user) const;
   // Stores a watch list for the user as if another device had uploaded it at `date`/`time`.
   void storeWatchList(const std::string& user, const std::string& text, int date, int time);
+  // The user's switched-off advisers (ids joined by ";"), and the same set as if another device
+  // had uploaded it (tests).
+  std::string switchedOffText(const std::string& user);
+  void storeSwitchedOff(const std::string& user, const std::string& text);
   int connectionCount(Role role) const;
   // Users the server keeps state for (tests).
   size_t userCount() const;

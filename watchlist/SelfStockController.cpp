@@ -30,6 +30,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "shell/FunctionRights.h"
+#include "shell/SelfStockUpload.h"
 #include "shell/ShellAlerts.h"
 #include "shell/VerdanAppDelegate.h"
 #include "watchlist/MiniTline.h"
@@ -239,6 +240,9 @@ void SelfStockController::viewWillAppear(bool animated) {
   if (auto* app = VerdanAppDelegate::sharedAppDelegate()) {
     app->stopTimerForUpload();
     app->uploadSelfStock();
+    // Shown again, the list is the server's as it is now (another device may have changed it):
+    // taken as this device's own unless an edit of this device is still on its way.
+    AskSelfStockList();
   }
   // Back from another screen: the rows show the cache's figures at once (a detail may have moved
   // them on), not those of when the list was left, while the page is asked again.

@@ -2,6 +2,8 @@
 // of a stored setting, lists gathered over packets, and the received alerts grouped by day.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <climits>
 
 #include "core/MDBF.h"
@@ -229,6 +231,47 @@ TEST(PriceAlertDisplay, StoredSettingToSwitchesAndTexts) {
   MDBF empty;
   const PriceAlertShown none = ReadPriceAlertSetting(empty);
   EXPECT_FALSE(none.ladder || none.riseOn || none.fallOn || none.changeOn);
+}
+
+// A stored price shows with its stock's decimals, and never rounded: "完成" on the fields as
+// shown stores the very price again (00700's 285.005 came back as 285.00).
+TEST(PriceAlertDisplay, StoredPricesReadBackExactly) {
+  struct Case {
+    const char* what;
+    int32_t price;
+    int pricedot;  // 0: the quote not yet known
+    const char* text;
+  };
+  const Case cases[] = {
+      {"Hong Kong, three decimals", 2850050, 3, "285.005"},
+      {"Hong Kong, quote not yet known", 2850050, 0, "285.005"},
+      {"Hong Kong, whole step", 2850000, 3, "285.000"},
+      {"A share", 105000, 2, "10.50"},
+      {"A share, stored finer than its step", 105010, 2, "10.501"},
+      {"four decimals", 12345, 0, "1.2345"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TableWriter w;
+    w.i32(10, 0);
+    w.i32(12, c.price);
+    w.i32(13, c.price);
+    MDBF t;
+    Parse(w, t);
+    const PriceAlertShown shown = ReadPriceAlertSetting(t, c.pricedot);
+    EXPECT_EQ(shown.riseText, c.text);
+    EXPECT_EQ(shown.fallText, c.text);
+    // Saved as shown: the same price goes back.
+    PriceAlertInput in;
+    in.riseOn = true;
+    in.riseText = shown.riseText;
+    in.now = c.price - 1;
+    in.priceDecimals = std::max(
+        c.pricedot, static_cast<int>(shown.riseText.size() - shown.riseText.find('.') - 1));
+    PriceAlertUpload up;
+    ASSERT_EQ(CheckPriceAlertInput(in, &up), "");
+    EXPECT_EQ(up.rise, c.price);
+  }
 }
 
 PacketHeader Part(int num, int no) {

@@ -401,15 +401,16 @@ TEST_F(PriceAlertSettings, EditModeSwipeDeleteAndClearAll) {
   EXPECT_EQ(list->editItem()->title(), "取消");
   EXPECT_EQ(list->returnItem()->title(), "清空");
 
-  // Swipe delete: the row goes at once and 150/4 names its code.
+  // Swipe delete: 150/4 names its code, and the row goes with the server's answer.
   server->clearReceivedRequests();
   advance(0.4);
   auto* cell = list->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0));
   ASSERT_NE(cell, nullptr);
   list->tableView()->commitEditing(*cell, ui::TableViewCellEditingStyle::Delete);
-  EXPECT_EQ(list->tableView()->numberOfRowsInSection(0), 1);
-  EXPECT_EQ(Rows(*list)[0].substr(0, 6), "000001");
+  EXPECT_EQ(list->tableView()->numberOfRowsInSection(0), 2);
   ASSERT_TRUE(WaitFor([&] { return Sent(4).size() == 1; }));
+  ASSERT_TRUE(WaitFor([&] { return list->tableView()->numberOfRowsInSection(0) == 1; }));
+  EXPECT_EQ(Rows(*list)[0].substr(0, 6), "000001");
   MDBF t;
   Body(Sent(4)[0], t);
   EXPECT_EQ(t.GetNSString(8), "600000");
@@ -418,8 +419,8 @@ TEST_F(PriceAlertSettings, EditModeSwipeDeleteAndClearAll) {
   cell = list->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0));
   ASSERT_NE(cell, nullptr);
   list->tableView()->commitEditing(*cell, ui::TableViewCellEditingStyle::Delete);
-  EXPECT_EQ(list->tableView()->numberOfRowsInSection(0), 0);
   ASSERT_TRUE(WaitFor([&] { return Sent(4).size() == 2; }));
+  ASSERT_TRUE(WaitFor([&] { return list->tableView()->numberOfRowsInSection(0) == 0; }));
 
   // "清空" while the list request is outstanding asks but sends nothing.
   for (const char* code : {"600003", "600006"}) {
@@ -460,6 +461,38 @@ TEST_F(PriceAlertSettings, EditModeSwipeDeleteAndClearAll) {
   EXPECT_FALSE(list->tableView()->isEditing());
   EXPECT_EQ(list->editItem()->title(), "编辑");
   EXPECT_EQ(list->returnItem()->title(), "返回");
+}
+
+// A swipe delete while the server is away is never shown as done: the row stays, the failure is
+// told, and the delete is never carried out later behind the user's back (the setting would be
+// gone from the server while the list shows it, or fire while the list no longer did).
+TEST_F(PriceAlertSettings, ADeleteTheServerNeverAnsweredLeavesTheRowAndIsNeverSentLater) {
+  LoggedIn();
+  auto list = OpenList();
+  ASSERT_EQ(list->tableView()->numberOfRowsInSection(0), 2);
+  list->editItem()->trigger();
+  server->setFault(Role::PriceAlert, Fault::Refuse);
+  server->dropConnections(Role::PriceAlert);
+  ASSERT_TRUE(WaitFor([&] { return server->connectionCount(Role::PriceAlert) == 0; }));
+  server->clearReceivedRequests();
+  advance(0.4);
+  auto* cell = list->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0));
+  ASSERT_NE(cell, nullptr);
+  list->tableView()->commitEditing(*cell, ui::TableViewCellEditingStyle::Delete);
+  EXPECT_EQ(list->tableView()->numberOfRowsInSection(0), 2);
+  for (int i = 0; i < 140 && AlertText().empty(); ++i) advance(0.25);
+  EXPECT_FALSE(AlertText().empty()) << "the failure is told";
+  EXPECT_EQ(AlertText().find("成功"), std::string::npos) << AlertText();
+  EXPECT_EQ(list->tableView()->numberOfRowsInSection(0), 2);
+  ui::AlertView::dismissAll();
+  // The server is back: the list asked again still holds the setting, and no delete went out.
+  server->clearFaults();
+  advance(1);
+  list->requestList();
+  ASSERT_TRUE(WaitFor([&] { return !Sent(2).empty() && list->waitingBox()->isHidden(); }));
+  pump([] { return false; }, 0.3);
+  EXPECT_TRUE(Sent(4).empty());
+  EXPECT_EQ(list->tableView()->numberOfRowsInSection(0), 2);
 }
 
 TEST_F(PriceAlertSettings, KeyboardScrollsTheEditedFieldIntoViewAndRestores) {

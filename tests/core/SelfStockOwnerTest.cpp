@@ -363,3 +363,41 @@ INSTANTIATE_TEST_SUITE_P(Names, SelfStockKeptNameTest,
                                            "abcdefghijabcdefghijabcdefghij", "\t=\\\"'%s"));
 
 }  // namespace
+
+namespace {
+
+// The server's list the edits were made on comes back with the list after a restart, so that
+// edits made before the device was ended still join another device's at its next start; a base
+// section cut short, or a user's change, gives none (the list is then not joined but offered).
+TEST_F(SelfStockOwnerFixture, TheListTheEditsWereMadeOnComesBackAfterARestart) {
+  TwoStocksOf("zhang3");
+  const std::vector<tagCodeItem> base = {MakeCodeItem(1, 2, "600000"),
+                                         MakeCodeItem(2, 2, "000002")};
+  SelfStock_NoteConfirmed(base.data(), static_cast<int>(base.size()));
+  ASSERT_GE(SelfStock_Save(), 0);
+  std::vector<tagCodeItem> read;
+  SelfStock_Clear();
+  ASSERT_EQ(SelfStock_Load(), 2);
+  ASSERT_TRUE(SelfStock_GetConfirmed(read));
+  ASSERT_EQ(read.size(), 2u);
+  EXPECT_STREQ(read[1].code, "000002");
+  EXPECT_EQ(read[1].market, 2);
+
+  // Cut short in the file: no base at all.
+  MIniFile ini;
+  const std::string path = foundation::documentsDir() + "/selfblk.cfg";
+  ASSERT_EQ(ini.Load(path.c_str()), 0);
+  ini.WriteString("base", "count", "3");
+  ASSERT_EQ(ini.Save(), 0);
+  ASSERT_EQ(SelfStock_Load(), 2);
+  EXPECT_FALSE(SelfStock_GetConfirmed(read));
+
+  // Another user's login: the base is not theirs, and is not stored as theirs.
+  SelfStock_NoteConfirmed(base.data(), static_cast<int>(base.size()));
+  SelfStock_SetLoginUser("li4");
+  ASSERT_GE(SelfStock_Save(), 0);
+  ASSERT_EQ(SelfStock_Load(), 0);
+  EXPECT_FALSE(SelfStock_GetConfirmed(read));
+}
+
+}  // namespace

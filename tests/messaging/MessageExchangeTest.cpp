@@ -223,6 +223,40 @@ TEST_F(MessageExchangeTest, SwitchedOffListQueryAndUpload) {
   EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
 }
 
+// One user switches advisers off on two devices: the other device's switch (on the server by
+// the time this one uploads) holds beside this device's, either way round.
+TEST_F(MessageExchangeTest, SwitchesMadeOnTwoDevicesBothHold) {
+  server->startMailboxEmpty("zhang");
+  LogIn("zhang");
+  Settle();
+  Centre()->server().requestOnOff();
+  Settle();
+  ASSERT_EQ(GetOffMessageBrokersUTF8(), std::string(""));
+  struct Step {
+    const char* otherDevice;  // the server's list when this device's switch goes up
+    const char* id;
+    bool off;
+    const char* held;  // what the server and this device hold after the upload
+  };
+  const Step steps[] = {
+      {"9003", "9004", true, "9003;9004"},
+      {"9003;9004;9001", "9004", false, "9003;9001"},
+      {"9001", "9001", true, "9001"},  // both switched it off: nothing to send
+      {"", "9002", true, "9002"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.id);
+    server->storeSwitchedOff("zhang", step.otherDevice);
+    ToggleBrokerOnOff(step.id, step.off);
+    Centre()->server().requestUploadOnOff();
+    ASSERT_TRUE(WaitFor([&] {
+      return GetCurrentOffMessageBrokers() == std::string(step.held) &&
+             GetOffMessageBrokersUTF8() == std::string(step.held);
+    })) << GetCurrentOffMessageBrokers().value_or("(none)");
+    EXPECT_EQ(server->switchedOffText("zhang"), step.held);
+  }
+}
+
 TEST_F(MessageExchangeTest, StaleCodesAreDroppedAndReloginReloadsForTheNewUser) {
   server->startMailboxEmpty("zhang");
   server->startMailboxEmpty("li");
