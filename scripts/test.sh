@@ -258,6 +258,11 @@ server_walks() {
   timed "Walks against a misbehaving server" \
     bash scripts/chaos-walks.sh --build build-check --sets "chaos chaos-user" --seeds "1 2" --steps 200 \
     --jobs "$waiting" --quiet --server "--date 20261209 --minute 1030"
+  # Steps between securities and searches while the server stalls and errs: no page shows
+  # another security's data, no search an abandoned query's answer.
+  timed "Walks stepping between securities against a misbehaving server" \
+    bash scripts/chaos-walks.sh --build build-check --sets chaos-answers --seeds 1 --steps 200 \
+    --jobs "$waiting" --quiet --out build-check/chaos-answers-walks --server "--date 20261209 --minute 1030"
   timed "Walks with each set of rights" \
     bash scripts/chaos-walks.sh --build build-check --sets "guest no30 no49" --seeds 1 --steps 200 \
     --jobs "$waiting" --quiet --out build-check/chaos-walks-rights --server "--date 20261209 --minute 1030"
