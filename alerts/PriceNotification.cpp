@@ -38,7 +38,10 @@ void PriceNotification::readStoredRight() {
 PriceNotification::Menu PriceNotification::menu() const {
   if (_bHavePriceNotification) return Menu::Functions;
   if (rightKnown_) return Menu::Apply;
-  return queryFailed_ ? Menu::Failed : Menu::Waiting;
+  if (queryFailed_) return Menu::Failed;
+  // A login under way reset what the server told and asks nothing until it ends: the menu stays
+  // as it was shaped without the right, and is shaped again when the login ends.
+  return IsSessionSettled() ? Menu::Waiting : Menu::Apply;
 }
 
 void PriceNotification::viewWillAppear(bool animated) {
