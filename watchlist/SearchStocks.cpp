@@ -293,7 +293,12 @@ void SearchStocks::recvmsg(const foundation::Notification& notification) {
   }
   StockList_.clear();
   for (int i = 0; i < hits; ++i) StockList_.push_back(SearchRowOfHit(RetStockList[i]));
-  listedFor_ = search_.item();
+  // (An empty field's search answers no text: the first key typed only sets the text.)
+  if (search_.item().empty()) {
+    listedFor_.reset();
+  } else {
+    listedFor_ = search_.item();
+  }
   reload();
 }
 
