@@ -1,5 +1,7 @@
 #include "alerts/NewsController.h"
 
+#include <algorithm>
+
 #include "core/CDataIP.h"
 #include "core/CoreConfig.h"
 #include "core/MIniFile.h"
@@ -44,7 +46,18 @@ void NewsController::viewDidLoad() {
   view()->addSubview(web);
   const std::string address = NewsPageAddress();
   if (address.empty()) foundation::logError("!!!!!!!NewsController: no information server");
+  address_ = address;
   web->loadRequest(address);
+
+  notice_ = ui::Label::create(gfx::Rect(20, 40, 280, 44));
+  notice_->setBackgroundColor(gfx::Color::clear());
+  notice_->setTextColor(gfx::Color::white());
+  notice_->setFont(gfx::Font::systemFont(15));
+  notice_->setTextAlignment(gfx::TextAlignment::Center);
+  notice_->setNumberOfLines(2);
+  notice_->setText(kFailedText);
+  notice_->setHidden(true);
+  view()->addSubview(notice_);
 
   backButton_ = ui::Button::create(gfx::Rect(0, view()->frame().height() - 100, 50, 50));
   // 100 points above the bottom of the view, wherever its container puts that.
@@ -82,14 +95,68 @@ void NewsController::toggleButton() {
   if (auto* web = webView()) web->goBack();
 }
 
+void NewsController::viewWillAppear(bool animated) {
+  ui::ViewController::viewWillAppear(animated);
+  // A page that failed while the screen was away is asked again as it comes back.
+  if (loadFailed_ && !retryTimer_) retryLoad();
+}
+
+void NewsController::viewDidDisappear(bool animated) {
+  ui::ViewController::viewDidDisappear(animated);
+  cancelRetry();
+}
+
+bool NewsController::webViewShouldStartLoadWithRequest(ui::WebView&, const std::string& url,
+                                                       ui::WebViewNavigationType) {
+  address_ = url;
+  return true;
+}
+
 void NewsController::webViewDidFinishLoad(ui::WebView&) {
   ui::Application::shared().setNetworkActivityIndicatorVisible(false);
+  loadFailed_ = false;
+  retryDelay_ = 0;
+  cancelRetry();
+  if (notice_) notice_->setHidden(true);
   showBackButtonByHistory();
 }
 
 void NewsController::webViewDidFailLoadWithError(ui::WebView&, const ui::WebError& error) {
-  // The web view shows the failure itself; the indicator must not stay on.
   foundation::logInfo("NewsController: load failed (%d)", error.code);
   ui::Application::shared().setNetworkActivityIndicatorVisible(false);
   showBackButtonByHistory();
+  // A load replaced by a newer one is no failure: the newer one reports for itself.
+  if (error.code == ui::WebErrorCode::Cancelled) return;
+  // The page says so instead of staying blank, and asks again until the server answers (an
+  // address that can never load is not asked again).
+  loadFailed_ = true;
+  if (notice_) {
+    notice_->setHidden(false);
+    view()->bringSubviewToFront(notice_.get());
+  }
+  if (error.code != ui::WebErrorCode::BadURL && error.code != ui::WebErrorCode::UnsupportedURL)
+    scheduleRetry();
+}
+
+void NewsController::scheduleRetry() {
+  cancelRetry();
+  if (!view()->window()) return;  // asked again when the screen comes back
+  retryDelay_ = retryDelay_ <= 0 ? kRetryShortest : std::min(2 * retryDelay_, kRetryLongest);
+  retryTimer_ =
+      foundation::performAfter(retryDelay_, ui::WhileAlive(this, &NewsController::retryLoad));
+}
+
+void NewsController::retryLoad() {
+  retryTimer_.reset();
+  auto* web = webView();
+  if (!web || !loadFailed_) return;
+  ++retries_;
+  foundation::logInfo("NewsController: loading the page again");
+  ui::Application::shared().setNetworkActivityIndicatorVisible(true);
+  web->loadRequest(address_.empty() ? NewsPageAddress() : address_);
+}
+
+void NewsController::cancelRetry() {
+  if (retryTimer_) retryTimer_->invalidate();
+  retryTimer_.reset();
 }

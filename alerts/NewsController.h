@@ -6,7 +6,9 @@
 #include <memory>
 #include <string>
 
+#include "platform/foundation/RunLoop.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/WebView.h"
 #include "shell/Extend.h"
@@ -19,6 +21,10 @@ class NewsController : public ui::ViewController,
   static constexpr int kDefaultPort = 9980;
   static constexpr const char* kPagePath = "/hpf10/xltxt.aspx";
   static constexpr const char* kTitle = "新闻资讯";
+  // Shown over the page while a load failed; the page asks again by itself meanwhile.
+  static constexpr const char* kFailedText = "新闻资讯加载失败，稍后自动重新加载";
+  static constexpr double kRetryShortest = 1;
+  static constexpr double kRetryLongest = 4;
 
   // "http://<host>:<port>/hpf10/xltxt.aspx": the host of the information server list's first
   // address (before ":" and any "|"), the port of "main.cfg" [info] news_port (9980 without it).
@@ -28,10 +34,17 @@ class NewsController : public ui::ViewController,
   void toggleButton();
   ui::WebView* webView();
   ui::Button* backButton() const { return backButton_.get(); }
+  ui::Label* failureNotice() const { return notice_.get(); }
+  // Loads asked again by the page itself after failures.
+  int retries() const { return retries_; }
 
   void loadView() override;
   void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+  void viewDidDisappear(bool animated) override;
 
+  bool webViewShouldStartLoadWithRequest(ui::WebView& web, const std::string& url,
+                                         ui::WebViewNavigationType type) override;
   void webViewDidFinishLoad(ui::WebView& web) override;
   void webViewDidFailLoadWithError(ui::WebView& web, const ui::WebError& error) override;
 
@@ -39,5 +52,16 @@ class NewsController : public ui::ViewController,
   // The arrow shows while the web view has a page to go back to.
   void showBackButtonByHistory();
 
+  void scheduleRetry();
+  void retryLoad();
+  void cancelRetry();
+
   std::shared_ptr<ui::Button> backButton_;
+  std::shared_ptr<ui::Label> notice_;
+  // The page the web view was last asked for: the one loaded again after a failure.
+  std::string address_;
+  std::shared_ptr<foundation::Timer> retryTimer_;
+  double retryDelay_ = 0;
+  bool loadFailed_ = false;
+  int retries_ = 0;
 };

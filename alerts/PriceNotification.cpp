@@ -28,8 +28,25 @@ void PriceNotification::viewDidLoad() {
   addWaitingBox(260);
 }
 
+void PriceNotification::readStoredRight() {
+  const int8_t right = GetPriceNotifyRight();
+  _bHavePriceNotification = right == 1;
+  // 255 is stored (as -1) until the server answered a query of this session.
+  rightKnown_ = right != -1;
+}
+
+PriceNotification::Menu PriceNotification::menu() const {
+  if (_bHavePriceNotification) return Menu::Functions;
+  if (rightKnown_) return Menu::Apply;
+  if (queryFailed_) return Menu::Failed;
+  // A login under way reset what the server told and asks nothing until it ends: the menu stays
+  // as it was shaped without the right, and is shaped again when the login ends.
+  return IsSessionSettled() ? Menu::Waiting : Menu::Apply;
+}
+
 void PriceNotification::viewWillAppear(bool animated) {
-  _bHavePriceNotification = GetPriceNotifyRight() == 1;
+  readStoredRight();
+  queryFailed_ = false;
   ui::ViewController::viewWillAppear(animated);
   Extend::setNavigationBarColorForiOS7(*this);
   if (auto* navigation = navigationController()) navigation->setNavigationBarHidden(false, false);
@@ -48,7 +65,8 @@ void PriceNotification::viewWillDisappear(bool animated) {
 
 void PriceNotification::loginEnded() {
   // Another session's permission: the menu is shaped from its answer.
-  _bHavePriceNotification = GetPriceNotifyRight() == 1;
+  readStoredRight();
+  queryFailed_ = false;
   if (_tableView) _tableView->reloadData();
   queryAuthority();
 }
@@ -57,6 +75,10 @@ void PriceNotification::queryAuthority() {
   // While a login is under way nothing is asked for the session (its QSID went with the login
   // that began): the menu stays as it is and asks again when the login ends.
   if (!IsSessionSettled() || !beginRequest()) return;
+  if (queryFailed_) {
+    queryFailed_ = false;
+    if (_tableView) _tableView->reloadData();
+  }
   const uint16_t code = sendFor(kSlotQuery);
   MakeRequest_PriceNotificationAuthority(GlobalDataRequest(), 0, code, kPageId);
 }
@@ -82,12 +104,17 @@ void PriceNotification::recvmsg(const foundation::Notification& notification) {
     waiter_.end();
   if (reply.header.ChildType == PriceAlertChild::kAuthority && matches(kSlotQuery)) {
     if (error) {
+      // A failed query tells nothing of the permission: the menu offers to ask again.
+      queryFailed_ = true;
+      _tableView->reloadData();
       ShowReplyError(reply);
       return;
     }
     answered(kSlotQuery);
     const PriceAlertPermission right = ReadPriceAlertPermission(reply.body, reply.bodyLen);
     _bHavePriceNotification = right.held();
+    rightKnown_ = true;
+    queryFailed_ = false;
     // The stored byte keeps 255 for "no answer yet"; a value it cannot hold counts as none.
     SetPriceNotifyRight(right.held() ? int8_t{1}
                         : right.value >= 0 && right.value <= INT8_MAX
@@ -114,6 +141,14 @@ void PriceNotification::recvmsg(const foundation::Notification& notification) {
   }
 }
 
+void PriceNotification::handleTimeoutRequest() {
+  const bool querying = awaitedCode(kSlotQuery) >= 0;
+  PriceAlertScreen::handleTimeoutRequest();
+  if (!querying) return;
+  queryFailed_ = true;
+  if (_tableView) _tableView->reloadData();
+}
+
 void PriceNotification::alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) {
   if (alert.tag() == kApplyAlertTag && buttonIndex == 1) {
     applyAuthority();
@@ -130,11 +165,14 @@ void PriceNotification::alertViewClickedButtonAtIndex(ui::AlertView& alert, int 
 // --- Table ------------------------------------------------------------------------------------
 
 int PriceNotification::numberOfSectionsInTableView(ui::TableView&) {
-  return _bHavePriceNotification ? 2 : 1;
+  return menu() == Menu::Functions ? 2 : 1;
 }
 
 int PriceNotification::tableViewNumberOfRowsInSection(ui::TableView&, int section) {
-  return section == 0 || (section == 1 && _bHavePriceNotification) ? 1 : 0;
+  // While the query is under way the box shows over an empty menu: no row is offered on a
+  // permission not told yet.
+  if (menu() == Menu::Waiting) return 0;
+  return section == 0 || (section == 1 && menu() == Menu::Functions) ? 1 : 0;
 }
 
 std::shared_ptr<ui::TableViewCell> PriceNotification::tableViewCellForRowAtIndexPath(
@@ -143,10 +181,14 @@ std::shared_ptr<ui::TableViewCell> PriceNotification::tableViewCellForRowAtIndex
   if (!cell)
     cell = ui::TableViewCell::create(ui::TableViewCellStyle::Value1, "PriceNotificationTableCell");
   cell->setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
-  if (path.section == 0)
-    cell->textLabel()->setText(_bHavePriceNotification ? "提醒消息" : "权限申请");
-  else
+  if (path.section == 0) {
+    const Menu shown = menu();
+    cell->textLabel()->setText(shown == Menu::Functions ? "提醒消息"
+                               : shown == Menu::Failed  ? kQueryFailedText
+                                                        : "权限申请");
+  } else {
     cell->textLabel()->setText("设置更改");
+  }
   return cell;
 }
 
@@ -158,6 +200,11 @@ void PriceNotification::tableViewDidSelectRowAtIndexPath(ui::TableView& table,
                                                          const ui::IndexPath& path) {
   table.deselectRowAtIndexPath(path, true);
   auto* navigation = navigationController();
+  if (menu() == Menu::Failed) {
+    queryAuthority();
+    return;
+  }
+  if (menu() == Menu::Waiting) return;
   if (path.section == 0 && !_bHavePriceNotification) {
     ShowAlert(kApplyText, "权限申请", {"取消", "继续"}, kApplyAlertTag,
               sharedAs<ui::AlertViewDelegate>());

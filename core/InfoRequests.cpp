@@ -8,6 +8,7 @@
 #include "core/CoreState.h"
 #include "core/DataRequest.h"
 #include "core/DeviceInfo.h"
+#include "core/IndexSnapshot.h"
 #include "core/MDBF.h"
 #include "core/MessageTypes.h"
 #include "core/PacketHeader.h"
@@ -122,6 +123,7 @@ int Request_DP(CDataRequest* request) {
   int length = SendRequest_DPBody(static_cast<int32_t>(request->GetSessionValue()), code, 0,
                                   sizeof(body), body, packet, sizeof(packet));
   if (length < 0) return -2;
+  IndexSnapshot_Sent(code);
   request->SendData(packet, length);
   return 0;
 }

@@ -8,6 +8,7 @@
 #include "core/CDataCenter.h"
 #include "core/CoreState.h"
 #include "core/DataEncrypt.h"
+#include "core/IndexSnapshot.h"
 #include "core/LoginAnswers.h"
 #include "core/MDBF.h"
 #include "core/MessageTypes.h"
@@ -200,6 +201,7 @@ std::string DispatchQuote(uint8_t* record, const ReceiveRecordView& v) {
       name = "notification_receiveIndex";
       break;
     case QuoteChild::kStockItems:
+      IndexSnapshot_Reply(h);
       QuoteCache_PushIndexBrief(v.body, len);
       name = "notification_receiveIndex";
       break;

@@ -137,6 +137,10 @@ void TrendlineController::switchSecurity(const char* code, uint8_t market, uint8
   ++updates_;
   // A seat asked on the old security's queues pops up over nobody's.
   mRequestFlagCount[kSlotSeat] = -1;
+  // The pages' answers still on their way are the old security's: none is drawn under the new
+  // name (the page shown asks for the new one at once, the others when they are shown).
+  for (int slot = kSlotTrend; slot <= kSlotHist4; ++slot)
+    mRequestFlagCount[static_cast<size_t>(slot)] = -1;
   removeSwitchToolBar();
   pageTakenByRights_ = -1;
   if (auto* trend = trendPage()) trend->refreshMiniDetailViewWithStockType(stockType, market);
@@ -148,6 +152,12 @@ void TrendlineController::switchSecurity(const char* code, uint8_t market, uint8
   IsFirstShow = 1;
   stockCodeStr = StockCode;
   if (StockCodeLabel) StockCodeLabel->setText(stockCodeStr);
+  // The old security's alerts go with it; the page says it waits until the new list comes.
+  if (RadarListRole* radar = RadarRoleOf(pageView(kTagRadarPage))) {
+    radar->SetRadarTitle(nullptr, 0);
+    radar->updateNoItemsLabel(kRadarAwaitedText);
+  }
+  radarFor_.clear();
   SetMenuToolBar(IsSelWhichTab);
   onDrawHQ(cachedQuote(), kQuoteFlagNewStock);
 }
@@ -627,6 +637,8 @@ void TrendlineController::createSubViewsOnScrollView(bool trendPageOnly) {
     if (auto* role = RadarRoleOf(radar.get())) {
       role->setPageId(kDetailPageId);
       role->setCurrentNavigationController(navigationController());
+      // Nothing asked yet: the page waits for the list rather than telling of none.
+      role->updateNoItemsLabel(kRadarAwaitedText);
     }
     _scrollView->addSubview(radar);
   }
@@ -668,6 +680,14 @@ void TrendlineController::viewDidLoad() {
       auto self = weak.lock();
       return self ? figures::RowAgreesWithDetail(self->rowRecord_, self->shownQuote_)
                   : std::string();
+    });
+  // The 信息 page holds no other security's alerts than the one the title names.
+  if (view())
+    ui::addScreenInvariant(*view(), "security", [weak] {
+      auto self = weak.lock();
+      if (!self || self->radarFor_.empty() || self->radarFor_ == self->StockCode)
+        return std::string();
+      return "the 信息 page shows the alerts of " + self->radarFor_ + " under " + self->StockCode;
     });
   if (view()) DeclareStaleCheck(*view(), "detail pager", weak, &TrendlineController::pageRequest_);
 }

@@ -397,6 +397,8 @@ class TrendlineController : public ui::ViewController,
   // chose another page meanwhile.
   int pageTakenByRights_ = -1;
   const foundation::Data* radarRecord_ = nullptr;  // the record being routed, if posted
+  // The security whose radar list the 信息 page holds ("" while it is empty and waits).
+  std::string radarFor_;
   // A pushed tick list replaces the one before: only the latest of a turn is shown.
   foundation::Data pushedTicks_;
   foundation::Coalescer ticksRefresh_{[this] { showPushedTicks(); }};

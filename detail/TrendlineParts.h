@@ -45,6 +45,10 @@ inline int32_t QuoteDate(const tagLocalStockData& quote) {
          static_cast<int32_t>(quote.datetime.Day);
 }
 
+// The radar page's empty-list texts: while the shown security's list is asked, and once answered.
+inline constexpr char kRadarAwaitedText[] = "信息更新中...";
+inline constexpr char kRadarEmptyText[] = "没有相关信息";
+
 inline const char* const kPageTitles[6] = {"走势", "K线", "主力", "F10", "信息", "十档"};
 
 }  // namespace trendline

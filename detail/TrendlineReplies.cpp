@@ -440,20 +440,29 @@ void TrendlineController::showPushedTicks() {
 }
 
 void TrendlineController::handleRadar(const ReceiveRecordView& reply) {
+  // Only the answer to the list of the security shown: one asked for the security shown before
+  // (a step to another came meanwhile), error or not, changes nothing of the page.
+  if ((reply.requestCode() & 0x3fff) != mRequestFlagCount[kSlotRadar]) return;
   RadarListRole* radar = RadarRoleOf(pageView(kTagRadarPage));
   if (radar) radar->setCurrentNavigationController(navigationController());
   if (reply.header.isError()) {
     if (isTopScreen()) {
-      if (radar) radar->SetRadarTitle(nullptr, 0);
+      // The list is asked again meanwhile.
+      if (radar) {
+        radar->SetRadarTitle(nullptr, 0);
+        radar->updateNoItemsLabel(kRadarEmptyText);
+      }
+      radarFor_.clear();
       indicatorOff();
     }
     renewalFailed(reply.requestCode());
     return;
   }
-  if ((reply.requestCode() & 0x3fff) != mRequestFlagCount[kSlotRadar]) return;
   indicatorOff();
   if (!reply.header.isPush()) pageRequest_.answered(reply.requestCode());
   if (!radar) return;
+  radar->updateNoItemsLabel(kRadarEmptyText);
+  radarFor_ = StockCode;
   if (radarRecord_) {
     radar->SetRadarTitle(*radarRecord_);
   } else {

@@ -116,6 +116,7 @@ void MessageServer::requestList() {
   if (!inForce) return;
   messageList_.Clear();
   const uint16_t code = pending_.renew(GlobalDataRequest(), kList);
+  noteSession(kList);
   const std::string& user = *inForce;
   askedFor_ = user;
   const int64_t start = store_.listStartId(user);
@@ -144,6 +145,7 @@ void MessageServer::requestNextContent() {
 
 void MessageServer::requestContent(int64_t id, int64_t oid) {
   const uint16_t code = pending_.renew(GlobalDataRequest(), kContent);
+  noteSession(kContent);
   recMailData_.clear();
   nextMailPart_ = 0;
   MakeRequest_MessageGetContent(GlobalDataRequest(), 0, code, id, oid, 0, -1, kPageId);
@@ -152,6 +154,7 @@ void MessageServer::requestContent(int64_t id, int64_t oid) {
 
 void MessageServer::requestDelete(int64_t id) {
   const uint16_t code = pending_.renew(GlobalDataRequest(), kDelete);
+  noteSession(kDelete);
   MakeRequest_MessageDelete(GlobalDataRequest(), 0, code, id, kPageId);
 }
 
@@ -159,6 +162,7 @@ void MessageServer::requestDirectory(Slot slot, int32_t childType) {
   const uint16_t code = pending_.renew(GlobalDataRequest(), slot);
   askedAt_[slot] = foundation::Clock::now();
   askedAs_[slot] = childType;
+  noteSession(slot);
   const std::string user = GetSessionUserName();
   const std::string qsid = GetQSID();
   MakeRequest_BrokerList(GlobalDataRequest(), 0, code, user.c_str(), qsid.c_str(), childType,
@@ -248,6 +252,27 @@ void MessageServer::forgetDirectory() {
 
 // --- replies ------------------------------------------------------------------------------------
 
+void MessageServer::noteSession(Slot slot) {
+  askedQsid_[slot] = GetQSID();
+}
+
+bool MessageServer::refusedForRenewedSession(Slot slot) {
+  if (askedQsid_[slot].empty() || askedQsid_[slot] == GetQSID() || !IsUserSession()) return false;
+  foundation::logInfo("message request %d refused for a session since renewed: asked again",
+                      static_cast<int>(slot));
+  Activity(false);
+  pending_.forget(slot);
+  if (slot == kList || slot == kContent) {
+    recMailData_.clear();
+    nextMailPart_ = 0;
+    listIds_.clear();
+    currentRequestIndex_ = 0;
+    setNeedsRequest();
+    requestList();
+  }
+  return true;
+}
+
 bool MessageServer::answerForAnotherUser(Slot slot) {
   if (MailUserInForce(store_) == askedFor_) return false;
   foundation::logInfo("message %s answer for another login dropped",
@@ -274,6 +299,9 @@ void MessageServer::takeRecord(const uint8_t* record, int size) {
   const uint16_t code = view.requestCode();
   const bool error = view.header.isError();
   auto matches = [this, code](Slot slot) { return awaited(slot, code); };
+  if (error) {
+    if (const Slot* slot = pending_.find(code); slot && refusedForRenewedSession(*slot)) return;
+  }
   switch (view.header.ChildType) {
     case LoginChild::kMessageList: {
       if (!matches(kList) || answerForAnotherUser(kList)) return;

@@ -120,6 +120,12 @@ class MessageServer : public std::enable_shared_from_this<MessageServer> {
   // A list or content answer arrived for `askedFor_` while that user's login is no longer the
   // one in force: it is dropped (left on the server) and the list asked again later.
   bool answerForAnotherUser(Slot slot);
+  // Notes the session the slot's request is built for.
+  void noteSession(Slot slot);
+  // An error answer to a request built for a session that an automatic login has since renewed
+  // (it waited for the connection while the server restarted): the session in force is alive,
+  // so nothing is told; the request is asked again under it (the mail) or when next wanted.
+  bool refusedForRenewedSession(Slot slot);
 
   MyMessageStore& store_;
   MessageServerListener& listener_;
@@ -144,6 +150,8 @@ class MessageServer : public std::enable_shared_from_this<MessageServer> {
   std::array<double, kClientTags + 1> askedAt_{};
   // The child type each slot's request went out as (the kind of user it asked as).
   std::array<int32_t, kClientTags + 1> askedAs_{};
+  // The session (its QSID) each slot's request was built for.
+  std::array<std::string, kClientTags + 1> askedQsid_{};
   // The client-tag list came for this login.
   bool tagsTaken_ = false;
 };

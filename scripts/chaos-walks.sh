@@ -17,6 +17,12 @@
 #               the walk holds meanwhile must show the new day's figures as they come, each 涨幅
 #               over the reference its 涨跌 is of ("change rate"). Not in the default sets (the
 #               soak's --day does not apply to them).
+#   chaos-answers  zhang3 with every right against a server in chaos mode, starting on the
+#               detail pager's 信息 page of the watch list's first stock
+#               (scripts/walks/answers-start.script): stalls and error answers while the walk
+#               steps between securities and searches; no page may show another security's data
+#               (the screen invariant "security") and no search list an abandoned query's answer
+#               ("search")
 #   guest       a guest against a sound server
 #   all         zhang3 with every right (30, 31, 32, 49)
 #   no30 no31 no32 no49   zhang3 with every right but that one
@@ -81,7 +87,7 @@ cd "$(dirname "$0")/.."
 . scripts/lib/testserver.sh
 . scripts/lib/walk.sh
 
-sets="chaos chaos-user chaos-live chaos-user-live guest all no30 no31 no32 no49"
+sets="chaos chaos-user chaos-answers chaos-live chaos-user-live guest all no30 no31 no32 no49"
 every=40
 # li4 also with a wrong password: a login the server refuses, which shows and changes nothing of li4.
 switch_users="guest,zhang3:123456,li4:654321,demo01:888888,li4:000000"
@@ -129,6 +135,7 @@ set_options() {
   case "$set" in
     chaos) echo "|--rights $all --chaos $seed$played" ;;
     chaos-user) echo "zhang3|--rights $all --chaos $seed$played" ;;
+    chaos-answers) echo "zhang3|--rights $all --chaos $seed$played" ;;
     chaos-live) echo "|--rights $all --chaos $seed $live" ;;
     chaos-user-live) echo "zhang3|--rights $all --chaos $seed $live" ;;
     open-live) echo "zhang3|--rights $all --date $(( seed % 2 ? 20261214 : 20261210 )) --minute 0925 --play --step 2" ;;
@@ -202,7 +209,9 @@ walk() {
   local go_on=("${keep_going[@]}")
   network_fails "$set" && go_on=(--keep-going)
   local switching=()
-  if [ "$set" = trade-switch-users ]; then
+  if [ "$set" = chaos-answers ]; then
+    switching=(--script "$PWD/scripts/walks/answers-start.script")
+  elif [ "$set" = trade-switch-users ]; then
     switching=(--switch-users "$trade_users" --switch-every "$every"
       --script "$PWD/scripts/walks/trade-start.script"
       --logout-steps "$PWD/scripts/walks/trade-logout.script"

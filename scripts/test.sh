@@ -257,48 +257,58 @@ monkey_walks() {
     --server "--date 20261209 --minute 2200" --quiet --out build-check/monkey-night
 }
 # The walks against a misbehaving or live server spend most of their time waiting on it in real
-# time (a stall, a time-out, the next minute): their campaigns go side by side, each with twice
-# as many walks at a time as there are cores, and their outputs are shown in order once all have
-# ended.
+# time (a stall, a time-out, the next minute): their campaigns go in two lines side by side, each
+# campaign with twice as many walks at a time as there are cores, and their outputs are shown in
+# order once both lines have ended. (More at once would leave the live demos of the tour, which
+# also wait on real time, too little of the cores.)
 server_walks() {
   export ASAN_OPTIONS=$client_asan_options
-  local waiting=$((jobs * 2)) logs=build-check/server-walks pids=() failed=0 i=0
+  local logs=build-check/server-walks pids=() failed=0 line
   rm -rf "$logs" && mkdir -p "$logs"
-  # campaign <what> <command...>: one campaign in the background, its output kept.
-  campaign() {
-    (set -e; timed "$@") >"$logs/$i.log" 2>&1 &
+  for line in server_walks_first server_walks_second; do
+    (set -e; "$line") >"$logs/$line.log" 2>&1 &
     pids+=($!)
-    i=$((i + 1))
-  }
+  done
+  for line in "${pids[@]}"; do wait "$line" || failed=1; done
+  cat "$logs/server_walks_first.log" "$logs/server_walks_second.log"
+  return $failed
+}
+server_walks_first() {
+  local waiting=$((jobs * 2))
   # Walks against a server that stalls, drops, refuses and answers late (its seeded chaos mode),
-  # as a guest and as a user, and walks with each of some sets of rights: nothing shown as done
-  # after its failure was shown, no guarded screen opened without its right.
+  # as a guest and as a user: nothing shown as done after its failure was shown.
   # The market stands at a given minute, so that a run is the same whatever the hour CI runs at.
-  campaign "Walks against a misbehaving server" \
+  timed "Walks against a misbehaving server" \
     bash scripts/chaos-walks.sh --build build-check --sets "chaos chaos-user" --seeds "1 2" --steps 200 \
     --jobs "$waiting" --quiet --server "--date 20261209 --minute 1030"
-  campaign "Walks with each set of rights" \
-    bash scripts/chaos-walks.sh --build build-check --sets "guest no30 no49" --seeds 1 --steps 200 \
-    --jobs "$waiting" --quiet --out build-check/chaos-walks-rights --server "--date 20261209 --minute 1030"
   # A live session from a given minute (the market moves a minute every 2 s, whatever the hour):
   # the figures of a screen agree as pushes come, after the background and over a new connection.
-  campaign "Walks in a live session" \
+  timed "Walks in a live session" \
     bash scripts/chaos-walks.sh --build build-check --sets "guest all" --seeds 1 --steps 200 \
     --jobs "$waiting" --quiet --out build-check/live-walks --server "--date 20261209 --minute 1030 --play --step 2"
-  # The same live session against the misbehaving server, as a guest and as a user (the sets
-  # bring their own live market): every screen comes back to the figures of one minute after
-  # the stalls, drops and error answers.
-  campaign "Walks in a live session against a misbehaving server" \
-    bash scripts/chaos-walks.sh --build build-check --sets "chaos-live chaos-user-live" --seeds 1 \
-    --steps 200 --jobs "$waiting" --quiet --out build-check/chaos-live-walks
   # Advisers and investors writing, answering and switching advisers off over three days, the
   # server started again each day on the same data folder: no mail told as sent is lost, no
   # mailbox gives an id twice (one short seed; scripts/mail-days.sh --seeds 1-20 for all).
-  campaign "Mail over three days and restarts" \
+  timed "Mail over three days and restarts" \
     bash scripts/mail-days.sh --build build-check --seeds 1 --steps 5 --jobs 1 --quiet
-  for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
-  for ((i = 0; i < ${#pids[@]}; i++)); do cat "$logs/$i.log"; done
-  return $failed
+}
+server_walks_second() {
+  local waiting=$((jobs * 2))
+  # Steps between securities and searches while the server stalls and errs: no page shows
+  # another security's data, no search an abandoned query's answer.
+  timed "Walks stepping between securities against a misbehaving server" \
+    bash scripts/chaos-walks.sh --build build-check --sets chaos-answers --seeds 1 --steps 200 \
+    --jobs "$waiting" --quiet --out build-check/chaos-answers-walks --server "--date 20261209 --minute 1030"
+  # Walks with each of some sets of rights: no guarded screen opened without its right.
+  timed "Walks with each set of rights" \
+    bash scripts/chaos-walks.sh --build build-check --sets "guest no30 no49" --seeds 1 --steps 200 \
+    --jobs "$waiting" --quiet --out build-check/chaos-walks-rights --server "--date 20261209 --minute 1030"
+  # The live session against the misbehaving server, as a guest and as a user (the sets bring
+  # their own live market): every screen comes back to the figures of one minute after the
+  # stalls, drops and error answers.
+  timed "Walks in a live session against a misbehaving server" \
+    bash scripts/chaos-walks.sh --build build-check --sets "chaos-live chaos-user-live" --seeds 1 \
+    --steps 200 --jobs "$waiting" --quiet --out build-check/chaos-live-walks
 }
 phase "Demo tours, side by side with the monkey walks and the walks against a misbehaving server and with each set of rights"
 side_pids=()

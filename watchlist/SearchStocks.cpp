@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "core/CSocket.h"
+#include "core/DataRequest.h"
 #include "core/NetworkThreads.h"
+#include "core/PacketHeader.h"
 #include "core/QuoteCache.h"
 #include "core/SelfStock.h"
 #include "platform/foundation/Log.h"
@@ -15,7 +17,9 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Invariants.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/WhileAlive.h"
 #include "shell/ShellAlerts.h"
 #include "shell/VerdanAppDelegate.h"
 #include "widgets/QuoteColors.h"
@@ -107,6 +111,11 @@ void SearchStocks::viewDidLoad() {
       });
   observing_ = true;
   StockList_ = GetSearchHistory().GetArray();
+  // The rows listed answer the text the field reads, or one it is about to be asked for.
+  ui::addScreenInvariant(*view(), "search", [weak] {
+    auto me = weak.lock();
+    return me ? me->listedAnswerFailure() : std::string();
+  });
 }
 
 void SearchStocks::viewWillAppear(bool animated) {
@@ -127,6 +136,9 @@ void SearchStocks::viewDidAppear(bool animated) {
 void SearchStocks::viewDidDisappear(bool animated) {
   ui::ViewController::viewDidDisappear(animated);
   stopSearchTimer();
+  // A screen gone picks nothing: the answer to its last search may come after another search
+  // screen opened, and would name that one's stock.
+  dropSearch();
 }
 
 // --- Typing ---
@@ -157,6 +169,8 @@ void SearchStocks::searchCodeTextDidChange(const std::string& text) {
     startSearchTimer();
   } else if (length == 0) {
     stopSearchTimer();
+    dropSearch();
+    listedFor_.reset();
     StockList_ = GetSearchHistory().GetArray();
     reload();
   }
@@ -172,7 +186,6 @@ bool SearchStocks::textFieldShouldClear(ui::TextField&) {
   // The clear button empties the field without a typed change: the results of the old text go
   // with it, as when the last character is deleted.
   searchCodeTextDidChange(std::string());
-  clearedSinceRequest_ = true;
   return true;
 }
 
@@ -227,33 +240,78 @@ void SearchStocks::CustomKeyboardInput(int kind, const std::string& text) {
 // --- Request and reply ---
 
 void SearchStocks::RequestData(const std::string& key) {
-  clearedSinceRequest_ = false;
+  search_.setAsk(ui::WhileAlive(this, &SearchStocks::askAgain));
+  // Each search has its own code: the answer to one asked before (another text, another
+  // screen's) is told apart by it.
+  search_.begin(key);
+  const uint16_t code = search_.send(GlobalDataRequest());
   uint8_t packet[256];
-  const int length = MakeUserSearchRequest(key, 0, kPageId, packet, sizeof packet);
+  const int length = MakeUserSearchRequest(key, code, kPageId, packet, sizeof packet);
   if (length <= 0) {
     foundation::logError("!!!!!!!SearchStocks: request not built (%d)", length);
+    dropSearch();
     return;
   }
+  searchCode_ = code;
   GetCoreSocket(CoreConnection::Quote).PutSendData(packet, length);
   foundation::NotificationCenter::defaultCenter().post(
       "Center_SendQueue", this, foundation::Dictionary{{"Model_ID", "SearchStocks"}});
 }
 
+void SearchStocks::askAgain() {
+  if (!codeEdit_ || search_.item().empty()) return;
+  // Only the text the field still reads is asked again.
+  if (search_.item() != SearchKeyText(codeEdit_->text())) return;
+  RequestData(search_.item());
+}
+
+void SearchStocks::dropSearch() {
+  search_.reset();
+  searchCode_ = 0;
+}
+
 void SearchStocks::recvmsg(const foundation::Notification& notification) {
   ReceiveRecordView record;
   if (!ReceiveRecordView::From(notification, record)) return;
+  if (record.header.MainType != kMainTypeQuote ||
+      record.header.ChildType != QuoteChild::kSearchStock)
+    return;
+  // Only the answer to the search under way, while the field reads the text it asked for: an
+  // earlier search's, a search of a screen gone, one for a text since changed lists nothing.
+  if (!codeEdit_ || !search_.takes(record.requestCode(), SearchKeyText(codeEdit_->text()))) return;
   const int hits = SearchHitsOfRecord(record, RetStockList);
   if (hits < 0) return;
-  // A reply that comes after the field was cleared answers a text no longer there.
-  if (clearedSinceRequest_) return;
-  if (!m_DisabledSelect && hits == 1 && codeEdit_ &&
-      IsFullCodeText(SearchKeyText(codeEdit_->text()))) {
+  if (record.header.isError()) {
+    // No hits shown for a failed search; it is asked again.
+    search_.failed();
+  } else {
+    search_.answered();
+  }
+  if (!m_DisabledSelect && hits == 1 && IsFullCodeText(search_.item())) {
     pick(SearchRowOfHit(RetStockList[0]));
     return;
   }
   StockList_.clear();
   for (int i = 0; i < hits; ++i) StockList_.push_back(SearchRowOfHit(RetStockList[i]));
+  // (An empty field's search answers no text: the first key typed only sets the text.)
+  if (search_.item().empty()) {
+    listedFor_.reset();
+  } else {
+    listedFor_ = search_.item();
+  }
   reload();
+}
+
+std::string SearchStocks::listedAnswerFailure() const {
+  if (!listedFor_ || !codeEdit_) return {};
+  const std::string now = SearchKeyText(codeEdit_->text());
+  if (now == *listedFor_) return {};
+  // A new text waits for its pause or its answer; a text the search does not ask for (none, or
+  // longer than it looks at) leaves the last answer.
+  const size_t units = foundation::utf8ToUtf16(TrimSearchBlanks(codeEdit_->text())).size();
+  if (m_searchTimer || units < 1 || units > 9 || (search_.active() && search_.item() == now))
+    return {};
+  return "the list shows the answer to '" + *listedFor_ + "' while the field reads '" + now + "'";
 }
 
 void SearchStocks::pick(const SearchRow& row) {

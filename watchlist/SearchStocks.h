@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "shell/Extend.h"
 #include "watchlist/SearchSupport.h"
 #include "widgets/CustomKeyboardView.h"
+#include "widgets/RenewingRequest.h"
 
 class SearchStocksDelegate {
  public:
@@ -61,6 +63,8 @@ class SearchStocks : public ui::ViewController,
   const std::vector<SearchRow>& StockList() const { return StockList_; }
   int selIndex() const { return iSelIndex; }
   bool isSearchPending() const { return m_searchTimer != nullptr; }
+  // The request code of the search under way (0 when none is).
+  uint16_t searchCode() const { return searchCode_; }
 
   // Sends one search for the key (its first 8 characters go out).
   void RequestData(const std::string& key);
@@ -113,6 +117,12 @@ class SearchStocks : public ui::ViewController,
   // Stamps and marks the stored list changed and asks the shell for an upload.
   static void noteListChanged();
   void reload();
+  // Asks the key of the search under way again (no answer came, or an error did).
+  void askAgain();
+  // The search under way is no longer wanted (the field emptied, the screen went).
+  void dropSearch();
+  // Empty while the rows listed answer the field's text (or one about to be asked); else why not.
+  std::string listedAnswerFailure() const;
 
   std::weak_ptr<SearchStocksDelegate> delegate_;
   std::shared_ptr<ui::NavigationBar> titleBar_;
@@ -124,8 +134,12 @@ class SearchStocks : public ui::ViewController,
   bool m_DisabledSelect = false;
   tagSearchHit RetStockList[kSearchMaxHits];
   bool observing_ = false;
-  // The field was cleared after the last search was asked: its answer is no longer wanted.
-  bool clearedSinceRequest_ = false;
+  // The search under way, for the key it asked: only its answer, and only while the field still
+  // reads that key, is listed or picked. Asked again by itself when no answer comes.
+  RenewingRequest search_;
+  uint16_t searchCode_ = 0;
+  // The text whose answer the rows list (none while they are the history).
+  std::optional<std::string> listedFor_;
   // The stock each open removal question names, by alert tag.
   std::map<int, SearchRow> asked_;
 };

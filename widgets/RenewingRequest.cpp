@@ -37,7 +37,12 @@ void RenewingRequest::cancelTimer(State& s) {
 }
 
 void RenewingRequest::begin() {
+  begin(std::string());
+}
+
+void RenewingRequest::begin(std::string item) {
   State& s = *state_;
+  s.item = std::move(item);
   cancelTimer(s);
   // A part still waiting for its connection would go out beside the new round's.
   for (uint16_t code : s.waiting) WithdrawQueuedRequest(code);
@@ -68,6 +73,10 @@ bool RenewingRequest::takes(uint16_t code) const {
   const uint16_t serial = RenewSerial(code);
   const auto& codes = state_->codes;
   return serial != 0 && std::find(codes.begin(), codes.end(), serial) != codes.end();
+}
+
+bool RenewingRequest::takes(uint16_t code, std::string_view itemNow) const {
+  return takes(code) && state_->item == itemNow;
 }
 
 bool RenewingRequest::awaits(uint16_t code) const {
@@ -118,6 +127,7 @@ void RenewingRequest::stop() {
 void RenewingRequest::reset() {
   State& s = *state_;
   cancelTimer(s);
+  s.item.clear();
   s.codes.clear();
   s.waiting.clear();
   s.current = false;

@@ -27,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/foundation/RunLoop.h"
@@ -60,6 +61,9 @@ class RenewingRequest {
   // A new round: the codes of earlier rounds are no longer taken (those still queued for a
   // connection are withdrawn), a scheduled asking again is cancelled and the time-out starts.
   void begin();
+  // The same for the item the round asks about (a security, a query text): a screen that steps
+  // to another item begins a new round, and takes(code, item) drops what was asked for another.
+  void begin(std::string item);
   // A part of the round: draws its code from the request object's counter (0, nothing waited
   // for, without one) and waits for its answer.
   uint16_t send(CDataRequest* request);
@@ -67,6 +71,11 @@ class RenewingRequest {
   uint16_t expect(uint16_t code);
   // The answer (or push) with that code belongs to the latest round.
   bool takes(uint16_t code) const;
+  // The same, and the round was begun for the item the screen shows (or the field reads) now: an
+  // answer to a text since changed, or to a security since left, is not taken.
+  bool takes(uint16_t code, std::string_view itemNow) const;
+  // The item of the latest round ("" when begun without one).
+  const std::string& item() const { return state_->item; }
   // The answer of that part was taken and shown; once every part is answered the screen holds a
   // current answer and the time-out stops. The back-off starts again from its first step.
   void answered(uint16_t code);
@@ -103,6 +112,7 @@ class RenewingRequest {
   struct State {
     Timing timing;
     std::function<void()> ask;
+    std::string item;                // what the latest round asks about
     std::vector<uint16_t> codes;     // the parts of the latest round
     std::vector<uint16_t> waiting;   // those not answered yet
     std::shared_ptr<foundation::Timer> timer;  // the time-out or the asking again

@@ -158,4 +158,23 @@ TEST_F(NewsIntegration, ARefusedConnectionEndsInTheFailureCall) {
   server->clearFaults();
 }
 
+// Opened while the web server refuses or errs: the page says the load failed instead of staying
+// blank, and loads the list by itself once the server answers again.
+TEST_F(NewsIntegration, AFailedLoadSaysSoAndLoadsAgainWhenTheServerIsBack) {
+  server->setFault(Role::Http, Fault::Refuse);
+  RecordingNews* page = OpenFromMore();
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(Until([&] { return !page->failures.empty(); }));
+  ASSERT_NE(page->failureNotice(), nullptr);
+  EXPECT_FALSE(page->failureNotice()->isHidden());
+  EXPECT_EQ(page->failureNotice()->text(), NewsController::kFailedText);
+  // Still away: asked again, still said.
+  ASSERT_TRUE(Until([&] { return page->retries() >= 1 && !page->webView()->isLoading(); }));
+  EXPECT_FALSE(page->failureNotice()->isHidden());
+  server->clearFaults();
+  ASSERT_TRUE(Until([&] { return !page->onUntilLoaded.empty(); }));
+  EXPECT_TRUE(page->failureNotice()->isHidden());
+  EXPECT_FALSE(page->webView()->fragments().empty());
+}
+
 }  // namespace

@@ -233,5 +233,47 @@ TEST_F(PriceAlertMenu, StaleRepliesChangeNothingAndAStallTimesOut) {
   EXPECT_TRUE(WaitFor([&] { return server->connectionCount(Role::PriceAlert) == 0; }));
 }
 
+// A query that fails (a stalled server's time-out, an error answer) tells nothing of the
+// permission: the menu never offers the application for it, only asking again, and shows the
+// user's functions once the server answers.
+TEST_F(PriceAlertMenu, AFailedQueryIsNoMissingRightAndOffersAskingAgain) {
+  LoggedIn();
+  server->setPriceAlertPermission("", 1, "");
+  struct Case {
+    const char* name;
+    Fault fault;
+    double wait;  // screen seconds until the failure shows
+  };
+  const Case cases[] = {{"a stalled server", Fault::Stall, 31},
+                        {"an error answer", Fault::ErrorReply, 0.5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui::AlertView::dismissAll();
+    // No answer of this session yet.
+    SetPriceNotifyRight(-1);
+    server->setFault(Role::PriceAlert, c.fault, 1);
+    auto menu = Push(std::make_shared<PriceNotification>());
+    if (c.fault == Fault::Stall) {
+      advance(0.2);
+      EXPECT_FALSE(menu->waitingBox()->isHidden());
+      EXPECT_TRUE(Rows(*menu).empty()) << "nothing offered while the query is under way";
+    }
+    pump([] { return false; }, 0.3);
+    advance(c.wait);
+    ASSERT_TRUE(WaitFor([&] { return menu->queryFailed(); }));
+    EXPECT_TRUE(menu->waitingBox()->isHidden());
+    EXPECT_EQ(Rows(*menu), std::vector<std::string>{PriceNotification::kQueryFailedText});
+    ui::AlertView::dismissAll();
+    server->clearFaults();
+    // The row asks again.
+    menu->tableViewDidSelectRowAtIndexPath(*menu->tableView(), ui::IndexPath::forRow(0, 0));
+    EXPECT_EQ(AlertWithTag(PriceNotification::kApplyAlertTag), nullptr);
+    ASSERT_TRUE(WaitFor([&] { return Idle(*menu); }));
+    EXPECT_EQ(Rows(*menu), (std::vector<std::string>{"提醒消息", "设置更改"}));
+    Navigation()->popViewControllerAnimated(false);
+    advance(0.5);
+  }
+}
+
 }  // namespace
 }  // namespace alerttest

@@ -10,10 +10,12 @@
 #include "alerts/InfoTime.h"
 #include "alerts/RadarView.h"
 #include "core/DataRequest.h"
+#include "core/MessageTypes.h"
 #include "core/RadarReplies.h"
 #include "core/SelfStock.h"
 #include "core/SendQueues.h"
 #include "detail/TrendlineController.h"
+#include "platform/ui/Invariants.h"
 #include "platform/ui/NavigationController.h"
 #include "tests/alerts/ClientTestSupport.h"
 #include "tests/shell/StartupTestSupport.h"
@@ -247,6 +249,57 @@ TEST_F(RadarIntegration, DetailPagerInformationPageAndTwoTableBodies) {
   for (size_t i = 0; i < wireRows.size(); ++i)
     EXPECT_EQ(radar->currentInfoRecord(static_cast<int>(i))["Node"].asString(),
               std::to_string(wireRows[i].id));
+}
+
+// ▶ to the next stock while the server holds its answers: the 信息 page shows none of the
+// stock left (under the new one's name) but waits, the late answer for the stock left is
+// dropped, and the new stock's own alerts come once the server answers.
+TEST_F(RadarIntegration, AStepShowsNoAlertsOfTheStockLeft) {
+  SelfStockController* screen = WatchList();
+  ASSERT_NE(screen, nullptr);
+  auto pager = std::dynamic_pointer_cast<TrendlineController>(screen->openDetail(0, true));
+  ASSERT_NE(pager, nullptr);
+  ASSERT_TRUE(pump([&] {
+    advance(0.05);
+    return screen->navigationController()->topViewController() == pager.get();
+  }));
+  auto* radar = dynamic_cast<RadarView*>(pager->pageView(kTagRadarPage));
+  ASSERT_NE(radar, nullptr);
+  pager->showSubPage(4);
+  ASSERT_TRUE(pump([&] {
+    advance(0.05);
+    return radar->totalInfoRecord() > 0;
+  }));
+  const std::string left = pager->nameLabel()->text();
+  const std::string leftTitle = radar->currentInfoRecord(0)["title"].asString();
+  ASSERT_EQ(leftTitle.rfind(left, 0), 0u) << leftTitle;
+
+  // The stock's list asked again and held, then a step.
+  server->setFault(Role::Quote, testserver::RequestKind{kMainTypeQuote, QuoteChild::kRadarList},
+                   Fault::Hold);
+  pager->showSubPage(4);
+  pump([] { return false; }, 0.3);
+  pager->nextButton();
+  const std::string shown = pager->nameLabel()->text();
+  ASSERT_NE(shown, left);
+  EXPECT_EQ(radar->totalInfoRecord(), 0);
+  EXPECT_TRUE(LabelShown(radar));
+  EXPECT_EQ(LabelText(radar), "信息更新中...");
+  for (const std::string& failure : ui::declaredInvariantFailures())
+    EXPECT_EQ(failure.find("security"), std::string::npos) << failure;
+
+  // The held answers come: the one for the stock left changes nothing, the new one's shows.
+  server->clearFaults();
+  server->releaseHeld(Role::Quote);
+  ASSERT_TRUE(pump([&] {
+    advance(0.2);
+    return radar->totalInfoRecord() > 0;
+  }));
+  for (int i = 0; i < radar->totalInfoRecord(); ++i) {
+    const std::string title = radar->currentInfoRecord(i)["title"].asString();
+    EXPECT_NE(title.rfind(left, 0), 0u) << title;
+  }
+  EXPECT_EQ(LabelText(radar), "没有相关信息");
 }
 
 TEST_F(RadarIntegration, TheTextRequestCarriesASixtyFourBitIdIntact) {

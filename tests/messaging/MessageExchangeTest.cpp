@@ -407,6 +407,57 @@ TEST_F(MessageExchangeTest, GuestSendsNothingAndErrorsShowOnlyWhileVisible) {
   EXPECT_TRUE(WaitFor([] { return !ui::AlertView::visibleAlerts().empty(); }));
 }
 
+// The mail list was asked, then the server restarted and the client logged in again by itself
+// (a new QSID) before the request went out: the server refuses the old session's request. The
+// session in force is alive, so the user is not told to log in again; the list is asked again
+// under it. A refusal of the session in force is still told.
+TEST_F(MessageExchangeTest, ARefusalOfASessionSinceRenewedIsAskedAgainNotTold) {
+  server->startMailboxEmpty("zhang");
+  LogIn("zhang");
+  Settle();
+  MyMessage* centre = Centre();
+  ASSERT_NE(centre, nullptr);
+  centre->setVisibled(true);
+  const std::string qsid = GetQSID();
+  struct Case {
+    const char* name;
+    bool renewed;
+  };
+  for (const Case c : {Case{"renewed since", true}, Case{"the session in force", false}}) {
+    SCOPED_TRACE(c.name);
+    ui::AlertView::dismissAll();
+    SetQSID(qsid.c_str());
+    server->setFault(Role::Message, Fault::Hold);
+    centre->server().poll();
+    const int asked = centre->server().requestCode(MessageServer::kList);
+    ASSERT_NE(asked, -1);
+    if (c.renewed) SetQSID("renewed1");
+    uint8_t record[kReceiveRecordSize] = {};
+    int32_t status = kReceiveStatusPacket;
+    std::memcpy(record, &status, 4);
+    const std::u16string text = u"登录已失效，请重新登录";
+    PacketHeader h;
+    h.MainType = 144;
+    h.ChildType = 100;
+    h.flags = 0x40;
+    h.RequestCode = static_cast<uint16_t>(asked);
+    h.bodyLen = static_cast<uint16_t>(2 * text.size());
+    h.Write(record + kReceiveRecordHeaderOffset);
+    std::memcpy(record + kReceiveRecordBodyOffset, text.data(), 2 * text.size());
+    centre->server().takeRecord(record, sizeof record);
+    pump([] { return false; }, 0.2);
+    EXPECT_EQ(ui::AlertView::visibleAlerts().empty(), c.renewed);
+    const int now = centre->server().requestCode(MessageServer::kList);
+    if (c.renewed) {
+      EXPECT_NE(now, -1) << "asked again under the renewed session";
+      EXPECT_NE(now, asked);
+    }
+    server->clearFaults();
+  }
+  SetQSID(qsid.c_str());
+  ui::AlertView::dismissAll();
+}
+
 TEST_F(MessageExchangeTest, TheServerKeepsSentMailsAndAnswersWithItsText) {
   server->startMailboxEmpty("zhang");
   LogIn("zhang");

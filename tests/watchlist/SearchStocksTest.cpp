@@ -3,6 +3,7 @@
 // with the upload that follows, and replies that must not list stale hits.
 #include <algorithm>
 
+#include "core/MessageTypes.h"
 #include "core/ReceiveRecord.h"
 #include "core/SearchHistory.h"
 #include "platform/foundation/Text.h"
@@ -95,6 +96,54 @@ TEST_F(WatchlistTest, TheClearButtonTakesTheResultsWithTheText) {
   ASSERT_TRUE(pump([&] { return server->requestCount() > before; }));
   Quiet(0.3);
   EXPECT_EQ(Codes(screen->StockList()), Codes(GetSearchHistory().GetArray()));
+}
+
+// Only the answer to the text the field reads now is listed or picked: not the answer to a
+// search asked before it, nor to a text since changed, nor one asked by a search screen closed
+// before this one opened.
+TEST_F(WatchlistTest, AnAbandonedSearchsAnswerIsNeverPicked) {
+  LogIn();
+  struct Case {
+    const char* name;
+    const char* leftText;  // the field's text when the answers come
+    bool askAgain;         // the new text is searched too
+    bool otherScreen;      // the new text is typed on a search screen opened after a cancel
+    std::vector<std::string> picked;
+  };
+  const Case cases[] = {
+      {"a later search", "600000", true, false, {"600000"}},
+      {"the text changed since", "600037", false, false, {}},
+      {"another screen's search", "600000", true, true, {"600000"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    standIn->picked.clear();
+    // The server stalls the searches until the user moved on.
+    server->setFault(testserver::Role::Quote,
+                     testserver::RequestKind{kMainTypeQuote, QuoteChild::kSearchStock},
+                     testserver::Fault::Hold);
+    auto first = OpenSearch();
+    first->codeEdit()->setText("600036");
+    first->searchBarSearchButtonClicked();
+    auto screen = first;
+    if (c.otherScreen) {
+      first->SettingCancel();
+      advance(1);
+      screen = OpenSearch();
+    }
+    screen->codeEdit()->setText(c.leftText);
+    if (c.askAgain) screen->searchBarSearchButtonClicked();
+    Quiet(0.5);
+    EXPECT_TRUE(standIn->picked.empty());
+    server->clearFaults();
+    server->releaseHeld(testserver::Role::Quote);
+    Quiet(1);
+    std::vector<std::string> picked;
+    for (const auto& p : standIn->picked) picked.push_back(p.code);
+    EXPECT_EQ(picked, c.picked);
+    if (Presented()) screen->SettingCancel();
+    advance(1);
+  }
 }
 
 TEST_F(WatchlistTest, KeysTappedOnTheKeyboardTypeAndSearch) {
@@ -313,7 +362,7 @@ TEST_F(WatchlistTest, AFullListRefusesTheAddAndUploadsNothing) {
 }
 
 // A reply posted as the quote connection posts it.
-void PostSearchReply(const std::vector<uint8_t>& body, uint8_t flags = 0) {
+void PostSearchReply(const std::vector<uint8_t>& body, uint8_t flags = 0, uint16_t code = 0) {
   std::vector<uint8_t> record(kReceiveRecordSize, 0);
   record[0] = kReceiveStatusPacket;
   PacketHeader h;
@@ -321,6 +370,7 @@ void PostSearchReply(const std::vector<uint8_t>& body, uint8_t flags = 0) {
   h.ChildType = 11;
   h.PageID = 11;
   h.flags = flags;
+  h.RequestCode = code;
   h.bodyLen = static_cast<uint16_t>(body.size());
   h.Write(record.data() + kReceiveRecordHeaderOffset);
   std::copy(body.begin(), body.end(), record.begin() + kReceiveRecordBodyOffset);
@@ -336,9 +386,20 @@ std::vector<uint8_t> HitBytes(uint8_t market, const char* code, uint8_t style) {
   return std::vector<uint8_t>(p, p + sizeof hit);
 }
 
+// A search under way for the text the field reads, whose answer the test posts itself.
+uint16_t AskFor(SearchStocks& screen, const std::string& text) {
+  screen.codeEdit()->setText(text);
+  screen.RequestData(text);
+  return screen.searchCode();
+}
+
 TEST_F(WatchlistTest, ShortBodiesAndLyingCountsListNoStaleHits) {
   LogIn();
   auto screen = OpenSearch(true);
+  const uint16_t asked = AskFor(*screen, "6000");
+  auto PostSearchReply = [asked](const std::vector<uint8_t>& body, uint8_t flags = 0) {
+    watchlisttest::PostSearchReply(body, flags, asked);
+  };
   std::vector<uint8_t> body = {3, 0};
   for (const char* code : {"600000", "600003", "600006"}) {
     auto hit = HitBytes(1, code, 1);
@@ -374,6 +435,10 @@ TEST_F(WatchlistTest, TheRemovalAnswerRemovesTheStockAskedAboutAfterTheRowsChang
   ASSERT_TRUE(SelfStock_Add(1, "600003", 1));
   ASSERT_TRUE(SelfStock_Add(2, "000003", 1));
   auto screen = OpenSearch(true);
+  const uint16_t asked = AskFor(*screen, "0");
+  auto PostSearchReply = [asked](const std::vector<uint8_t>& body) {
+    watchlisttest::PostSearchReply(body, 0, asked);
+  };
   std::vector<uint8_t> first = {1, 0};
   auto hit = HitBytes(1, "600003", 1);
   first.insert(first.end(), hit.begin(), hit.end());

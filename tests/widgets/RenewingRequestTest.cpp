@@ -139,4 +139,35 @@ TEST_F(RenewingRequestTest, ARoundReplacedWhileQueuedIsWithdrawn) {
   quotes.ClearBuffers();
 }
 
+// A round knows the item it asks about: an answer of the latest round is taken only while the
+// screen still shows (or the field still reads) that item; a round begun without one, or reset,
+// takes nothing for an item.
+TEST_F(RenewingRequestTest, AnAnswerIsTakenOnlyForTheItemItsRoundAskedAbout) {
+  RenewingRequest live;
+  uint16_t counter = 7;
+  live.begin("600036");
+  const uint16_t first = live.expect(NextRequestCode(counter));
+  live.begin("000001");
+  const uint16_t second = live.expect(NextRequestCode(counter));
+  struct Case {
+    uint16_t code;
+    const char* itemNow;
+    bool taken;
+  };
+  const Case cases[] = {{second, "000001", true},
+                        {first, "000001", false},   // an abandoned query's
+                        {first, "600036", false},   // its item shown again: still an old round
+                        {second, "600036", false},  // the item changed since it was asked
+                        {second, "", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.itemNow);
+    EXPECT_EQ(live.takes(c.code, c.itemNow), c.taken) << c.code;
+  }
+  EXPECT_EQ(live.item(), "000001");
+  live.reset();
+  EXPECT_EQ(live.item(), "");
+  EXPECT_FALSE(live.takes(second, "000001"));
+  live.stop();
+}
+
 }  // namespace
