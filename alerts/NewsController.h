@@ -31,6 +31,8 @@ class NewsController : public ui::ViewController,
 
   void loadView() override;
   void viewDidLoad() override;
+  void viewDidAppear(bool animated) override;
+  void viewWillDisappear(bool animated) override;
 
   void webViewDidFinishLoad(ui::WebView& web) override;
   void webViewDidFailLoadWithError(ui::WebView& web, const ui::WebError& error) override;
@@ -38,6 +40,8 @@ class NewsController : public ui::ViewController,
  private:
   // The arrow shows while the web view has a page to go back to.
   void showBackButtonByHistory();
+  // The page ends above the index ticker: its last lines can be scrolled into sight.
+  void fitAboveTicker();
 
   std::shared_ptr<ui::Button> backButton_;
 };
