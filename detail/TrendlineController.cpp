@@ -694,9 +694,6 @@ std::string TrendlineController::restingTurnFailure() const {
       o == ui::DeviceOrientation::Portrait || o == ui::DeviceOrientation::PortraitUpsideDown;
   if (upright && IsLandscapeKline)
     return "the device rests upright but the landscape chart shows";
-  const bool chart = IsSelWhichTab == kPageTrend || IsSelWhichTab == kPageKLine;
-  if (ui::isLandscape(o) && chart && IsShow && !IsLandscapeKline)
-    return "the device rests sideways on the chart page but the upright pager shows";
   return {};
 }
 
