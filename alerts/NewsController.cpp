@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include "platform/foundation/NotificationCenter.h"
+#include "shell/ListBottom.h"
+#include "shell/VerdanAppDelegate.h"
+
 #include "core/CDataIP.h"
 #include "core/CoreConfig.h"
 #include "core/MIniFile.h"
@@ -78,6 +82,28 @@ void NewsController::viewDidLoad() {
   backButton_->setHidden(true);
   view()->addSubview(backButton_);
   ui::Application::shared().setNetworkActivityIndicatorVisible(true);
+}
+
+void NewsController::viewDidAppear(bool animated) {
+  ui::ViewController::viewDidAppear(animated);
+  fitAboveTicker();
+  // The ticker shown again after the page appeared (a screen above it gone).
+  foundation::NotificationCenter::defaultCenter().addObserver(
+      this, kTickerShownNotification, [weak = weakAs<NewsController>()](const foundation::Notification&) {
+        if (auto self = weak.lock()) self->fitAboveTicker();
+      });
+}
+
+void NewsController::viewWillDisappear(bool animated) {
+  ui::ViewController::viewWillDisappear(animated);
+  foundation::NotificationCenter::defaultCenter().removeObserversOf(this);
+}
+
+void NewsController::fitAboveTicker() {
+  ui::WebView* web = webView();
+  if (!web || !isViewLoaded()) return;
+  const double bottom = ListBottomAbove(*view());
+  web->setFrame(gfx::Rect(0, 0, view()->bounds().width(), bottom));
 }
 
 void NewsController::showBackButtonByHistory() {

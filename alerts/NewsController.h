@@ -42,6 +42,8 @@ class NewsController : public ui::ViewController,
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
   void viewDidDisappear(bool animated) override;
+  void viewDidAppear(bool animated) override;
+  void viewWillDisappear(bool animated) override;
 
   bool webViewShouldStartLoadWithRequest(ui::WebView& web, const std::string& url,
                                          ui::WebViewNavigationType type) override;
@@ -51,6 +53,8 @@ class NewsController : public ui::ViewController,
  private:
   // The arrow shows while the web view has a page to go back to.
   void showBackButtonByHistory();
+  // The page ends above the index ticker: its last lines can be scrolled into sight.
+  void fitAboveTicker();
 
   void scheduleRetry();
   void retryLoad();

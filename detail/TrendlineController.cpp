@@ -32,6 +32,7 @@
 #include "platform/ui/Invariants.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Object.h"
+#include "platform/ui/Animation.h"
 #include "platform/ui/Orientation.h"
 #include "platform/ui/Reached.h"
 #include "platform/ui/Screen.h"
@@ -39,6 +40,8 @@
 #include "shell/Extend.h"
 #include "shell/VerdanAppDelegate.h"
 #include "watchlist/RowFigures.h"
+#include "shell/ShellAlerts.h"
+#include "watchlist/SearchSupport.h"
 #include "widgets/StaleCheck.h"
 
 namespace {
@@ -459,8 +462,14 @@ void TrendlineController::addStockToSelfStock() {
   // While the cart flies the list stays as it is; the button is set right at the end.
   if (StockCode[0] == '\0' || isFlying()) return;
   if (!SelfStock_Contains(MarketType, StockCode)) {
-    // A full list adds nothing; the button shows the list as it is after the flight.
-    SelfStock_Add(MarketType, StockCode, StockType);
+    // Refused as the search row's "+" refuses it (a full list): told, and the button shows the
+    // list as it is.
+    if (const char* refusal =
+            SelfStockRefusalText(SelfStock_TryAdd(MarketType, StockCode, StockType))) {
+      refreshSelfStockButtonState();
+      ShowMessageAlert(refusal);
+      return;
+    }
     flyToCart();
   } else {
     SelfStock_Remove(MarketType, StockCode);
@@ -690,6 +699,22 @@ void TrendlineController::viewDidLoad() {
       return "the 信息 page shows the alerts of " + self->radarFor_ + " under " + self->StockCode;
     });
   if (view()) DeclareStaleCheck(*view(), "detail pager", weak, &TrendlineController::pageRequest_);
+  // Once the turns have ended, the screen is the one the device rests in.
+  if (view())
+    ui::addScreenInvariant(*view(), "device and screen", [weak] {
+      auto self = weak.lock();
+      return self ? self->restingTurnFailure() : std::string();
+    });
+}
+
+std::string TrendlineController::restingTurnFailure() const {
+  if (turning_ || ui::runningAnimationCount() > 0) return {};
+  const ui::DeviceOrientation o = ui::Device::current().orientation();
+  const bool upright =
+      o == ui::DeviceOrientation::Portrait || o == ui::DeviceOrientation::PortraitUpsideDown;
+  if (upright && IsLandscapeKline)
+    return "the device rests upright but the landscape chart shows";
+  return {};
 }
 
 std::string TrendlineController::markedPageFailure() const {
@@ -737,6 +762,9 @@ void TrendlineController::initNotification() {
   auto& center = foundation::NotificationCenter::defaultCenter();
   ui::Device::current().beginGeneratingDeviceOrientationNotifications();
   observing_ = true;
+  if (const ui::DeviceOrientation o = ui::Device::current().orientation();
+      ui::isLandscape(o) || o == ui::DeviceOrientation::PortraitUpsideDown)
+    lastTurn_ = o;
   std::weak_ptr<TrendlineController> weak =
       std::dynamic_pointer_cast<TrendlineController>(shared_from_this());
   auto bind = [weak](void (TrendlineController::*method)(const foundation::Notification&)) {
@@ -1204,6 +1232,10 @@ void TrendlineController::updateDataForSubPage(int pageNumber) {
   updateTrendTitle(pageNumber);
   IsSelWhichTab = static_cast<int16_t>(pageNumber);
   if (pageNumber == kPageKLine) showOrientalFlagImage();
+  // A chart page chosen while the device lies sideways turns to it, as a turn there would.
+  if ((pageNumber == kPageTrend || pageNumber == kPageKLine) && IsShow && !IsLandscapeKline &&
+      !turning_ && ui::isLandscape(ui::Device::current().orientation()))
+    presentLandscape();
   // The F10 page loads its own address: nothing of another page's is asked again over it.
   if (pageNumber == kPageF10) pageRequest_.stop();
   // F10 loads once per security; turning back to it keeps the page shown.
@@ -1220,7 +1252,31 @@ void TrendlineController::updateDataForSubPage(int pageNumber) {
 
 void TrendlineController::receivedRotate(const foundation::Notification& notification) {
   (void)notification;
-  const ui::DeviceOrientation orientation = ui::Device::current().orientation();
+  const ui::DeviceOrientation o = ui::Device::current().orientation();
+  if (ui::isLandscape(o) || o == ui::DeviceOrientation::Portrait ||
+      o == ui::DeviceOrientation::PortraitUpsideDown)
+    lastTurn_ = o;
+  followDevice();
+}
+
+std::function<void()> TrendlineController::afterTurn() {
+  std::weak_ptr<TrendlineController> weak =
+      std::dynamic_pointer_cast<TrendlineController>(shared_from_this());
+  return [weak] {
+    auto self = weak.lock();
+    if (!self) return;
+    self->turning_ = false;
+    self->followDevice(true);
+  };
+}
+
+void TrendlineController::followDevice(bool held) {
+  if (turning_) return;
+  ui::DeviceOrientation orientation = ui::Device::current().orientation();
+  // Laid flat while a turn was held: the turn before counts (lying flat changes nothing).
+  if (held && !ui::isLandscape(orientation) && orientation != ui::DeviceOrientation::Portrait &&
+      orientation != ui::DeviceOrientation::PortraitUpsideDown)
+    orientation = lastTurn_;
   auto* app = VerdanAppDelegate::sharedAppDelegate();
   switch (orientation) {
     case ui::DeviceOrientation::LandscapeLeft:
@@ -1245,6 +1301,7 @@ void TrendlineController::receivedRotate(const foundation::Notification& notific
 }
 
 void TrendlineController::presentLandscape() {
+  if (IsLandscapeKline) return;  // shown already: it follows a turn to the other side itself
   if (!landscapeKline) {
     landscapeKline = Extend::produceObject<ui::ViewController>("LandscapeKline");
     if (!landscapeKline) {
@@ -1262,9 +1319,15 @@ void TrendlineController::presentLandscape() {
   land->setDelegate(this);
   land->setTagLocalWeightData(_weightData.data(), _weightDays);
   ui::Application::shared().setStatusBarHidden(true);
-  if (!IsLandscapeKline) {
-    IsLandscapeKline = 1;
-    presentModalViewController(landscapeKline, true);
+  IsLandscapeKline = 1;
+  turning_ = true;
+  presentModalViewController(landscapeKline, true, afterTurn());
+  if (presentedViewController() != landscapeKline.get()) {
+    // Not presented (another screen is up over the pager): nothing to wait for.
+    turning_ = false;
+    IsLandscapeKline = 0;
+    ui::Application::shared().setStatusBarHidden(false);
+    return;
   }
   land->changeToPage(IsSelWhichTab);
   if (auto* app = VerdanAppDelegate::sharedAppDelegate()) app->hiddenBottomHurricaneLamp();
@@ -1275,10 +1338,13 @@ void TrendlineController::leaveLandscape() {
   if (IsLandscapeKline && land && land->getCurrentPage() != IsSelWhichTab)
     changeUIToSubPage(land->getCurrentPage());
   ui::Application::shared().setStatusBarHidden(false);
-  if (landscapeKline && IsLandscapeKline) {
-    dismissModalViewControllerAnimated(true);
-  }
-  if (land) land->resetWeight();
+  const bool shown = landscapeKline && IsLandscapeKline &&
+                     presentedViewController() == landscapeKline.get();
+  if (land && IsLandscapeKline) land->resetWeight();
   IsLandscapeKline = 0;
+  if (shown) {
+    turning_ = true;
+    dismissModalViewControllerAnimated(true, afterTurn());
+  }
   if (auto* app = VerdanAppDelegate::sharedAppDelegate()) app->showBottomHurricaneLamp();
 }

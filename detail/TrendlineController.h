@@ -23,6 +23,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/Orientation.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/WhileAlive.h"
 #include "shell/ScreenRoles.h"
@@ -315,8 +316,17 @@ class TrendlineController : public ui::ViewController,
   Role* page(int tag) const {
     return dynamic_cast<Role*>(pageView(tag));
   }
+  // Brings the screen to how the device rests: the landscape chart for a sideways device on the
+  // trend or K-line page, the pager for an upright one. A turn while the chart comes or goes is
+  // held; the end of that animation looks again, so the last turn wins.
+  // `held`: the end of a presentation or dismissal looks again.
+  void followDevice(bool held = false);
+  // The screen disagrees with how the device rests, the turns over (the invariant's text).
+  std::string restingTurnFailure() const;
   void presentLandscape();
   void leaveLandscape();
+  // The end of the landscape chart's presentation or dismissal.
+  std::function<void()> afterTurn();
 
   char StockCode[10] = {};
   int8_t MarketType = 0;
@@ -346,6 +356,10 @@ class TrendlineController : public ui::ViewController,
   // answers to the requests sent as it begins may come before it has appeared).
   bool onScreen_ = false;
   uint8_t IsLandscapeKline = 0;
+  // The landscape chart is being presented or dismissed: turns wait for the end.
+  bool turning_ = false;
+  // The device's last upright or sideways orientation (what a flat device still means).
+  ui::DeviceOrientation lastTurn_ = ui::DeviceOrientation::Portrait;
   uint8_t IsFirstShow = 1;
   uint8_t IsFirstSelF10_redirect = 0;
   uint8_t _bDidLoad = 0;

@@ -208,8 +208,13 @@ void LandscapeKline::viewDidLoad() {
       this, ui::kDeviceOrientationDidChangeNotification,
       [this](const foundation::Notification&) {
         // Kept by the pager between showings: a turn while another page is up is not ours to
-        // follow (it would leave the status bar, and the window, sideways).
-        if (isViewLoaded() && view()->window()) DEVS();
+        // follow (it would leave the status bar, and the window, sideways). Nor is one while
+        // this screen goes away: the pager under it stands upright, and turns again once the
+        // dismissal is over.
+        if (const ui::DeviceOrientation o = ui::Device::current().orientation();
+            ui::isLandscape(o))
+          lastSide_ = o;
+        if (isViewLoaded() && view()->window() && isShowing()) DEVS();
       });
   DEVS();
 
@@ -386,7 +391,7 @@ void LandscapeKline::viewWillAppear(bool animated) {
   ui::ViewController::viewWillAppear(animated);
   if (klineToolBar) klineToolBar->SetButtonStatus();
   showChartPeriodOnBar();
-  DEVS();
+  turnOnAppearing();
 }
 
 void LandscapeKline::viewDidAppear(bool animated) {
@@ -412,8 +417,19 @@ bool LandscapeKline::shouldAutorotateToInterfaceOrientation(ui::InterfaceOrienta
          orientation == ui::InterfaceOrientation::LandscapeRight;
 }
 
-void LandscapeKline::DEVS() {
+void LandscapeKline::turnOnAppearing() {
   const ui::DeviceOrientation o = ui::Device::current().orientation();
+  // Not sideways now (laid flat, or turned back while it came): it stands as last turned, and
+  // the pager takes it away once it has come if the device stands upright.
+  turnFor(ui::isLandscape(o) ? o : lastSide_);
+}
+
+void LandscapeKline::DEVS() {
+  turnFor(ui::Device::current().orientation());
+}
+
+void LandscapeKline::turnFor(ui::DeviceOrientation o) {
+  if (ui::isLandscape(o)) lastSide_ = o;
   double angle = 0;
   if (o == ui::DeviceOrientation::LandscapeLeft) {
     angle = M_PI / 2;

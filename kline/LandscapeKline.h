@@ -17,6 +17,7 @@
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Orientation.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/ViewController.h"
 #include "widgets/GroupBarView.h"
@@ -98,6 +99,9 @@ class LandscapeKline : public ui::ViewController,
   bool shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation orientation) override;
   // Turns the screen for the device's landscape orientation (3: a quarter turn, 4: three).
   void DEVS();
+  // The same on (re)appearing: a device lying flat or still upright keeps the last side turned
+  // to, so the screen never stands in an upright frame.
+  void turnOnAppearing();
 
   // The parameter menu is hidden: one flag for every screen of the process (main thread).
   static bool menuHidden();
@@ -142,4 +146,7 @@ class LandscapeKline : public ui::ViewController,
 
   LandscapeKlineDelegate* _delegate = nullptr;
   std::unique_ptr<TrendForward> trendForward_;
+  void turnFor(ui::DeviceOrientation orientation);
+  // The last side the device was turned to (what a flat device still means).
+  ui::DeviceOrientation lastSide_ = ui::DeviceOrientation::LandscapeLeft;
 };

@@ -45,6 +45,8 @@ void F10View::build() {
   web->setHidden(true);
   // Numbers and addresses in company texts stay plain text.
   web->setDataDetectorTypes(0);
+  // A notice followed from the company page leads back to it.
+  web->setShowsBackControl(true);
   addSubview(web);
   layoutPage();
   DeclareStaleCheck(*this, "F10 page", [weak = weakAs<F10View>()]() -> std::optional<Freshness> {

@@ -4,6 +4,7 @@
 #include "platform/foundation/Text.h"
 #include "platform/ui/Invariants.h"
 #include "platform/ui/Object.h"
+#include "shell/ListBottom.h"
 #include "shell/WaitingBox.h"
 
 std::string TickerPlaceFailure(const gfx::Rect& place, const gfx::Rect& frame) {
@@ -29,6 +30,11 @@ std::shared_ptr<MarqueeViewRole> CreateMarqueeView(const gfx::Rect& frame) {
   ui::addScreenInvariant(*view, "index ticker", [weak = std::weak_ptr<ui::View>(view), frame] {
     auto shown = weak.lock();
     return shown ? TickerPlaceFailure(frame, shown->frame()) : std::string();
+  });
+  // A list under it ends above it: scrolled to its end, its last row stands whole.
+  ui::addScreenInvariant(*view, "lists above the ticker", [weak = std::weak_ptr<ui::View>(view)] {
+    auto shown = weak.lock();
+    return shown ? ListsUnderBarFailure(*shown) : std::string();
   });
   return bar;
 }

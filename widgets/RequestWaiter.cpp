@@ -15,6 +15,25 @@ constexpr uint16_t WaitSerial(uint16_t code) {
   return code & 0x3FFF;
 }
 
+// Shows the time-out text once its screen is in a window again.
+class HeldTimeOutNotice : public ui::View {
+ public:
+  HeldTimeOutNotice() : ui::View(gfx::Rect()) {
+    setUserInteractionEnabled(false);
+  }
+  void hold() { held_ = true; }
+  void drop() { held_ = false; }
+  bool held() const { return held_; }
+  void didMoveToWindow() override {
+    if (!held_ || !window()) return;
+    held_ = false;
+    ShowMessageAlert(kRequestTimeoutText);
+  }
+
+ private:
+  bool held_ = false;
+};
+
 }  // namespace
 
 void RequestWaiter::attach(ui::View& parent, const gfx::Rect& frame,
@@ -36,6 +55,9 @@ void RequestWaiter::attach(ui::View& parent, const gfx::Rect& frame,
   box_->setAlertTextMsg(text);
   box_->hideAlertMsg();
   parent.addSubview(box_);
+  if (heldNotice_) heldNotice_->removeFromSuperview();
+  heldNotice_ = std::make_shared<HeldTimeOutNotice>();
+  parent.addSubview(heldNotice_);
   codes_.clear();
   state_->outcome = Outcome::Idle;
   ui::addScreenInvariant(parent, "request", [state = std::weak_ptr<State>(state_)] {
@@ -48,6 +70,7 @@ void RequestWaiter::attach(ui::View& parent, const gfx::Rect& frame,
 void RequestWaiter::started() {
   // A new request: the codes of one that failed or was answered are no longer waited for.
   if (state_->outcome != Outcome::Waiting) codes_.clear();
+  if (auto* notice = static_cast<HeldTimeOutNotice*>(heldNotice_.get())) notice->drop();
   state_->outcome = Outcome::Waiting;
 }
 
@@ -111,8 +134,19 @@ void RequestWaiter::timedOut() {
   // A request still waiting for its connection never goes out after the user read that it
   // failed: sending it again must not send it twice.
   for (uint16_t code : codes_) WithdrawQueuedRequest(code);
+  const ui::View* screen = box_ ? box_->superview() : nullptr;
+  const bool inSight = !box_ || (screen && screen->window());
   failed();
-  ShowMessageAlert(kRequestTimeoutText);
+  // Told on the screen that asked, never over the one the user went on to.
+  if (inSight)
+    ShowMessageAlert(kRequestTimeoutText);
+  else if (auto* notice = static_cast<HeldTimeOutNotice*>(heldNotice_.get()))
+    notice->hold();
+}
+
+bool RequestWaiter::timeOutHeld() const {
+  auto* notice = static_cast<HeldTimeOutNotice*>(heldNotice_.get());
+  return notice && notice->held();
 }
 
 void RequestWaiter::failed() {
@@ -128,6 +162,7 @@ void RequestWaiter::hide() {
 void RequestWaiter::cancel() {
   if (state_->outcome == Outcome::Waiting) state_->outcome = Outcome::Idle;
   if (box_) box_->clearTimer();
+  if (auto* notice = static_cast<HeldTimeOutNotice*>(heldNotice_.get())) notice->drop();
 }
 
 uint16_t RequestWaiter::send(CDataRequest* request) {

@@ -18,7 +18,10 @@
 // without a new request) breaks the screen invariant "request" the waiter declares on its
 // parent, which the runner's shots and the monkey ask after every step.
 //
-// Going away cancels it: the box hides and a late time-out reaches nobody.
+// Going away cancels it: the box hides and a late time-out reaches nobody. The box and the
+// time-out text belong to the screen that asked: a time-out while the screen is out of sight
+// (another tab, a screen pushed over it) ends the request there, and its text waits for the
+// screen to come back instead of showing over whatever the user went on to.
 #pragma once
 
 #include <cstdint>
@@ -93,6 +96,8 @@ class RequestWaiter {
   bool waitsForAnswer() const { return state_->outcome == Outcome::Waiting && waiting(); }
   // A failure (time-out, error) was shown and no request has started since.
   bool failureShown() const { return state_->outcome == Outcome::Failed; }
+  // A time-out came while the screen was out of sight: its text waits for the screen.
+  bool timeOutHeld() const;
   // Answers handled after their request's failure was shown (the invariant's count).
   int lateAnswersShown() const { return state_->lateShown; }
 
@@ -117,6 +122,8 @@ class RequestWaiter {
   };
 
   std::shared_ptr<AlertView> box_;
+  // Beside the box in the screen: shows a time-out text held while the screen was away.
+  std::shared_ptr<ui::View> heldNotice_;
   // Held here only: the box's weak reference dies with the waiter.
   std::shared_ptr<OwnTimeOut> ownTimeOut_;
   std::vector<uint16_t> codes_;

@@ -221,9 +221,27 @@ void requestStop(bool stop) {
   stopFlag.store(stop);
 }
 
+int turnedScreenQuarterTurns() {
+  std::vector<Window*> windows = Application::shared().windows();
+  for (auto w = windows.rbegin(); w != windows.rend(); ++w) {
+    if (!*w || (*w)->isHidden()) continue;
+    const auto& views = (*w)->subviews();
+    for (auto it = views.rbegin(); it != views.rend(); ++it) {
+      const View& v = **it;
+      if (v.isHidden()) continue;
+      const gfx::AffineTransform t = v.transform();
+      const long quarters = std::lround(std::atan2(t.b, t.a) / (M_PI / 2));
+      const int turns = static_cast<int>(((quarters % 4) + 4) % 4);
+      if (turns == 1 || turns == 3) return turns;
+    }
+  }
+  return 0;
+}
+
 int uprightQuarterTurns() {
   if (!isLandscape(statusBarOrientation())) return 0;
-  return Device::current().orientation() == DeviceOrientation::LandscapeRight ? 3 : 1;
+  const int turns = turnedScreenQuarterTurns();
+  return turns != 0 ? turns : 1;
 }
 
 gfx::Point screenPointFromUpright(gfx::Point p) {

@@ -10,7 +10,9 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/foundation/Log.h"
+#include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Orientation.h"
 #include "platform/ui/Runner.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/ShownTimes.h"
@@ -645,7 +647,22 @@ std::vector<std::string> screenInvariantFailures(const InvariantOptions& options
   }
   for (const std::string& failure : declaredInvariantFailures())
     failures.push_back(inv::wherePrefix(options) + failure);
+  if (std::string turned = turnedPictureFailure(); !turned.empty())
+    failures.push_back(inv::wherePrefix(options) + turned);
   return failures;
+}
+
+std::string turnedPictureFailure() {
+  // Half way through a presentation the leaving screen may still stand turned: judged at rest.
+  if (runningAnimationCount() > 0) return {};
+  const bool sideways = isLandscape(statusBarOrientation());
+  const int turns = turnedScreenQuarterTurns();
+  if (sideways && turns == 0)
+    return "turned picture: the picture is turned for a landscape screen but the screen on top "
+           "stands upright";
+  if (!sideways && turns != 0)
+    return "turned picture: a screen is turned a quarter but the picture stands upright";
+  return {};
 }
 
 void addCoveringView(View& view) {

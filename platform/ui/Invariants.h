@@ -71,6 +71,11 @@ std::vector<std::string> drawnInvariantFailures(const gfx::DrawnTextCollector& c
                                                 const gfx::Image& image, double scale,
                                                 const InvariantOptions& options);
 
+// The picture's frame and the screen's turn disagree: the status bar is landscape but no screen
+// in a window is turned a quarter, or the reverse (a portrait screen in a landscape frame). Empty
+// when they agree or while an animation runs. Part of screenInvariantFailures.
+std::string turnedPictureFailure();
+
 // A view laid over a screen on purpose while it shows (a waiting box): what it covers is hidden
 // as under an alert, not cut by the screen's layout. Held weakly (the view must be owned by a
 // shared pointer already). Main thread.

@@ -27,6 +27,7 @@
 #include "platform/ui/Control.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Invariants.h"
+#include "platform/ui/Orientation.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/Reached.h"
@@ -174,6 +175,7 @@ constexpr int kLongTextShortest = 2000, kLongTextLongest = 5000;
 MonkeyScene observeMonkeyScene() {
   MonkeyScene scene;
   scene.screen = uprightSize();
+  scene.turnsMatter = Device::current().isGeneratingDeviceOrientationNotifications();
   for (const ScreenText& t : textsOnScreen())
     if (auto r = onScreen(t.rect)) {
       scene.targets.push_back(*r);
@@ -525,6 +527,26 @@ std::vector<ScriptStep> MonkeyWalker::next(const MonkeyScene& scene) {
       step.from = {std::round(box.midX()), std::round(box.midY())};
       return {step};
     }
+  }
+  if (scene.turnsMatter && !scene.background && !foregroundNext_ && below(12) == 0) {
+    // Quick turns, quicker than a presentation's animation, now and then flat, mostly ending
+    // upright: the screen must end as the device rests.
+    static constexpr int kQuickTurns[] = {1, 3, 4, 1, 3, 4, 5, 6, 2};
+    const int turns = 3 + below(4);
+    for (int i = 0; i < turns; ++i) {
+      ScriptStep turn{};
+      turn.kind = ScriptStepKind::Orientation;
+      turn.orientation = kQuickTurns[below(static_cast<int>(std::size(kQuickTurns)))];
+      if (i == turns - 1 && below(2) == 0) turn.orientation = 1;
+      out.push_back(turn);
+      ScriptStep wait{};
+      wait.kind = ScriptStepKind::Wait;
+      wait.seconds = 0.05;
+      out.push_back(wait);
+    }
+    // The animations end: the check then judges the screen at rest.
+    out.back().seconds = 1.5;
+    return out;
   }
   if (scene.background || foregroundNext_) {
     foregroundNext_ = false;

@@ -93,6 +93,9 @@ struct MonkeyScene {
   // it has been and taps every target alike.
   std::string screenName;
   std::vector<MonkeyScroller> scrollers;  // the scroll views that can move, one per axis
+  // A screen follows the device's turns (one listens to them): the walker turns it quickly,
+  // several times in a row, and lies it flat.
+  bool turnsMatter = false;
 };
 
 // The scene of the application as it is now.

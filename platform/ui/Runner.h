@@ -61,7 +61,11 @@ struct ScriptStep {
 // sideways in the portrait screen; shots and the window then show it upright (480 x 320), and
 // the points of scripts and the mouse are taken in that picture and mapped back. Quarter turns
 // clockwise of the shown screen: 0 (portrait), 1 (device turned left, 3) or 3 (turned right, 4).
+// Read from the turned screen itself (its transform), never from the device: a device lying
+// flat after a turn leaves the screen as it was turned.
 int uprightQuarterTurns();
+// The quarter turns (1 or 3) of the top-most turned screen in a window, 0 when none is turned.
+int turnedScreenQuarterTurns();
 // A point of the upright picture as a point of the portrait screen.
 gfx::Point screenPointFromUpright(gfx::Point p);
 

@@ -282,7 +282,7 @@ void ViewController::ownedViewDidMoveToWindow(Window*) {
 // --- modal screens ----------------------------------------------------------------------------
 
 void ViewController::presentModalViewController(std::shared_ptr<ViewController> controller,
-                                                bool animated) {
+                                                bool animated, std::function<void()> completion) {
   if (!controller) return;
   if (presented_) {
     foundation::logError("ViewController: already presenting a screen");
@@ -299,7 +299,10 @@ void ViewController::presentModalViewController(std::shared_ptr<ViewController> 
   controller->presenting_ = weakAs<ViewController>();
   View* hostView = host->isViewLoaded() ? host->view_.get() : nullptr;
   Window* window = hostView ? hostView->window() : nullptr;
-  if (!window) return;  // linked; nothing on screen to cover
+  if (!window) {  // linked; nothing on screen to cover
+    if (completion) completion();
+    return;
+  }
 
   bool anim = animated && View::areAnimationsEnabled();
   gfx::Rect frame = hostView->convertRectToView(hostView->bounds(), nullptr);
@@ -310,9 +313,13 @@ void ViewController::presentModalViewController(std::shared_ptr<ViewController> 
   window->addSubview(controller->viewShared());
   std::weak_ptr<ViewController> weakHost = host->weakAs<ViewController>();
   std::weak_ptr<ViewController> weakShown = controller;
-  auto done = [weakHost, weakShown](bool) {
+  std::weak_ptr<ViewController> weakSelf = weakAs<ViewController>();
+  ++modalTransitions_;
+  auto done = [weakHost, weakShown, weakSelf, completion = std::move(completion)](bool) {
     if (auto h = weakHost.lock()) h->endAppearanceTransition();
     if (auto s = weakShown.lock()) s->endAppearanceTransition();
+    if (auto me = weakSelf.lock()) me->modalTransitions_ = std::max(0, me->modalTransitions_ - 1);
+    if (completion) completion();
   };
   if (!anim) {
     done(true);
@@ -346,13 +353,14 @@ void ViewController::presentModalViewController(std::shared_ptr<ViewController> 
   }
 }
 
-void ViewController::dismissModalViewControllerAnimated(bool animated) {
+void ViewController::dismissModalViewControllerAnimated(bool animated,
+                                                       std::function<void()> completion) {
   if (!presented_) {
     // From the presented screen (or a screen inside it): its presenter does the work.
     if (auto presenter = presenting_.lock())
-      presenter->dismissModalViewControllerAnimated(animated);
+      presenter->dismissModalViewControllerAnimated(animated, std::move(completion));
     else if (ViewController* parent = parentViewController())
-      parent->dismissModalViewControllerAnimated(animated);
+      parent->dismissModalViewControllerAnimated(animated, std::move(completion));
     return;
   }
   auto self = sharedAs<ViewController>();
@@ -363,6 +371,7 @@ void ViewController::dismissModalViewControllerAnimated(bool animated) {
   View* v = shown->isViewLoaded() ? shown->view_.get() : nullptr;
   if (!v || !v->window()) {
     finishDismiss(shown);
+    if (completion) completion();
     return;
   }
   bool anim = animated && View::areAnimationsEnabled();
@@ -370,13 +379,17 @@ void ViewController::dismissModalViewControllerAnimated(bool animated) {
   host->beginAppearanceTransition(true, anim);
   std::weak_ptr<ViewController> weakSelf = weakAs<ViewController>();
   std::weak_ptr<ViewController> weakHost = host->weakAs<ViewController>();
-  auto done = [weakSelf, weakHost, shown](bool) {
-    if (auto s = weakSelf.lock())
+  ++modalTransitions_;
+  auto done = [weakSelf, weakHost, shown, completion = std::move(completion)](bool) {
+    auto s = weakSelf.lock();
+    if (s)
       s->finishDismiss(shown);
     else if (shown->view_)
       shown->view_->removeFromSuperview();
     shown->endAppearanceTransition();
     if (auto h = weakHost.lock()) h->endAppearanceTransition();
+    if (s) s->modalTransitions_ = std::max(0, s->modalTransitions_ - 1);
+    if (completion) completion();
   };
   if (!anim) {
     done(true);

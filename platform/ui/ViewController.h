@@ -160,8 +160,13 @@ class ViewController : public Responder {
 
   // Modal screens. The presented controller's view covers the presenter's top-most container
   // (full screen) and animates in by its transition style. Dismissing from either end works.
-  void presentModalViewController(std::shared_ptr<ViewController> controller, bool animated);
-  void dismissModalViewControllerAnimated(bool animated);
+  // `completion` runs once the screen is in place (or gone): at the end of the animation, at
+  // once without one; never when nothing was presented or dismissed.
+  void presentModalViewController(std::shared_ptr<ViewController> controller, bool animated,
+                                  std::function<void()> completion = {});
+  void dismissModalViewControllerAnimated(bool animated, std::function<void()> completion = {});
+  // A presentation or dismissal of this controller's screen is under way.
+  bool isModalTransitionRunning() const { return modalTransitions_ > 0; }
   ViewController* modalViewController() const { return presented_.get(); }
   ViewController* presentedViewController() const { return presented_.get(); }
   ViewController* presentingViewController() const { return presenting_.lock().get(); }
@@ -221,6 +226,7 @@ class ViewController : public Responder {
   Appearance appearance_ = Appearance::Disappeared;
   bool appearanceAnimated_ = false;
   bool inWindowTransition_ = false;
+  int modalTransitions_ = 0;
   // The host's picture a flip or curl leaves over the view while it goes away.
   std::shared_ptr<View> transitionCover_;
 };

@@ -10,6 +10,7 @@
 #include "platform/graphics/Context.h"
 #include "platform/graphics/Text.h"
 #include "platform/net/Http.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Touch.h"
 
 namespace ui {
@@ -151,7 +152,12 @@ std::string WebPage::plainText() const {
   std::string out;
   for (const auto& p : paragraphs) {
     if (!out.empty()) out += "\n";
-    for (const auto& r : p.runs) out += r.text;
+    int cell = p.runs.empty() ? 0 : p.runs.front().cell;
+    for (const auto& r : p.runs) {
+      if (p.cells > 0 && r.cell != cell) out += "\t";
+      cell = r.cell;
+      out += r.text;
+    }
   }
   return out;
 }
@@ -176,6 +182,9 @@ WebPage parseWebPage(const std::string& rawBody, bool html) {
   std::string href;
   bool inTitle = false;
   bool pendingSpace = false;
+  // Inside a table row: its cells become the paragraph's columns.
+  bool inRow = false;
+  int cell = -1;
   auto endParagraph = [&] {
     // Trailing blanks go; empty paragraphs are dropped.
     while (!current.runs.empty()) {
@@ -184,9 +193,14 @@ WebPage parseWebPage(const std::string& rawBody, bool html) {
       if (!last.empty()) break;
       current.runs.pop_back();
     }
-    if (!current.runs.empty()) page.paragraphs.push_back(current);
+    if (!current.runs.empty()) {
+      if (inRow) current.cells = std::max(1, cell + 1);
+      page.paragraphs.push_back(current);
+    }
     current = {};
     pendingSpace = false;
+    inRow = false;
+    cell = -1;
   };
   auto addText = [&](const std::string& raw) {
     std::string text;
@@ -205,10 +219,12 @@ WebPage parseWebPage(const std::string& rawBody, bool html) {
       page.title += text;
       return;
     }
-    if (!current.runs.empty() && current.runs.back().href == href)
+    const int in = inRow ? std::max(cell, 0) : 0;
+    if (!current.runs.empty() && current.runs.back().href == href &&
+        current.runs.back().cell == in)
       current.runs.back().text += text;
     else
-      current.runs.push_back({text, href});
+      current.runs.push_back({text, href, in});
   };
   size_t i = 0;
   while (i < body.size()) {
@@ -265,8 +281,25 @@ WebPage parseWebPage(const std::string& rawBody, bool html) {
       }
       continue;
     }
+    if (name == "td" || name == "th") {
+      if (closing) continue;
+      // A cell outside a row starts one.
+      if (!inRow) {
+        endParagraph();
+        inRow = true;
+      }
+      ++cell;
+      pendingSpace = false;
+      continue;
+    }
+    if (inRow && name != "tr" && name != "table") {
+      // Breaks inside a cell keep to the cell.
+      if (isBlockTag(name)) pendingSpace = true;
+      continue;
+    }
     if (isBlockTag(name)) {
       endParagraph();
+      if (!closing && name == "tr") inRow = true;
       bool heading = name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6';
       if (!closing && heading) current.heading = true;
       if (!closing && name == "li") current.runs.push_back({"• ", ""});
@@ -403,8 +436,18 @@ void WebView::setBackgroundColor(const gfx::Color& color) {
 }
 
 void WebView::layoutSubviews() {
-  scroll_->setFrame(bounds());
   layoutPage();
+}
+
+void WebView::setShowsBackControl(bool shows) {
+  showsBack_ = shows;
+  layoutPage();
+}
+
+View* WebView::backControl() const {
+  return backStrip_ && !backStrip_->isHidden() && !backStrip_->subviews().empty()
+             ? backStrip_->subviews().front().get()
+             : nullptr;
 }
 
 std::string WebView::describe() const {
@@ -422,6 +465,7 @@ void WebView::loadHTMLString(const std::string& html, const std::string& baseURL
   if (d && !d->webViewShouldStartLoadWithRequest(*this, baseURL, WebViewNavigationType::Other))
     return;
   loading_ = true;
+  loadingType_ = WebViewNavigationType::Other;
   if (d) d->webViewDidStartLoad(*this);
   finished(baseURL, -1, html, true);
 }
@@ -435,6 +479,7 @@ void WebView::start(const std::string& url, WebViewNavigationType type, int hist
   std::string lowerURL = lower(url);
   loading_ = true;
   loadingURL_ = url;
+  loadingType_ = type;
   int generation = ++generation_;
   if (d) d->webViewDidStartLoad(*this);
   if (generation != generation_) return;  // the delegate started another load
@@ -479,8 +524,11 @@ void WebView::finished(const std::string& url, int historyIndex, const std::stri
   } else if (!url.empty() && (index_ < 0 || history_[index_] != url)) {
     history_.resize(index_ + 1);
     history_.push_back(url);
+    followed_.resize(index_ + 1);
+    followed_.push_back(loadingType_ == WebViewNavigationType::LinkClicked);
     index_ = static_cast<int>(history_.size()) - 1;
   }
+  if (showsBack_) layoutPage();  // the way back comes or goes with the history
   if (auto d = delegate_.lock()) d->webViewDidFinishLoad(*this);
 }
 
@@ -564,59 +612,145 @@ void WebView::show(const std::string& url, WebPage page) {
   layoutPage();
 }
 
+namespace {
+
+// Punctuation that closes (a line never starts with it) or opens (a line never ends with it).
+bool closesText(const std::string& ch) {
+  static const char* closing[] = {"，", "。", "、", "；", "：", "？", "！", "）", "」", "』",
+                                  "》", "〉", "】", "”", "’", "…", "·", "％"};
+  for (const char* c : closing)
+    if (ch == c) return true;
+  return false;
+}
+
+bool opensText(const std::string& ch) {
+  static const char* opening[] = {"（", "「", "『", "《", "〈", "【", "“", "‘"};
+  for (const char* c : opening)
+    if (ch == c) return true;
+  return false;
+}
+
+// The units of wrapping: words (ASCII up to a blank) and single wide characters, a closing mark
+// kept with what it closes and an opening mark with what it opens.
+std::vector<std::string> wrapUnits(const std::string& text) {
+  std::vector<std::string> tokens;
+  std::string word;
+  bool glueNext = false;
+  auto push = [&](std::string token, bool wide) {
+    const bool opens = wide && opensText(token);
+    const bool closes = wide && closesText(token);
+    if (!tokens.empty() && tokens.back() != " " && (glueNext || closes))
+      tokens.back() += token;
+    else
+      tokens.push_back(std::move(token));
+    glueNext = opens;
+  };
+  for (size_t i = 0; i < text.size();) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
+    std::string ch = text.substr(i, n);
+    i += n;
+    if (n > 1) {
+      if (!word.empty()) push(std::move(word), false);
+      word.clear();
+      push(ch, true);
+    } else {
+      word += ch;
+      if (c == ' ') {
+        push(std::move(word), false);
+        word.clear();
+      }
+    }
+  }
+  if (!word.empty()) push(word, false);
+  return tokens;
+}
+
+constexpr double kCellGap = 8;
+constexpr double kBackStripHeight = 32;
+
+}  // namespace
+
 void WebView::layoutPage() {
   fragments_.clear();
   double width = std::max(10.0, bounds().width() - 2 * kWebMargin);
   double y = kWebMargin;
-  for (const auto& p : page_.paragraphs) {
-    gfx::Font font = fragmentFont(p.heading);
-    double lineHeight = std::ceil(font.pointSize() * 1.45);
+  // Lays runs out from `left` within `span`, from line top `top`: the bottom of the last line.
+  auto layRuns = [&](const std::vector<const WebPage::Run*>& runs, const gfx::Font& font,
+                     bool heading, double left, double span, double top) {
+    const double lineHeight = std::ceil(font.pointSize() * 1.45);
     double x = 0;
-    for (const auto& run : p.runs) {
-      // Words (ASCII up to a blank) and single wide characters are the units of wrapping.
-      std::vector<std::string> tokens;
-      std::string word;
-      for (size_t i = 0; i < run.text.size();) {
-        unsigned char c = static_cast<unsigned char>(run.text[i]);
-        size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
-        std::string ch = run.text.substr(i, n);
-        i += n;
-        if (n > 1) {
-          if (!word.empty()) tokens.push_back(std::move(word));
-          word.clear();
-          tokens.push_back(ch);
-        } else {
-          word += ch;
-          if (c == ' ') {
-            tokens.push_back(std::move(word));
-            word.clear();
-          }
-        }
-      }
-      if (!word.empty()) tokens.push_back(word);
-      for (const auto& token : tokens) {
+    double line = top;
+    for (const WebPage::Run* run : runs) {
+      for (const auto& token : wrapUnits(run->text)) {
         double w = gfx::measureText(token, font).width;
-        if (x > 0 && x + w > width && token != " ") {
-          x = 0;
-          y += lineHeight;
+        if (x > 0 && x + w > span) {
           if (token == " ") continue;
+          x = 0;
+          line += lineHeight;
         }
-        bool merge = !fragments_.empty() && fragments_.back().href == run.href &&
-                     fragments_.back().frame.y() == y &&
-                     std::abs(fragments_.back().frame.maxX() - (kWebMargin + x)) < 0.01;
+        bool merge = !fragments_.empty() && fragments_.back().href == run->href &&
+                     fragments_.back().frame.y() == line &&
+                     std::abs(fragments_.back().frame.maxX() - (kWebMargin + left + x)) < 0.01;
         if (merge) {
           fragments_.back().text += token;
           fragments_.back().frame.size.width += w;
         } else {
           fragments_.push_back(
-              {token, gfx::Rect(kWebMargin + x, y, w, lineHeight), run.href, p.heading});
+              {token, gfx::Rect(kWebMargin + left + x, line, w, lineHeight), run->href, heading});
         }
         x += w;
       }
     }
-    y += lineHeight + 6;
+    return line + lineHeight;
+  };
+  for (const auto& p : page_.paragraphs) {
+    gfx::Font font = fragmentFont(p.heading);
+    double bottom = y;
+    if (p.cells > 0) {
+      // A table row: its cells side by side, each wrapping in its own column.
+      const double column = width / p.cells;
+      for (int c = 0; c < p.cells; ++c) {
+        std::vector<const WebPage::Run*> runs;
+        for (const auto& run : p.runs)
+          if (run.cell == c) runs.push_back(&run);
+        if (runs.empty()) continue;
+        bottom = std::max(bottom, layRuns(runs, font, p.heading, c * column,
+                                          std::max(10.0, column - kCellGap), y));
+      }
+    } else {
+      std::vector<const WebPage::Run*> runs;
+      for (const auto& run : p.runs) runs.push_back(&run);
+      bottom = layRuns(runs, font, p.heading, 0, width, y);
+    }
+    y = bottom + 6;
   }
-  double height = std::max(y + kWebMargin, bounds().height());
+  // The way back from a followed link, above the page (never over its text).
+  const bool back = showsBack_ && canGoBack() && index_ < static_cast<int>(followed_.size()) &&
+                    followed_[static_cast<size_t>(index_)];
+  if (back && !backStrip_) {
+    backStrip_ = View::create();
+    backStrip_->setBackgroundColor(gfx::Color::grey(0.85));
+    auto button = Button::create(gfx::Rect(4, 2, 80, kBackStripHeight - 4));
+    button->setTitle("‹ 返回");
+    button->setTitleColor(gfx::Color::rgb255(40, 110, 235));
+    button->setFont(gfx::Font::boldSystemFont(15));
+    std::weak_ptr<WebView> weak = sharedAs<WebView>();
+    button->addTarget(
+        [weak](Control&) {
+          if (auto self = weak.lock()) self->goBack();
+        },
+        ControlEvent::TouchUpInside, this);
+    backStrip_->addSubview(button);
+    addSubview(backStrip_);
+  }
+  if (backStrip_) {
+    backStrip_->setHidden(!back);
+    backStrip_->setFrame(gfx::Rect(0, 0, bounds().width(), kBackStripHeight));
+  }
+  const double strip = back ? kBackStripHeight : 0;
+  scroll_->setFrame(gfx::Rect(0, strip, bounds().width(), std::max(0.0, bounds().height() - strip)));
+  double height = std::max(y + kWebMargin, scroll_->bounds().height());
   content_->setFrame(gfx::Rect(0, 0, bounds().width(), height));
   scroll_->setContentSize(gfx::Size(bounds().width(), height));
   content_->setNeedsDisplay();

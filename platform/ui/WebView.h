@@ -78,14 +78,17 @@ struct WebPage {
   struct Run {
     std::string text;
     std::string href;
+    int cell = 0;  // the column of a table row's run
   };
   struct Paragraph {
     std::vector<Run> runs;
     bool heading = false;
+    // A table row: its number of cells, laid out side by side as columns (0: not a row).
+    int cells = 0;
   };
   std::string title;
   std::vector<Paragraph> paragraphs;
-  // The page as plain text: paragraphs separated by "\n".
+  // The page as plain text: paragraphs separated by "\n", a row's cells by "\t".
   std::string plainText() const;
 };
 
@@ -125,6 +128,13 @@ class WebView : public View {
   // The frame of that link in this view's coordinates (empty when none).
   gfx::Rect frameOfLink(const std::string& text) const;
 
+  // A "返回" strip above the page while it shows a page reached by a followed link, going back
+  // to the page the link was on (screens that offer no back of their own). Off by default.
+  void setShowsBackControl(bool shows);
+  bool showsBackControl() const { return showsBack_; }
+  // The strip's button while it shows (null otherwise).
+  View* backControl() const;
+
   // Kept for screens that set them; the page text is shown the same way.
   bool scalesPageToFit() const { return scalesPageToFit_; }
   void setScalesPageToFit(bool scales) { scalesPageToFit_ = scales; }
@@ -161,6 +171,11 @@ class WebView : public View {
   unsigned dataDetectors_ = 0;
   int generation_ = 0;
   gfx::Color textColor_ = gfx::Color::black();
+  bool showsBack_ = false;
+  // Per history entry: reached by following a link (the back strip goes back from it).
+  std::vector<bool> followed_;
+  WebViewNavigationType loadingType_ = WebViewNavigationType::Other;
+  std::shared_ptr<View> backStrip_;
 };
 
 }  // namespace ui

@@ -2,6 +2,7 @@
 // through the list it was opened from, the watch-list button and the search screen.
 #include <gtest/gtest.h>
 
+#include "platform/ui/AlertView.h"
 #include "core/SelfStock.h"
 #include "platform/graphics/RecordingContext.h"
 #include "panels/CustomScrollView.h"
@@ -327,7 +328,8 @@ TEST_F(PagerViewTest, AdditionFliesToTheCartAndTapsDuringTheFlightChangeNothing)
   EXPECT_TRUE(pager->systemBarAddIsSelected());
   EXPECT_TRUE(button->isSelected());
 
-  // A full list takes nothing, and the button ends as "add" again.
+  // A full list takes nothing, says why (as the search row's "+" does), and the button stays
+  // "add" with no cart flying.
   SelfStock_Clear();
   std::vector<tagCodeItem> full(1000);
   for (size_t i = 0; i < full.size(); ++i) {
@@ -339,7 +341,11 @@ TEST_F(PagerViewTest, AdditionFliesToTheCartAndTapsDuringTheFlightChangeNothing)
   pager->refreshSelfStockButtonState();
   button->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
   EXPECT_FALSE(SelfStock_Contains(1, "600000"));
-  EXPECT_TRUE(pager->systemBarAddIsSelected());  // swapped at the tap
+  EXPECT_FALSE(pager->isFlying());
+  auto refusal = ui::AlertView::topAlert();
+  ASSERT_NE(refusal, nullptr);
+  EXPECT_EQ(refusal->message(), "自选股已满1000只，无法继续添加");
+  ui::AlertView::dismissAll();
   RunLoopFor(1.6);
   EXPECT_FALSE(pager->systemBarAddIsSelected());
   EXPECT_FALSE(button->isSelected());

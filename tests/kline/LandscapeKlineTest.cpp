@@ -13,7 +13,9 @@
 #include "panels/PriceShowView.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/graphics/RecordingContext.h"
+#include "platform/ui/Animation.h"
 #include "platform/ui/AnimationEngine.h"
+#include "platform/ui/Invariants.h"
 #include "platform/ui/Orientation.h"
 #include "platform/ui/Runner.h"
 #include "shell/SharedTool.h"
@@ -74,6 +76,11 @@ class LandscapeServer : public detailtest::DetailClientTest {
   static void Redraw(KLineModuleView& chart) {
     gfx::RecordingContext rec(chart.bounds().size);
     chart.drawRect(rec, chart.bounds());
+  }
+
+  // Lets the running animations (a presentation, a dismissal) end on the manual clock.
+  static void Rest() {
+    for (int i = 0; i < 100 && ui::runningAnimationCount() > 0; ++i) advance(0.05);
   }
 
   TrendlineController* pager = nullptr;
@@ -147,6 +154,42 @@ TEST_F(LandscapeServer, ATurnOnAnotherPageAfterTheScreenWentLeavesTheInterfaceUp
     EXPECT_FALSE(pager->isLandscape());
     EXPECT_EQ(ui::statusBarOrientation(), ui::InterfaceOrientation::Portrait)
         << static_cast<int>(o);
+  }
+}
+
+// Turns quicker than the chart's fade (0.05 s apart): once the animations end the screen is the
+// one the device rests in, and the picture's frame agrees with it.
+TEST_F(LandscapeServer, QuickTurnsEndAsTheDeviceRests) {
+  LoggedIn("30,31,49");
+  using O = ui::DeviceOrientation;
+  const struct {
+    std::vector<O> turns;
+    bool landscape;
+  } cases[] = {
+      {{O::Portrait, O::LandscapeLeft, O::Portrait}, false},
+      {{O::Portrait, O::LandscapeLeft, O::Portrait, O::LandscapeLeft, O::Portrait}, false},
+      {{O::Portrait, O::LandscapeRight, O::Portrait, O::LandscapeLeft, O::Portrait,
+        O::LandscapeLeft},
+       true},
+      {{O::Portrait, O::LandscapeLeft, O::LandscapeRight, O::FaceUp}, true},
+      {{O::FaceDown, O::Portrait, O::FaceUp}, false},
+  };
+  ASSERT_NE(Turned("600000"), nullptr);
+  Rest();
+  for (const auto& c : cases) {
+    std::string seen;
+    for (const O o : c.turns) {
+      seen += std::to_string(static_cast<int>(o)) + " ";
+      ui::Device::current().setOrientation(o);
+      advance(0.05);
+    }
+    Rest();
+    EXPECT_EQ(pager->isLandscape(), c.landscape) << seen;
+    const bool presented = pager->presentedViewController() != nullptr;
+    EXPECT_EQ(presented, c.landscape) << seen;
+    EXPECT_EQ(ui::isLandscape(ui::statusBarOrientation()), c.landscape) << seen;
+    EXPECT_EQ(ui::turnedPictureFailure(), "") << seen;
+    EXPECT_EQ(ui::uprightQuarterTurns() != 0, c.landscape) << seen;
   }
 }
 
@@ -224,6 +267,7 @@ TEST_F(LandscapeServer, AfterATurnUprightAndBackThePeriodBarShowsTheChartsPeriod
 
   ui::Device::current().setOrientation(ui::DeviceOrientation::Portrait);
   advance(1);
+  Rest();
   ASSERT_FALSE(pager->isLandscape());
   server->clearReceivedRequests();
   ui::Device::current().setOrientation(ui::DeviceOrientation::LandscapeLeft);

@@ -132,6 +132,40 @@ TEST_F(RequestWaiterTest, AScreenThatGoesCancelsItsWait) {
   EXPECT_EQ(counter->calls, 0);
 }
 
+// The time-out belongs to the screen that asked: one that comes while the user is on another
+// screen shows nothing there; the screen, shown again, tells it. A new request drops the held
+// text, and a screen that goes never tells it.
+TEST_F(RequestWaiterTest, ATimeOutOutOfSightWaitsForItsScreen) {
+  enum class Then { Return, NewRequest, Gone };
+  for (const Then then : {Then::Return, Then::NewRequest, Then::Gone}) {
+    SCOPED_TRACE(static_cast<int>(then));
+    auto screen = ui::View::create({0, 0, 320, 480});
+    window->addSubview(screen);
+    auto waiter = std::make_unique<RequestWaiter>();
+    waiter->attach(*screen, RequestWaiter::BoxFrame(200));
+    ASSERT_TRUE(waiter->begin());
+    screen->removeFromSuperview();  // another tab, a screen pushed over it
+    advance(kRequestTimeoutSeconds + 1);
+    EXPECT_FALSE(waiter->waiting());
+    EXPECT_TRUE(waiter->failureShown());
+    EXPECT_TRUE(ui::AlertView::visibleAlerts().empty()) << "shown over another screen";
+    EXPECT_TRUE(waiter->timeOutHeld());
+    if (then == Then::NewRequest) {
+      ASSERT_TRUE(waiter->begin());
+      waiter->end();
+      EXPECT_FALSE(waiter->timeOutHeld());
+    }
+    if (then == Then::Gone) waiter.reset();
+    window->addSubview(screen);
+    const size_t told = then == Then::Return ? 1u : 0u;
+    ASSERT_EQ(ui::AlertView::visibleAlerts().size(), told);
+    if (told) EXPECT_EQ(ui::AlertView::visibleAlerts().front()->message(), kRequestTimeoutText);
+    if (waiter) EXPECT_FALSE(waiter->timeOutHeld());
+    ui::AlertView::dismissAll();
+    screen->removeFromSuperview();
+  }
+}
+
 TEST_F(RequestWaiterTest, ASecondAttachReplacesTheBox) {
   RequestWaiter waiter;
   waiter.attach(*window, RequestWaiter::BoxFrame(100), counter);

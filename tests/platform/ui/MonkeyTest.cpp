@@ -319,6 +319,39 @@ TEST(MonkeyWalker, ATurnedScreenWithNoWayBackIsTurnedUprightOnceWalkedThrough) {
   EXPECT_GT(upright(true), upright(false) * 5) << upright(true) << " vs " << upright(false);
 }
 
+// Where the screen follows the device's turns, the walk turns it several times quicker than a
+// presentation's fade (0.05 s apart), now and then flat, and then waits for it to rest; where
+// nothing listens to the turns it never does.
+TEST(MonkeyWalker, QuickTurnsWhereTurningMatters) {
+  auto bursts = [](bool matters, std::set<int>* seen) {
+    int count = 0;
+    for (uint64_t seed = 1; seed <= 5; ++seed) {
+      MonkeyWalker walker(seed);
+      MonkeyScene scene = sceneFor(1);
+      scene.turnsMatter = matters;
+      for (int step = 0; step < 200; ++step) {
+        const std::vector<ScriptStep> steps = walker.next(scene);
+        int turns = 0;
+        for (const ScriptStep& s : steps) turns += s.kind == ScriptStepKind::Orientation;
+        if (turns < 3) continue;
+        ++count;
+        EXPECT_EQ(steps.size(), 2u * turns);
+        for (size_t i = 0; i + 1 < steps.size(); i += 2) {
+          EXPECT_EQ(steps[i].kind, ScriptStepKind::Orientation);
+          if (seen) seen->insert(steps[i].orientation);
+          if (i + 2 < steps.size()) EXPECT_DOUBLE_EQ(steps[i + 1].seconds, 0.05);
+        }
+        EXPECT_GE(steps.back().seconds, 1.0) << "the turns end before the check";
+      }
+    }
+    return count;
+  };
+  std::set<int> seen;
+  EXPECT_GT(bursts(true, &seen), 40);
+  EXPECT_EQ(bursts(false, nullptr), 0);
+  for (int o : {1, 3, 4, 5, 6}) EXPECT_TRUE(seen.count(o)) << o;
+}
+
 TEST(MonkeyWalker, TheSameScenesGiveTheSameStepsWithTheWalkersMemory) {
   // The memory is the walk's own: two walkers of one seed over the same named scenes agree step
   // for step, and a walker of another seed does not.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "UiTestSupport.h"
+#include "platform/ui/Invariants.h"
 #include "platform/ui/Orientation.h"
 #include "platform/ui/Runner.h"
 #include "platform/ui/ScrollView.h"
@@ -67,6 +68,29 @@ TEST_F(UprightPicture, ShotsAndPointsStandUprightForBothTurns) {
   ui::setStatusBarOrientation(ui::InterfaceOrientation::Portrait);
   EXPECT_EQ(ui::renderScreen(1).size(), gfx::Size(320, 480));
   EXPECT_EQ(ui::screenPointFromUpright({20, 30}), gfx::Point(20, 30));
+}
+
+// The picture follows the turn the screen has, not the device: lying flat after either turn
+// keeps it; a frame without its turned screen (or the reverse) is named.
+TEST_F(UprightPicture, LyingFlatKeepsThePictureOfEitherTurn) {
+  for (const auto& [o, angle] : {std::pair{ui::DeviceOrientation::LandscapeLeft, M_PI / 2},
+                                 std::pair{ui::DeviceOrientation::LandscapeRight, 3 * M_PI / 2}}) {
+    Turn(o, angle);
+    const int turns = ui::uprightQuarterTurns();
+    for (const auto flat : {ui::DeviceOrientation::FaceUp, ui::DeviceOrientation::FaceDown}) {
+      ui::Device::current().setOrientation(flat);
+      EXPECT_EQ(ui::uprightQuarterTurns(), turns);
+      const gfx::Image shot = ui::renderScreen(1);
+      ASSERT_EQ(shot.size(), gfx::Size(480, 320));
+      EXPECT_EQ(shot.pixelArgb(20, 20), 0xFFFF0000u) << static_cast<int>(o);
+    }
+    EXPECT_EQ(ui::turnedPictureFailure(), "");
+  }
+  turned->setTransform(gfx::AffineTransform());
+  EXPECT_NE(ui::turnedPictureFailure().find("stands upright"), std::string::npos);
+  turned->setTransform(gfx::AffineTransform::rotation(M_PI / 2));
+  ui::setStatusBarOrientation(ui::InterfaceOrientation::Portrait);
+  EXPECT_NE(ui::turnedPictureFailure().find("turned a quarter"), std::string::npos);
 }
 
 TEST_F(UprightPicture, AScrollViewInTheTurnedScreenFollowsAFingerAcrossIt) {

@@ -227,3 +227,78 @@ TEST(WebPageTest, ResolvesLinksAgainstThePage) {
 }
 
 }  // namespace
+
+namespace {
+
+// A two-column table is drawn as columns: each label and its value apart, the values lined up.
+// A cell's breaks keep to the cell; text outside the table stays a paragraph.
+TEST_F(WebViewTest, TableRowsAreDrawnAsColumns) {
+  web->loadHTMLString(
+      "<h3>公司概况</h3><table>\n <tr><td>证券代码</td>\n <td>600000</td></tr>"
+      "<tr><th>总股本</th><td>47.89亿<br>股</td></tr></table><p>完</p>",
+      "http://f10.local/");
+  EXPECT_EQ(web->pageText(), "公司概况\n证券代码\t600000\n总股本\t47.89亿 股\n完");
+  auto at = [&](const std::string& text) {
+    for (const auto& f : web->fragments())
+      if (f.text.find(text) != std::string::npos) return f.frame;
+    return gfx::Rect();
+  };
+  const gfx::Rect label = at("证券代码"), value = at("600000"), second = at("47.89");
+  ASSERT_FALSE(label.isEmpty());
+  ASSERT_FALSE(value.isEmpty());
+  EXPECT_EQ(label.y(), value.y());
+  EXPECT_GT(value.x(), label.maxX() + 8) << "label and value run together";
+  EXPECT_EQ(value.x(), second.x());
+  EXPECT_GT(at("完").y(), second.maxY());
+}
+
+// No line starts with a closing mark where the text can break before it: the mark goes down
+// with the character it closes.
+TEST_F(WebViewTest, NoLineStartsWithClosingPunctuation) {
+  const std::string marks[] = {"，", "。", "、", "！", "）"};
+  for (int fill = 1; fill < 40; ++fill) {
+    for (const std::string& mark : marks) {
+      std::string text;
+      for (int i = 0; i < fill; ++i) text += "险";
+      text += mark + "请投资者注意风险" + mark;
+      web->loadHTMLString("<p>" + text + "</p>", "http://f10.local/");
+      for (const auto& f : web->fragments())
+        EXPECT_NE(f.text.rfind(mark, 0), 0u) << fill << " " << f.text;
+    }
+  }
+  const auto units = ui::parseWebPage("<p>（注）</p>", true).plainText();
+  EXPECT_EQ(units, "（注）");
+}
+
+// A link followed inside a page that offers the back strip can be gone back from; a page loaded
+// by the screen itself (another security's) offers none.
+TEST_F(WebViewTest, AFollowedLinkOffersTheWayBack) {
+  PageServer server({
+      {"/f10/600000.html", "<h3>公司概况</h3><a href='/f10/notice.html'>最新公告</a>"},
+      {"/f10/notice.html", "<p>公告正文</p>"},
+      {"/f10/600036.html", "<h3>公司概况二</h3>"},
+  });
+  web->setShowsBackControl(true);
+  web->loadRequest(server.url("/f10/600000.html"));
+  ASSERT_TRUE(waitLoaded());
+  EXPECT_EQ(web->backControl(), nullptr);
+  ASSERT_TRUE(web->followLink("最新公告"));
+  ASSERT_TRUE(waitLoaded());
+  EXPECT_EQ(web->pageText(), "公告正文");
+  ui::View* back = web->backControl();
+  ASSERT_NE(back, nullptr);
+  // Above the page, not over its text.
+  EXPECT_GE(web->scrollView()->frame().y(), back->frame().maxY());
+  const gfx::Point p = back->convertPointToView(back->bounds().center(), nullptr);
+  tap(p.x, p.y);
+  ASSERT_TRUE(foundation::RunLoop::main()->runUntilCondition(
+      [&] { return !web->isLoading() && web->pageText().find("公司概况") == 0; }, 10));
+  EXPECT_EQ(web->backControl(), nullptr);
+  EXPECT_EQ(web->scrollView()->frame().y(), 0);
+  web->loadRequest(server.url("/f10/600036.html"));
+  ASSERT_TRUE(waitLoaded());
+  EXPECT_TRUE(web->canGoBack());
+  EXPECT_EQ(web->backControl(), nullptr);
+}
+
+}  // namespace
