@@ -36,6 +36,8 @@ class AppHooks {
   virtual void CheckEnrollment(int /*flag*/) {}
   virtual void applicationReceiveUpgrade(const std::string& /*text*/, const std::string& /*url*/) {}
   virtual void uploadSelfStock() {}
+  // An edit's upload is already due at the end of its quiet time (the 3 s after the last edit).
+  virtual bool selfStockUploadScheduled() const { return false; }
   virtual void startMessageRequestTimer() {}
   virtual void refreshTabBarStateWhenLoginChanging(int /*flag*/) {}
   virtual void changeTabBarSelController(int /*index*/) {}

@@ -23,14 +23,14 @@ struct SnapshotState {
   std::shared_ptr<foundation::Timer> timer;
 };
 
-SnapshotState& State() {
+SnapshotState& Snapshot() {
   static SnapshotState* state = new SnapshotState;  // outlives every thread that reads
   return *state;
 }
 
 // Runs on the main loop: the snapshot of `round` is asked again unless answered or replaced.
 void AskAgain(uint64_t round) {
-  SnapshotState& s = State();
+  SnapshotState& s = Snapshot();
   {
     std::lock_guard<std::mutex> guard(s.lock);
     if (s.round != round || s.code == 0) return;
@@ -55,7 +55,7 @@ void ArmLocked(SnapshotState& s, double delay) {
 }  // namespace
 
 void IndexSnapshot_Sent(uint16_t code) {
-  SnapshotState& s = State();
+  SnapshotState& s = Snapshot();
   std::lock_guard<std::mutex> guard(s.lock);
   s.code = code & 0x3FFF;
   ++s.round;
@@ -64,7 +64,7 @@ void IndexSnapshot_Sent(uint16_t code) {
 }
 
 void IndexSnapshot_Reply(const PacketHeader& header) {
-  SnapshotState& s = State();
+  SnapshotState& s = Snapshot();
   std::lock_guard<std::mutex> guard(s.lock);
   // Pushes and other requests' answers of the same child type say nothing of the snapshot.
   if (s.code == 0 || header.isPush() || (header.RequestCode & 0x3FFF) != s.code) return;
@@ -81,7 +81,7 @@ void IndexSnapshot_Reply(const PacketHeader& header) {
 }
 
 void IndexSnapshot_Forget() {
-  SnapshotState& s = State();
+  SnapshotState& s = Snapshot();
   std::lock_guard<std::mutex> guard(s.lock);
   s.code = 0;
   s.retry = 0;
@@ -91,19 +91,19 @@ void IndexSnapshot_Forget() {
 }
 
 bool IndexSnapshot_Answered() {
-  SnapshotState& s = State();
+  SnapshotState& s = Snapshot();
   std::lock_guard<std::mutex> guard(s.lock);
   return s.code == 0;
 }
 
 int IndexSnapshot_Renewals() {
-  SnapshotState& s = State();
+  SnapshotState& s = Snapshot();
   std::lock_guard<std::mutex> guard(s.lock);
   return s.renewals;
 }
 
 void IndexSnapshot_SetTiming(const IndexSnapshotTiming& timing) {
-  SnapshotState& s = State();
+  SnapshotState& s = Snapshot();
   std::lock_guard<std::mutex> guard(s.lock);
   s.timing = timing;
 }

@@ -239,6 +239,11 @@ void SetSelfStockUploadAwaited(uint16_t code) {
   if ((code & 0x3FFF) == 0) {
     UploadOwner().reset();
     UploadInFlight() = false;
+    UploadRefresh() = false;
+    UploadAsked() = false;
+    UploadBase().reset();
+    // (nor the renewal of a failed one: a timer left from an application that ended)
+    UploadAnswered();
   }
 }
 
@@ -427,7 +432,9 @@ void ApplySelfStockUploadAnswer(const std::string& joined, uint16_t code) {
   struct FollowingUpload {
     ~FollowingUpload() {
       if (!SelfStock_IsDirty() || UploadInFlight() || Renewal().timer) return;
-      if (auto hooks = GetAppHooks()) hooks->uploadSelfStock();
+      // (an edit still in its quiet time goes up at its end)
+      if (auto hooks = GetAppHooks(); hooks && !hooks->selfStockUploadScheduled())
+        hooks->uploadSelfStock();
     }
   } following;
   // The answer belongs to the list of the user who uploaded it: once another user's login has

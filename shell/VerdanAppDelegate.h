@@ -176,6 +176,7 @@ class VerdanAppDelegate : public ui::Object,
   void stopTimerForUpload();
   void onSelfStockUpload();
   void uploadSelfStock() override;
+  bool selfStockUploadScheduled() const override { return isUploadTimerRunning(); }
   bool repondsToUploadSelfStock(const uint8_t* record, int size) override;
   void recvIndexUpdateMsg(const foundation::Notification& notification);
   void showBottomHurricaneLamp();
