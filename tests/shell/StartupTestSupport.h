@@ -16,6 +16,7 @@
 #include "core/QuoteCache.h"
 #include "core/SearchHistory.h"
 #include "core/SelfStock.h"
+#include "shell/SelfStockUpload.h"
 #include "detail/TrendlineController.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Paths.h"
@@ -66,6 +67,8 @@ inline std::string FreshClientState(const std::string& folderPrefix) {
   SetLoggedIn(0);
   SetGuestLogin(0);
   SelfStock_Clear();
+  // No upload of an earlier case is awaited, asked again or followed.
+  SetSelfStockUploadAwaited(0);
   return documents;
 }
 
