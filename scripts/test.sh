@@ -156,7 +156,7 @@ phase_times() {
   for log in build-check/tours.log build-check/monkey_walks.log build-check/server_walks.log; do
     [ -f "$log" ] || continue
     grep -E '^== (tour group [0-9]+:|tour: .*group\(s\)|.* took [0-9]+ s$)' "$log" |
-      sed -e 's/^== /  /' -e 's/ against .*$//'
+      sed -e 's/^== /  /' -e '/^  tour: /s/ against .*$//'
   done
 }
 
