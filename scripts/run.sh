@@ -21,7 +21,7 @@ elif [ -n "${DISPLAY:-}" ]; then
   cleanup() { [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true; }
   trap cleanup EXIT
   # The demo's guest holds main-force data (30) and level-two quotes (32).
-  build/testserver/verdan-testserver --rights 30,31,32,49 --with-parent &
+  build/testserver/verdan-testserver --rights 30,31,32,49 --with-parent "$$" &
   server_pid=$!
   sleep 0.5
   mkdir -p build/Documents

@@ -10,7 +10,9 @@ start_test_server() {
   local dir=$1 server=$2 resources=$3
   shift 3
   mkdir -p "$dir"
-  "$server" "$@" --with-parent >"$dir/server.out" 2>"$dir/server.log" &
+  # (the pid of this shell, taken before the fork: the server's parent)
+  local starter=$BASHPID
+  "$server" "$@" --with-parent "$starter" >"$dir/server.out" 2>"$dir/server.log" &
   local pid=$! i said=0 role port auth="" http="" trade=""
   echo $pid >"$dir/server.pid"
   # The server's lines are read by the shell itself: campaigns start hundreds of servers.

@@ -189,7 +189,7 @@ walk_restarter() {
   local started_at
   started_at=$(date +%s)
   RANDOM=$seed
-  local count=0 min=${walk_restarts%-*} max=${walk_restarts#*-}
+  local count=0 min=${walk_restarts%-*} max=${walk_restarts#*-} starter=$BASHPID
   local down_min=${walk_down%-*} down_max=${walk_down#*-}
   : >"$dir/restarts.log"
   echo 0 >"$dir/restarts"
@@ -210,7 +210,7 @@ walk_restarter() {
     at=$(printf '%02d%02d' $((minute / 60 % 24)) $((minute % 60)))
     local tries said=0 new=""
     for tries in 1 2 3 4 5; do
-      "$server" "${options[@]}" --minute "$at" "${ports[@]}" --with-parent >"$dir/server.out.$((count + 1))" \
+      "$server" "${options[@]}" --minute "$at" "${ports[@]}" --with-parent "$starter" >"$dir/server.out.$((count + 1))" \
         2>>"$dir/server.log" &
       new=$!
       local i

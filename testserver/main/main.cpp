@@ -46,8 +46,8 @@ void Usage() {
       "                         [--auth-late SECONDS]  the login server answers SECONDS late\n"
       "                         [--lose-transfer-answer N]  the trade server carries out the\n"
       "                             Nth bank transfer (146/41) and its answer never goes out\n"
-      "                         [--with-parent]   end when the process that started it ends\n"
-      "                             (a script's servers never outlive the script)\n"
+      "                         [--with-parent PID]  end when PID, the process that started it,\n"
+      "                             ends (a script's servers never outlive the script)\n"
       "                         [--flood SECONDS] [--flood-rounds N]\n"
       "                             push to every logged-in quote connection as fast as it\n"
       "                             reads, for SECONDS from the first push and/or N rounds\n"
@@ -71,8 +71,7 @@ void Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const pid_t parent = getppid();
-  bool withParent = false;
+  long parent = 0;  // --with-parent: the starter's pid
   testserver::ServerOptions options;
   options.stepInterval = 3;
   bool verbose = false;
@@ -94,7 +93,7 @@ int main(int argc, char** argv) {
     if (a == "--verbose" || a == "-v") {
       verbose = true;
     } else if (a == "--with-parent") {
-      withParent = true;
+      ok = value(&parent) && parent > 1;
     } else if (a == "--ephemeral") {
       options.ports.fill(0);
     } else if (a == "--seed") {
@@ -178,8 +177,9 @@ int main(int argc, char** argv) {
   std::signal(SIGUSR1, OnAwaySignal);
   std::signal(SIGUSR2, OnAwaySignal);
   // The end of the parent stops the server as a terminate signal does (what --data keeps is
-  // written); a parent gone before this line was reached is seen by its pid.
-  if (withParent && (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != parent)) return 1;
+  // written); a parent gone before this line was reached (the server then belongs to another
+  // process) is seen by its pid, which its starter names.
+  if (parent > 1 && (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != parent)) return 1;
   testserver::TestServer server(options);
   if (!server.start()) return 1;
   server.setKLineInParts(klineParts);
