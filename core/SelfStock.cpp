@@ -396,6 +396,8 @@ bool ReadListTime(const std::string& text, int64_t& listTime) {
   if (text.empty() || text.size() > 14 ||
       !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
     return false;
+  // A date is eight digits: one led by a zero is printed again shorter, as another time or none.
+  if (text != "00" && text[0] == '0') return false;
   const int date = LeadingInt(text.substr(0, 8));
   const int time = text.size() > 8 ? LeadingInt(text.substr(8, 6)) : 0;
   listTime = MakeListTime(date, time);

@@ -50,6 +50,8 @@ TEST(StoredListReading, OnlyAFileThatReadsWholeMayReplaceTheServersList) {
       {info + "[main]\n1=1,1,600000\n2=2,0,0000", 2, false},    // no end of the list
       {info + "[main]\n1=x\n2=0,1,6\n3=1,1,\n4=\n", 3, false},  // no stocks
       {"[info]\nusername=u\n[main]\n1=\n", 0, false},           // no list time
+      // A date of fewer than eight digits: saved again it would read as another time, or none.
+      {"[info]\nusername=u\nserverdate=000000010\n[main]\n1=\n", 0, false},
       {std::string("\xff\xfe[main]\n1=\x01,\x80,\n", 16), 0, false},
       {info + "partial=1\n[main]\n1=1,1,600000\n2=\n", 1, false},  // kept from a damaged file
   };
