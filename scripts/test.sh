@@ -137,20 +137,35 @@ start=$SECONDS
 rm -f build-check/tours.log build-check/monkey_walks.log build-check/server_walks.log
 # phase <name>: says the phase that starts and when; the times of them all are printed at the end
 # (phase_times).
-phase_names=() phase_starts=()
+phase_names=() phase_starts=() phase_cpu=()
+# children_cpu: the processor seconds (user and system) of every program this run has started and
+# waited for so far. A phase's share is what it took of the cores: on a machine of 2 cores a
+# phase cannot take less than half of it, whatever runs side by side.
+ticks=$(getconf CLK_TCK 2>/dev/null || echo 100)
+children_cpu() {
+  local stat
+  read -r stat </proc/$$/stat
+  stat=${stat##*) }
+  # shellcheck disable=SC2086
+  set -- $stat
+  echo $(((${14} + ${15}) / ticks))
+}
 phase() {
   echo "== $1 (at $((SECONDS - start)) s)"
   phase_names+=("$1")
   phase_starts+=("$SECONDS")
+  phase_cpu+=("$(children_cpu)")
 }
 phase_times() {
-  local i end
-  echo "== Phase times:"
+  local i end cpu_end
+  echo "== Phase times (wall, then processor time of all cores):"
   for i in "${!phase_names[@]}"; do
     end=${phase_starts[$((i + 1))]:-$SECONDS}
-    printf '  %5d s  %s\n' "$((end - phase_starts[i]))" "${phase_names[$i]}"
+    cpu_end=${phase_cpu[$((i + 1))]:-$(children_cpu)}
+    printf '  %5d s %6d s cpu  %s\n' "$((end - phase_starts[i]))" "$((cpu_end - phase_cpu[i]))" \
+      "${phase_names[$i]}"
   done
-  printf '  %5d s  the whole\n' "$((SECONDS - start))"
+  printf '  %5d s %6d s cpu  the whole\n' "$((SECONDS - start))" "$(children_cpu)"
   # Within the side-by-side phase: each tour pass, its groups, and each walk campaign.
   local log
   for log in build-check/tours.log build-check/monkey_walks.log build-check/server_walks.log; do
