@@ -10,6 +10,7 @@
 #include "core/AppHooks.h"
 #include "core/CoreConfig.h"
 #include "core/CoreState.h"
+#include "core/IndexSnapshot.h"
 #include "core/LoginRequests.h"
 #include "core/MessageTypes.h"
 #include "core/ReceiveRecord.h"
@@ -237,6 +238,9 @@ void StopNetworkThreads() {
   g_quoteDropped = false;
   g_quoteLoginSentAt = 0;
   g_lastQuoteAnswer = -1e9;  // the next run has had no answer yet
+  // The snapshot awaited was the stopped session's: the next quote login asks its own, and a
+  // retry left armed would reach whatever servers the next run connects to.
+  IndexSnapshot_Forget();
   foundation::logInfo("network threads stopped");
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/IndexSnapshot.h"
 #include "core/MessageTypes.h"
+#include "core/NetworkThreads.h"
 #include "core/QuoteCache.h"
 #include "tests/shell/StartupTestSupport.h"
 
@@ -62,6 +63,26 @@ TEST_F(IndexSnapshotTest, AFailedOrLostSnapshotIsAskedAgainUntilAnswered) {
     EXPECT_GE(SnapshotsAsked(), 2);
     EXPECT_GE(IndexSnapshot_Renewals() - renewals, 1);
   }
+}
+
+// A snapshot still awaited when the session ends is the ended session's: its retry must not
+// fire into the next run, whose servers may be others (a stale connect failure reads as a failed
+// login there).
+TEST_F(IndexSnapshotTest, ASnapshotAwaitedWhenTheSessionEndsIsNotAskedAgain) {
+  Launch([&] {
+    server->setFault(testserver::Role::Quote,
+                     testserver::RequestKind{kMainTypeQuote, QuoteChild::kStockItems},
+                     testserver::Fault::Hold, 1);
+  });
+  ASSERT_TRUE(LoggedInAndShown());
+  ASSERT_TRUE(WaitFor([&] { return SnapshotsAsked() >= 1; }));
+  ASSERT_FALSE(IndexSnapshot_Answered());
+  StopNetworkThreads();
+  EXPECT_TRUE(IndexSnapshot_Answered());
+  const int renewals = IndexSnapshot_Renewals();
+  advance(30);
+  pump([] { return false; }, 0.2);
+  EXPECT_EQ(IndexSnapshot_Renewals(), renewals);
 }
 
 }  // namespace
