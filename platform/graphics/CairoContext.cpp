@@ -987,6 +987,20 @@ bool ImageContext::isValid() const {
   return !size_.isEmpty();
 }
 
+long ImageContext::differingPixels(const ImageContext& other) const {
+  if (!isValid() || !other.isValid()) return isValid() == other.isValid() ? 0 : -1;
+  const int w = cairo_image_surface_get_width(surface_), h = cairo_image_surface_get_height(surface_);
+  if (w != cairo_image_surface_get_width(other.surface_) ||
+      h != cairo_image_surface_get_height(other.surface_))
+    return -1;
+  cairo_surface_flush(surface_);
+  cairo_surface_flush(other.surface_);
+  return DifferingPixels(cairo_image_surface_get_data(surface_),
+                         cairo_image_surface_get_stride(surface_),
+                         cairo_image_surface_get_data(other.surface_),
+                         cairo_image_surface_get_stride(other.surface_), w, h);
+}
+
 Image ImageContext::image() const {
   if (!isValid()) return Image();
   cairo_surface_flush(surface_);

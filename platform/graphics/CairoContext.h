@@ -165,6 +165,9 @@ class ImageContext {
   CairoContext& cairoContext() { return *context_; }
   // A snapshot of what has been drawn so far.
   Image image() const;
+  // How many pixels of what has been drawn here and in `other` read differently (as
+  // Image::differingPixels, without taking snapshots); -1 when the sizes differ.
+  long differingPixels(const ImageContext& other) const;
 
  private:
   Size size_;

@@ -298,6 +298,31 @@ uint32_t Image::pixelArgb(int x, int y) const {
   return unpremultiply(px);
 }
 
+long Image::differingPixels(const Image& other) const {
+  if (pixelWidth() != other.pixelWidth() || pixelHeight() != other.pixelHeight()) return -1;
+  if (!rep_ || !other.rep_) return 0;
+  return DifferingPixels(data(), stride(), other.data(), other.stride(), pixelWidth(),
+                         pixelHeight());
+}
+
+long DifferingPixels(const uint8_t* a, int strideA, const uint8_t* b, int strideB, int w, int h) {
+  long diff = 0;
+  const size_t rowBytes = static_cast<size_t>(w) * 4;
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* rowA = a + static_cast<size_t>(y) * strideA;
+    const uint8_t* rowB = b + static_cast<size_t>(y) * strideB;
+    if (std::memcmp(rowA, rowB, rowBytes) == 0) continue;
+    for (int x = 0; x < w; ++x) {
+      uint32_t pa, pb;
+      std::memcpy(&pa, rowA + static_cast<size_t>(x) * 4, 4);
+      std::memcpy(&pb, rowB + static_cast<size_t>(x) * 4, 4);
+      // Premultiplied pixels that differ may still read the same (two transparent ones).
+      diff += pa != pb && unpremultiply(pa) != unpremultiply(pb);
+    }
+  }
+  return diff;
+}
+
 Color Image::pixel(int x, int y) const {
   return Color::fromArgb32(pixelArgb(x, y));
 }

@@ -70,6 +70,8 @@ class Image {
   // Raw premultiplied native-endian ARGB32 rows (the Cairo image format) for blitting.
   const uint8_t* data() const;
   int stride() const;
+  // How many pixels read differently (pixelArgb) here and in `other`; -1 when the sizes differ.
+  long differingPixels(const Image& other) const;
 
   bool writePng(const std::string& path) const;
   std::vector<uint8_t> pngData() const;
@@ -91,5 +93,9 @@ class Image {
   EdgeInsets caps_;
   bool stretchable_ = false;
 };
+
+// How many of the w x h pixels of two premultiplied ARGB32 pixel buffers read differently as
+// straight ARGB (equal rows are compared whole, so equal pictures cost one pass of memcmp).
+long DifferingPixels(const uint8_t* a, int strideA, const uint8_t* b, int strideB, int w, int h);
 
 }  // namespace gfx

@@ -57,10 +57,7 @@ class TrendFramePixelsTest : public ::testing::Test {
     return Frame(*c, ic);
   }
   static long Differences(const gfx::Image& a, const gfx::Image& b) {
-    long diff = 0;
-    for (int y = 0; y < a.pixelHeight(); ++y)
-      for (int x = 0; x < a.pixelWidth(); ++x) diff += a.pixelArgb(x, y) != b.pixelArgb(x, y);
-    return diff;
+    return a.differingPixels(b);
   }
 };
 

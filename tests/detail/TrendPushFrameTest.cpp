@@ -110,17 +110,10 @@ class TrendPushFrames : public ::testing::TestWithParam<double> {
     }
     gfx::ImageContext whole(chart->bounds().size, GetParam());
     chart->drawWhole(whole.context());
-    ASSERT_EQ(Differences(surface_->image(), whole.image()), 0) << step;
+    ASSERT_EQ(surface_->differingPixels(whole), 0) << step;
     gfx::ImageContext oneStroke(chart->bounds().size, GetParam());
     chart->drawInOneStroke(oneStroke.context());
-    ASSERT_EQ(Differences(surface_->image(), oneStroke.image()), 0) << step << ", one stroke";
-  }
-  static long Differences(const gfx::Image& a, const gfx::Image& b) {
-    if (a.pixelWidth() != b.pixelWidth() || a.pixelHeight() != b.pixelHeight()) return -1;
-    long diff = 0;
-    for (int y = 0; y < a.pixelHeight(); ++y)
-      for (int x = 0; x < a.pixelWidth(); ++x) diff += a.pixelArgb(x, y) != b.pixelArgb(x, y);
-    return diff;
+    ASSERT_EQ(surface_->differingPixels(oneStroke), 0) << step << ", one stroke";
   }
   // The device pixels where two images differ: their columns and rows.
   static std::string DifferenceBox(const gfx::Image& a, const gfx::Image& b) {
@@ -387,7 +380,7 @@ TEST_P(TrendPushFrames, AKeptFrameStandsOnlyOverItsOwnPicture) {
     gfx::ImageContext whole(chart->bounds().size, GetParam());
     under(whole.context(), step.background);
     chart->drawWhole(whole.context());
-    ASSERT_EQ(Differences(surface.image(), whole.image()), 0)
+    ASSERT_EQ(surface.differingPixels(whole), 0)
         << DifferenceBox(surface.image(), whole.image());
   }
 }
@@ -522,7 +515,7 @@ TEST_P(TrendPushFrames, RandomDaysPushedAtRandomAreTheOneStrokeChart) {
       }
       gfx::ImageContext oneStroke(view->bounds().size, scale);
       view->drawInOneStroke(oneStroke.context());
-      ASSERT_EQ(Differences(surface.image(), oneStroke.image()), 0)
+      ASSERT_EQ(surface.differingPixels(oneStroke), 0)
           << "push " << f << " of " << price << " at minute " << count << ", differing in "
           << DifferenceBox(surface.image(), oneStroke.image()) << ", newest minute's x "
           << view->getXWithPos(count - 1);

@@ -149,10 +149,7 @@ Image Direct(const Scene& s) {
 }
 
 long Differences(const Image& a, const Image& b) {
-  long diff = 0;
-  for (int y = 0; y < a.pixelHeight(); ++y)
-    for (int x = 0; x < a.pixelWidth(); ++x) diff += a.pixelArgb(x, y) != b.pixelArgb(x, y);
-  return diff;
+  return a.differingPixels(b);
 }
 
 // Frames of a screen drawing the scene through a cache, each with a new picture key.

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstring>
 #include <fstream>
+#include <vector>
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
@@ -179,3 +181,38 @@ TEST_F(ImageTest, FilledAndPixelAccessors) {
 
 }  // namespace
 }  // namespace gfx
+
+// Two pictures compared as they read: a changed pixel anywhere counts once, transparent pixels
+// whatever colour bytes they hold read the same, and pictures of other sizes never compare equal.
+TEST(ImageComparison, CountsThePixelsThatReadDifferently) {
+  const int w = 7, h = 3, stride = w * 4 + 4;  // rows with padding that never counts
+  std::vector<uint8_t> a(static_cast<size_t>(stride) * h, 0x11), b = a;
+  auto put = [&](std::vector<uint8_t>& bytes, int x, int y, uint32_t px) {
+    std::memcpy(bytes.data() + static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 4, &px, 4);
+  };
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) put(a, x, y, 0xff204060), put(b, x, y, 0xff204060);
+  b[static_cast<size_t>(stride) - 1] = 0x99;  // padding
+  EXPECT_EQ(gfx::DifferingPixels(a.data(), stride, b.data(), stride, w, h), 0);
+  put(b, 6, 2, 0xff204061);
+  put(b, 0, 0, 0x80102030);
+  EXPECT_EQ(gfx::DifferingPixels(a.data(), stride, b.data(), stride, w, h), 2);
+  put(a, 3, 1, 0x00000000);
+  put(b, 3, 1, 0x00ff00ff);  // transparent both
+  EXPECT_EQ(gfx::DifferingPixels(a.data(), stride, b.data(), stride, w, h), 2);
+
+  gfx::ImageContext one(gfx::Size(4, 3), 2), two(gfx::Size(4, 3), 2), other(gfx::Size(3, 4), 2);
+  one.context().setFillColor(gfx::Color(0.2, 0.4, 0.6));
+  one.context().fillRect(gfx::Rect(0, 0, 4, 3));
+  two.context().setFillColor(gfx::Color(0.2, 0.4, 0.6));
+  two.context().fillRect(gfx::Rect(0, 0, 4, 3));
+  EXPECT_EQ(one.differingPixels(two), 0);
+  EXPECT_EQ(one.image().differingPixels(two.image()), 0);
+  two.context().fillRect(gfx::Rect(0, 0, 1, 0.5));  // the same colour: still the same
+  two.context().setFillColor(gfx::Color(1, 0, 0));
+  two.context().fillRect(gfx::Rect(1, 1, 1, 1));  // 2 x 2 device pixels
+  EXPECT_EQ(one.differingPixels(two), 4);
+  EXPECT_EQ(one.image().differingPixels(two.image()), 4);
+  EXPECT_EQ(one.differingPixels(other), -1);
+  EXPECT_EQ(one.image().differingPixels(other.image()), -1);
+}

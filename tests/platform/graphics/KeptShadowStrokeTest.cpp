@@ -28,10 +28,7 @@ struct Case {
 };
 
 long Differences(const gfx::Image& a, const gfx::Image& b) {
-  long diff = 0;
-  for (int y = 0; y < a.pixelHeight(); ++y)
-    for (int x = 0; x < a.pixelWidth(); ++x) diff += a.pixelArgb(x, y) != b.pixelArgb(x, y);
-  return diff;
+  return a.differingPixels(b);
 }
 
 // A background of every colour, so that a wrong coverage shows in the blend.

@@ -29,11 +29,7 @@ void Picture(Context& ctx, double shift) {
 }
 
 bool SamePixels(const Image& a, const Image& b) {
-  if (a.pixelWidth() != b.pixelWidth() || a.pixelHeight() != b.pixelHeight()) return false;
-  for (int y = 0; y < a.pixelHeight(); ++y)
-    for (int x = 0; x < a.pixelWidth(); ++x)
-      if (a.pixelArgb(x, y) != b.pixelArgb(x, y)) return false;
-  return true;
+  return a.differingPixels(b) == 0;
 }
 
 // A frame of a screen: a background, then the view at (4, 2) drawn through the cache.

@@ -103,11 +103,7 @@ gfx::Image Picture(ui::View& view) {
 }
 
 int DifferentPixels(const gfx::Image& a, const gfx::Image& b) {
-  if (a.pixelWidth() != b.pixelWidth() || a.pixelHeight() != b.pixelHeight()) return -1;
-  int different = 0;
-  for (int y = 0; y < a.pixelHeight(); ++y)
-    for (int x = 0; x < a.pixelWidth(); ++x) different += a.pixelArgb(x, y) != b.pixelArgb(x, y);
-  return different;
+  return static_cast<int>(a.differingPixels(b));
 }
 
 std::string LongText(size_t bytes, size_t from) {
