@@ -483,7 +483,7 @@ TEST_F(EditsOnTwoDevices, TwentySeedsOfEditsOnBothDevicesAllHold) {
         case 7:  // the other device shows its price alerts again
           if (!other.showAlerts()) EXPECT_TRUE(away);
           break;
-        case 8: {  // this device deletes a setting on its settings list (编辑, swipe)
+        case 8: {  // this device deletes on its settings list (编辑, then a swipe or 清空)
           auto list = OpenAlertList();
           const std::set<std::string> rows = AlertRows(*list);
           if (!rows.empty()) {
@@ -492,22 +492,36 @@ TEST_F(EditsOnTwoDevices, TwentySeedsOfEditsOnBothDevicesAllHold) {
             // In seeds of three the servers go away while the list is on show.
             if (seed % 3 == 0 && !away) goAway();
             list->editItem()->trigger();
-            int row = 0;
-            MDBF& t = const_cast<MDBF&>(list->settings());
-            for (int i = 0; i < t.GetRecordNum(); ++i)
-              if (t.Seek(i) >= 0 && t.GetNSString(8) == gone) row = i;
-            advance(0.4);
-            auto* cell = list->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(row, 0));
-            ASSERT_NE(cell, nullptr);
             ui::AlertView::dismissAll();
-            list->tableView()->commitEditing(*cell, ui::TableViewCellEditingStyle::Delete);
-            // The row goes with the server's answer, or stays and the failure is told.
-            ASSERT_TRUE(RunUntil(
-                [&] { return !AlertRows(*list).count(gone) || ui::AlertView::topAlert(); }, 60, 1));
-            if (!AlertRows(*list).count(gone))
-              expectedAlerts.erase(gone);
-            else
-              EXPECT_TRUE(away);
+            if (pick(4) == 0) {  // 清空, 继续
+              list->returnItem()->trigger();
+              auto confirm = AlertWithTag(PriceNotificationModifySetting::kClearAlertTag);
+              ASSERT_NE(confirm, nullptr);
+              ASSERT_TRUE(confirm->pressButtonAtIndex(0));
+              // The rows go with the server's answer, or stay and the failure is told.
+              ASSERT_TRUE(RunUntil(
+                  [&] { return AlertRows(*list).empty() || ui::AlertView::topAlert(); }, 60, 1));
+              if (AlertRows(*list).empty())
+                expectedAlerts.clear();
+              else
+                EXPECT_TRUE(away);
+            } else {  // a swipe on one row
+              int row = 0;
+              MDBF& t = const_cast<MDBF&>(list->settings());
+              for (int i = 0; i < t.GetRecordNum(); ++i)
+                if (t.Seek(i) >= 0 && t.GetNSString(8) == gone) row = i;
+              advance(0.4);
+              auto* cell = list->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(row, 0));
+              ASSERT_NE(cell, nullptr);
+              list->tableView()->commitEditing(*cell, ui::TableViewCellEditingStyle::Delete);
+              ASSERT_TRUE(RunUntil(
+                  [&] { return !AlertRows(*list).count(gone) || ui::AlertView::topAlert(); }, 60,
+                  1));
+              if (!AlertRows(*list).count(gone))
+                expectedAlerts.erase(gone);
+              else
+                EXPECT_TRUE(away);
+            }
           }
           CloseAlertList();
           break;
