@@ -481,7 +481,9 @@ TEST_F(EditsOnTwoDevices, TwentySeedsOfEditsOnBothDevicesAllHold) {
           break;
         }
         case 7:  // the other device shows its price alerts again
-          if (!other.showAlerts()) EXPECT_TRUE(away);
+          if (!other.showAlerts()) {
+            EXPECT_TRUE(away);
+          }
           break;
         case 8: {  // this device deletes on its settings list (编辑, then a swipe or 清空)
           auto list = OpenAlertList();
