@@ -225,7 +225,8 @@ bool WriteStockLines(MIniFile& ini, const std::string& section,
   return whole;
 }
 
-// Reads `count` stocks written by WriteStockLines; false unless exactly that many were there.
+// Reads `count` stocks written by WriteStockLines (the base's, a kept list's); false unless
+// exactly that many were there.
 bool ReadStockLines(MIniFile& ini, const std::string& section, long count,
                     std::vector<tagCodeItem>& items) {
   std::vector<char> value(kKeptValueSize);
@@ -302,16 +303,7 @@ bool WriteKept(MIniFile& ini, const std::map<std::string, KeptList>& kept) {
     write("unconfirmed", held.unconfirmed ? "1" : "0");
     write("offered", held.offered ? "1" : "0");
     if (held.partial) write("partial", "1");
-    for (size_t first = 0; first < held.items.size(); first += kKeptPerLine) {
-      std::string value;
-      for (size_t i = first; i < std::min(first + kKeptPerLine, held.items.size()); ++i) {
-        char item[32];
-        std::snprintf(item, sizeof item, "%s%d,%d,%.8s", value.empty() ? "" : " ",
-                      held.items[i].market, held.items[i].zqlb, held.items[i].code);
-        value += item;
-      }
-      write(std::to_string(first / kKeptPerLine + 1), value);
-    }
+    if (!WriteStockLines(ini, section, held.items, keys)) whole = false;
     BlankOtherKeys(ini, section, keys);
   }
   for (int stale = index + 1; stale <= kKeptStored; ++stale)
@@ -342,23 +334,7 @@ void ReadKept(MIniFile& ini, int index, std::map<std::string, KeptList>& kept) {
   list.unconfirmed = ini.GetInt(section.c_str(), "unconfirmed", 0) != 0;
   list.offered = ini.GetInt(section.c_str(), "offered", 0) != 0;
   list.partial = ini.GetInt(section.c_str(), "partial", 0) != 0;
-  const long lines = (count + kKeptPerLine - 1) / kKeptPerLine;
-  for (long n = 1; n <= lines && static_cast<long>(list.items.size()) <= count; ++n) {
-    ini.GetString(section.c_str(), std::to_string(n).c_str(), "", value.data(), kKeptValueSize);
-    const char* at = value.data();
-    while (*at && static_cast<long>(list.items.size()) <= count) {
-      while (*at == ' ') ++at;
-      if (!*at) break;
-      const char* end = std::strchr(at, ' ');
-      const std::string token(at, end ? static_cast<size_t>(end - at) : std::strlen(at));
-      at = end ? end : at + token.size();
-      char code[9];
-      GetField(token.c_str(), code, sizeof code, 3, ',', 0);
-      list.items.push_back(MakeItem(GetFieldInt(token.c_str(), 1, ',', 0),
-                                    GetFieldInt(token.c_str(), 2, ',', 0), code));
-    }
-  }
-  if (static_cast<long>(list.items.size()) != count) {
+  if (!ReadStockLines(ini, section, count, list.items)) {
     foundation::logError("SelfStock_Load: the list kept in [%s] holds %d of %ld stocks: not loaded",
                          section.c_str(), static_cast<int>(list.items.size()), count);
     return;

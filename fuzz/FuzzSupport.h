@@ -8,8 +8,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/CoreText.h"
@@ -18,6 +20,7 @@
 #include "core/SendQueues.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
 
 namespace fuzzsupport {
@@ -81,6 +84,25 @@ inline std::vector<uint8_t> PacketRecord(const uint8_t* packet, size_t size, siz
   header.Write(record.data() + kReceiveRecordHeaderOffset);
   std::memcpy(record.data() + kReceiveRecordBodyOffset, packet + kPacketHeaderSize, bodyLen);
   return record;
+}
+
+// Arbitrary bytes as a stored property list, read by `read` into a `State` (0 whole, below 0
+// refused): reading must never crash, and what was read must write by `store` and read back to
+// the same stored value, whole; anything else aborts.
+template <class State>
+void CheckStoredRoundTrip(std::string_view bytes, int (*read)(const foundation::Value&, State&),
+                          foundation::Value (*store)(const State&)) {
+  const auto parsed = foundation::PropertyList::parse(bytes);
+  if (!parsed.ok()) return;
+  State first;
+  if (read(parsed.value, first) < 0) return;
+  const foundation::Value stored = store(first);
+  std::string written;
+  if (!foundation::PropertyList::serialize(stored, foundation::PropertyListFormat::Xml, written))
+    std::abort();
+  const auto again = foundation::PropertyList::parse(written);
+  State back;
+  if (!again.ok() || read(again.value, back) != 0 || store(back) != stored) std::abort();
 }
 
 }  // namespace fuzzsupport

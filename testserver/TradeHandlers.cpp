@@ -1,6 +1,7 @@
 // The trade server (key exchange, bank information, transfers) and the verification server,
 // whose requests may also come over the quote port (the client races the quote list for it).
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -66,8 +67,21 @@ struct TradeAccount {
   const char* fundPassword;
   const char* fundPrefix;
   int64_t balanceBase, balanceStep, availableBase, availableStep;  // whole units
-  BankCard cards[4];
+  std::array<BankCard, 4> cards;
 };
+
+// Every account has its cards at the same banks: 工商银行 in currencies 0 and 1, 建设银行 with
+// no currency, 招商银行 in currency 0; one query and one fund password for all of them.
+constexpr std::array<BankCard, 4> CardsAtBanks(const char* icbc0, const char* icbc1,
+                                               const char* ccb, const char* cmb,
+                                               const char* queryPassword,
+                                               const char* fundPassword) {
+  return {{{"01", 0, icbc0, queryPassword, fundPassword},
+           {"01", 1, icbc1, queryPassword, fundPassword},
+           {"02", -1, ccb, queryPassword, fundPassword},
+           {"03", 0, cmb, queryPassword, fundPassword}}};
+}
+
 const TradeAccount kTradeAccounts[] = {
     {"880001",
      "112233",
@@ -77,10 +91,8 @@ const TradeAccount kTradeAccounts[] = {
      731,
      8000,
      512,
-     {{"01", 0, "6222020200112233", "123456", "123456"},
-      {"01", 1, "6222020200119988", "123456", "123456"},
-      {"02", -1, "6227000012345678", "123456", "123456"},
-      {"03", 0, "6225880155667788", "123456", "123456"}}},
+     CardsAtBanks("6222020200112233", "6222020200119988", "6227000012345678", "6225880155667788",
+                  "123456", "123456")},
     {"880002",
      "445566",
      "246810",
@@ -89,10 +101,8 @@ const TradeAccount kTradeAccounts[] = {
      417,
      4500,
      306,
-     {{"01", 0, "6222020200556677", "135790", "975310"},
-      {"01", 1, "6222020200558899", "135790", "975310"},
-      {"02", -1, "6227000098765432", "135790", "975310"},
-      {"03", 0, "6225880122334455", "135790", "975310"}}},
+     CardsAtBanks("6222020200556677", "6222020200558899", "6227000098765432", "6225880122334455",
+                  "135790", "975310")},
 };
 
 const TradeAccount* TradeAccountOf(const std::string& account) {
