@@ -240,7 +240,10 @@ timed() {
 # then matches the font libraries' never-freed caches to their suppressions by module alone,
 # where it asked the symbolizer about each of tens of thousands of blocks, a tenth of a tour's
 # time.
-client_asan_options="$ASAN_OPTIONS:symbolize=0"
+# A smaller quarantine too: freed blocks still wait before reuse, long enough for the use after
+# free of a frame or a request to be caught, and each client touches fewer fresh pages (a
+# twentieth of a tour's processor time).
+client_asan_options="$ASAN_OPTIONS:symbolize=0:quarantine_size_mb=8"
 tours() {
   set -e
   export ASAN_OPTIONS=$client_asan_options
