@@ -8,7 +8,9 @@
 
 #include "alerts/InfoArticlePage.h"
 #include "alerts/MainPage.h"
+#include "alerts/MainSettings.h"
 #include "alerts/RadarView.h"
+#include "core/MessageTypes.h"
 #include "platform/graphics/Text.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -18,6 +20,7 @@
 #include "tests/shell/ScreenStandIns.h"
 #include "tests/shell/StartupTestSupport.h"
 #include "testserver/Market.h"
+#include "watchlist/SearchStocks.h"
 #include "watchlist/SelfStockController.h"
 
 namespace {
@@ -151,6 +154,46 @@ TEST_F(InfoIntegration, ARadarRowOpensItsOwnTextWhateverItsId) {
   EXPECT_EQ(page->labelWithTag(InfoArticlePage::kDateTag)->text(),
             radar->currentInfoRecord(wide)["date"].asString());
   EXPECT_TRUE(TickerShown());
+}
+
+// 资讯定制 with a server that holds its searches: a row's search left unanswered, then the next
+// row's search for a code two markets share. When the server answers, the second row's search
+// lists that code's stocks for the user to pick; the answer to the search left fills no row.
+TEST_F(InfoIntegration, ARowsSearchLeftUnansweredFillsNoRow) {
+  LoggedIn();
+  auto* navigation = app->getTabBarNavigationController(SelectedTab());
+  ASSERT_NE(navigation, nullptr);
+  auto settings = Extend::produceObject<MainSettings>("MainSettings");
+  ASSERT_NE(settings, nullptr);
+  navigation->pushViewController(settings, false);
+  advance(0.4);
+  server->setFault(alerttest::Role::Quote,
+                   testserver::RequestKind{kMainTypeQuote, QuoteChild::kSearchStock},
+                   alerttest::Fault::Hold);
+  const char* asked[] = {"600036", "000001"};
+  SearchStocks* search = nullptr;
+  for (int row = 0; row < 2; ++row) {
+    SCOPED_TRACE(asked[row]);
+    settings->AddButton(MainSettings::kSearchButtonTag + row);
+    advance(1);
+    search = dynamic_cast<SearchStocks*>(settings->modalViewController());
+    ASSERT_NE(search, nullptr);
+    search->codeEdit()->setText(asked[row]);
+    search->searchBarSearchButtonClicked();
+    pump([] { return false; }, 0.3);
+    // The first row's search is left before its answer.
+    if (row == 0) search->SettingCancel();
+    advance(1);
+  }
+  server->clearFaults();
+  server->releaseHeld(alerttest::Role::Quote);
+  ASSERT_TRUE(Until([&] { return !search->StockList().empty(); }));
+  pump([] { return false; }, 0.5);
+  EXPECT_EQ(settings->modalViewController(), search);
+  EXPECT_GE(search->StockList().size(), 2u);
+  for (const auto& row : search->StockList()) EXPECT_EQ(row.StockCode, "000001");
+  EXPECT_STREQ(settings->stock(0).code, "");
+  EXPECT_STREQ(settings->stock(1).code, "");
 }
 
 }  // namespace

@@ -458,6 +458,53 @@ TEST_F(MessageExchangeTest, ARefusalOfASessionSinceRenewedIsAskedAgainNotTold) {
   ui::AlertView::dismissAll();
 }
 
+// The same against the server itself: the list request goes out under the session before the
+// automatic login and the server refuses it ("登录已失效"); its answer comes once the session has
+// been renewed. Nothing is told, the list is asked again under the renewed session and answered.
+// Refused while that session is still in force, the refusal is told.
+TEST_F(MessageExchangeTest, TheServersRefusalOfTheSessionBeforeARenewalIsAskedAgain) {
+  server->startMailboxEmpty("zhang");
+  LogIn("zhang");
+  Settle();
+  MyMessage* centre = Centre();
+  ASSERT_NE(centre, nullptr);
+  centre->setVisibled(true);
+  const std::string qsid = GetQSID();
+  auto Lists = [&](const std::string& under) {
+    int n = 0;
+    for (const auto& r : Requests(100)) {
+      MDBF t;
+      t.Parse(r.body.data(), static_cast<int>(r.body.size()));
+      if (t.FindField(44) && t.GetNSString(44) == under) ++n;
+    }
+    return n;
+  };
+  for (const bool renewed : {true, false}) {
+    SCOPED_TRACE(renewed ? "renewed before the answer" : "still in force");
+    ui::AlertView::dismissAll();
+    Settle();
+    server->clearReceivedRequests();
+    SetQSID("000000001");
+    server->setFault(Role::Message, Fault::Hold);
+    centre->server().poll();
+    ASSERT_TRUE(WaitFor([&] { return Lists("000000001") == 1; }));
+    if (renewed) SetQSID(qsid.c_str());
+    server->clearFaults();
+    server->releaseHeld(Role::Message);
+    if (renewed) {
+      ASSERT_TRUE(WaitFor([&] { return Lists(qsid) >= 1; }));
+      EXPECT_TRUE(WaitFor([&] { return centre->server().requestCode(MessageServer::kList) == -1; }));
+      pump([] { return false; }, 0.3);
+      EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
+    } else {
+      EXPECT_TRUE(WaitFor([] { return !ui::AlertView::visibleAlerts().empty(); }));
+      EXPECT_EQ(ui::AlertView::topAlert()->message(), "登录已失效，请重新登录");
+    }
+    SetQSID(qsid.c_str());
+  }
+  ui::AlertView::dismissAll();
+}
+
 TEST_F(MessageExchangeTest, TheServerKeepsSentMailsAndAnswersWithItsText) {
   server->startMailboxEmpty("zhang");
   LogIn("zhang");
