@@ -15,6 +15,7 @@
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/WhileAlive.h"
 #include "shell/Extend.h"
+#include "shell/ListBottom.h"
 #include "shell/ScreenMetrics.h"
 #include "shell/ShellAlerts.h"
 #include "shell/VerdanAppDelegate.h"
@@ -190,6 +191,13 @@ void TraderSelectViewController::viewDidLoad() {
   view()->addSubview(tableView_);
 }
 
+// The list ends above the tab strip (and the ticker, shown): their place is known once the
+// screen is in the window.
+void TraderSelectViewController::viewDidAppear(bool animated) {
+  TraderRequestScreen::viewDidAppear(animated);
+  if (tableView_) FitListAboveBars(*tableView_);
+}
+
 void TraderSelectViewController::viewWillAppear(bool animated) {
   if (listType_ == 0) setTitle(kChooseBrokerTitle);
   if (listType_ == 1) setTitle(kChooseBranchTitle);
@@ -299,6 +307,11 @@ void TraderInfoController::viewDidLoad() {
   web->setDelegate(sharedAs<ui::WebViewDelegate>());
   web->setTag(kTraderInfoWebTag);
   view()->addSubview(web);
+}
+
+void TraderInfoController::viewDidAppear(bool animated) {
+  TraderRequestScreen::viewDidAppear(animated);
+  if (ui::WebView* web = webView()) FitListAboveBars(*web);
 }
 
 void TraderInfoController::viewWillAppear(bool animated) {

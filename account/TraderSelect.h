@@ -113,6 +113,7 @@ class TraderSelectViewController : public TraderRequestScreen,
   }
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
+  void viewDidAppear(bool animated) override;
   void DataRefresh() override;
   void recvmsg(const foundation::Notification& notification) override;
 
@@ -147,6 +148,7 @@ class TraderInfoController : public TraderRequestScreen, public ui::WebViewDeleg
  public:
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
+  void viewDidAppear(bool animated) override;
   void DataRefresh() override;
   void recvmsg(const foundation::Notification& notification) override;
   void webViewDidFinishLoad(ui::WebView& web) override;

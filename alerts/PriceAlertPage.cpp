@@ -12,6 +12,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/WhileAlive.h"
 #include "shell/Extend.h"
+#include "shell/ListBottom.h"
 #include "shell/ScreenMetrics.h"
 #include "shell/ShellAlerts.h"
 #include "widgets/ScreenParts.h"
@@ -70,6 +71,13 @@ void PriceAlertPage::viewWillAppear(bool animated) {
   addLoginObserver();
   forgetAnotherLogin();
   requestList();
+}
+
+// The table ends above the tab strip (and the ticker, shown): their place is known once the
+// page is in the window.
+void PriceAlertPage::viewDidAppear(bool animated) {
+  PriceAlertScreen::viewDidAppear(animated);
+  if (_tableView) FitListAboveBars(*_tableView);
 }
 
 bool PriceAlertPage::forgetAnotherLogin() {

@@ -117,6 +117,7 @@ class PriceAlertPage : public PriceAlertScreen {
   virtual void requestList() = 0;
 
   void viewWillAppear(bool animated) override;
+  void viewDidAppear(bool animated) override;
   void viewDidDisappear(bool animated) override;
 
   // The login in force changed ("relogin"): rows asked under another login are the other user's

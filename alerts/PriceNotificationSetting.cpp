@@ -25,6 +25,7 @@
 #include "platform/ui/TextInput.h"
 #include "platform/ui/WhileAlive.h"
 #include "shell/Extend.h"
+#include "shell/ListBottom.h"
 #include "shell/ScreenMetrics.h"
 #include "shell/SharedTool.h"
 #include "shell/ShellAlerts.h"
@@ -163,6 +164,13 @@ void PriceNotificationSetting::viewWillAppear(bool animated) {
   Extend::setNavigationBarColorForiOS7(*this);
   if (auto* navigation = navigationController()) navigation->setNavigationBarHidden(false, false);
   requestSetting();
+}
+
+// The table ends above the tab strip (and the ticker, shown): their place is known once the
+// screen is in the window.
+void PriceNotificationSetting::viewDidAppear(bool animated) {
+  ArScrollViewController::viewDidAppear(animated);
+  if (_tableView) FitListAboveBars(*_tableView);
 }
 
 // --- The stock ------------------------------------------------------------------------------

@@ -70,6 +70,7 @@ class PriceNotificationSetting : public ArScrollViewController,
   // ArScrollViewController
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
+  void viewDidAppear(bool animated) override;
   void keyboardWasShown(const foundation::Notification& notification) override;
   void textFieldDidBeginEditing(ui::TextField& field) override;
   bool textFieldShouldChangeCharactersInRange(ui::TextField& field, ui::TextRange range,

@@ -7,28 +7,10 @@
 
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/View.h"
+#include "platform/ui/ViewOrder.h"
 #include "shell/WaitingBox.h"
 
 namespace {
-
-// `over` comes later than `under` in their nearest common ancestor's order (or inside it).
-bool BarDrawnOver(const ui::View& over, const ui::View& under) {
-  std::vector<const ui::View*> a, b;
-  for (const ui::View* v = &over; v; v = v->superview()) a.push_back(v);
-  for (const ui::View* v = &under; v; v = v->superview()) b.push_back(v);
-  if (a.back() != b.back()) return false;
-  size_t i = a.size(), j = b.size();
-  while (i > 0 && j > 0 && a[i - 1] == b[j - 1]) {
-    --i;
-    --j;
-  }
-  if (i == 0 || j == 0) return false;  // one holds the other
-  const auto& order = a[i]->subviews();
-  auto at = [&](const ui::View* v) {
-    return std::find_if(order.begin(), order.end(), [v](const auto& s) { return s.get() == v; });
-  };
-  return at(a[i - 1]) > at(b[j - 1]);
-}
 
 bool SeenView(const ui::View& view) {
   if (!view.window()) return false;
@@ -53,7 +35,7 @@ std::string ListsUnderBarFailure(const ui::View& bar) {
   VisitSeen(*window, [&](const ui::View& view) {
     if (!failure.empty()) return;
     auto* list = dynamic_cast<const ui::ScrollView*>(&view);
-    if (!list || !BarDrawnOver(bar, view)) return;
+    if (!list || !ui::DrawnOver(bar, view)) return;
     const gfx::Rect frame = view.convertRectToView(view.bounds(), nullptr);
     if (frame.maxX() <= barRect.x() || frame.x() >= barRect.maxX()) return;
     // What moves across: a list of rows (a page that only pages sideways holds lists of its own).
@@ -80,10 +62,18 @@ double ListBottomAbove(const ui::View& view) {
   double bottom = view.bounds().height();
   if (!view.window()) return bottom;
   for (const auto& bar : BarsOverScreens()) {
-    if (!SeenView(*bar) || !BarDrawnOver(*bar, view)) continue;
+    if (!SeenView(*bar) || !ui::DrawnOver(*bar, view)) continue;
     const gfx::Rect r = view.convertRectFromView(bar->bounds(), bar.get());
     if (r.maxX() <= 0 || r.x() >= view.bounds().width()) continue;
     if (r.y() > 0 && r.y() < bottom) bottom = r.y();
   }
   return bottom;
+}
+
+void FitListAboveBars(ui::View& list) {
+  ui::View* holder = list.superview();
+  if (!holder || !list.window()) return;
+  gfx::Rect frame = list.frame();
+  frame.size.height = std::max(0.0, ListBottomAbove(*holder) - frame.y());
+  if (frame != list.frame()) list.setFrame(frame);
 }

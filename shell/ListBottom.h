@@ -17,3 +17,8 @@ std::string ListsUnderBarFailure(const ui::View& bar);
 // The bottom, in `view`'s coordinates, above every bar over the screens that is seen and drawn
 // over `view` (the view's height when none reaches into it). A list ends there.
 double ListBottomAbove(const ui::View& view);
+
+// Fits `list` to end at ListBottomAbove of the view holding it, its top where it is: a screen
+// calls it as it appears (and as the bars over it come and go), when those bars are in place.
+// Nothing changes while the list is in no window (the bars' place is not known yet).
+void FitListAboveBars(ui::View& list);

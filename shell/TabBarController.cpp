@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Invariants.h"
 #include "platform/ui/NavigationController.h"
 #include "shell/Extend.h"
+#include "shell/ListBottom.h"
 #include "shell/WaitingBox.h"
 
 void TabBarController::viewDidLoad() {
@@ -34,6 +36,12 @@ void TabBarController::viewWillAppear(bool animated) {
       view()->addSubview(tabBarView_);
       // The strip stays over pushed screens too: their waiting boxes keep above it.
       AddBarOverScreens(tabBarView_);
+      // A list under it ends above it: scrolled to its end, its last row stands whole.
+      ui::addScreenInvariant(*tabBarView_, "lists above the tab bar",
+                             [weak = std::weak_ptr<ui::View>(tabBarView_)] {
+                               auto shown = weak.lock();
+                               return shown ? ListsUnderBarFailure(*shown) : std::string();
+                             });
     }
   }
   ui::TabBarController::viewWillAppear(animated);

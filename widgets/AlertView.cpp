@@ -10,6 +10,7 @@
 #include "platform/ui/Control.h"
 #include "platform/ui/Invariants.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/ViewOrder.h"
 
 namespace {
 
@@ -66,27 +67,6 @@ void AlertView::setFrame(const gfx::Rect& frame) {
 
 namespace {
 
-// Whether `over` is drawn over `under`: it comes later in their nearest common ancestor's order
-// (or lies inside it). Views of different windows are never over each other.
-bool DrawnOver(const ui::View& over, const ui::View& under) {
-  std::vector<const ui::View*> a, b;
-  for (const ui::View* v = &over; v; v = v->superview()) a.push_back(v);
-  for (const ui::View* v = &under; v; v = v->superview()) b.push_back(v);
-  if (a.back() != b.back()) return false;
-  size_t i = a.size(), j = b.size();
-  while (i > 0 && j > 0 && a[i - 1] == b[j - 1]) {
-    --i;
-    --j;
-  }
-  if (i == 0) return false;  // `over` holds `under`
-  if (j == 0) return true;   // `over` lies inside `under`
-  const auto& order = a[i]->subviews();
-  auto at = [&](const ui::View* v) {
-    return std::find_if(order.begin(), order.end(), [v](const auto& s) { return s.get() == v; });
-  };
-  return at(a[i - 1]) > at(b[j - 1]);
-}
-
 // Seen: neither it nor a view holding it is hidden or fully transparent, and it is in a window.
 bool Seen(const ui::View& view) {
   if (!view.window()) return false;
@@ -109,7 +89,7 @@ void AlertView::fitAboveKeyboard() {
     double floor = window()->bounds().height();
     if (keyboard.isVisible()) floor = std::min(floor, keyboard.frame().y() - kBoxKeyboardGap);
     for (const auto& bar : BarsOverScreens()) {
-      if (bar.get() == this || !Seen(*bar) || !DrawnOver(*bar, *this)) continue;
+      if (bar.get() == this || !Seen(*bar) || !ui::DrawnOver(*bar, *this)) continue;
       const gfx::Rect r = bar->convertRectToView(bar->bounds(), nullptr);
       // A bar beside the box, or wholly above it, is not in its way.
       if (r.maxX() <= inWindow.x() || r.x() >= inWindow.maxX() || r.maxY() <= inWindow.y())

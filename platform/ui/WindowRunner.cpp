@@ -112,10 +112,18 @@ class ScriptPlayer {
     }
     if (!pending_.empty()) {
       if (now < pendingAt_) return;
+      // Frames slower than the drag's pace (a busy machine, a sanitizer build): the moves already
+      // due but the last are left out, so that the drag takes its own time and ends at its own
+      // speed (played a move a frame, a slow drag was released too slowly to page a bar on).
+      while (pending_.size() > 2 && pending_[0].first == SDL_MOUSEMOTION &&
+             pending_[1].first == SDL_MOUSEMOTION && now >= pendingAt_ + frame_) {
+        pending_.erase(pending_.begin());
+        pendingAt_ += frame_;
+      }
       auto p = pending_.front();
       pending_.erase(pending_.begin());
       pushMouse(p.first, p.second, scale_);
-      pendingAt_ = now + frame_;
+      pendingAt_ += frame_;
       return;
     }
     if (index_ >= options_.script.size() || now < resumeAt_) return;

@@ -12,6 +12,8 @@
 #include "core/LoginRequests.h"
 #include "core/SendQueues.h"
 #include "platform/foundation/Text.h"
+#include "platform/ui/Invariants.h"
+#include "platform/ui/Orientation.h"
 #include "tests/account/AccountScreenSupport.h"
 
 namespace {
@@ -158,6 +160,33 @@ TEST_F(TraderSelectTest, TheFormChoosesBrokerAndBranch) {
   EXPECT_EQ(form->branchButton()->currentTitle(), kChooseBranchTitle);
   form->TraderSelectViewDone(*list, 1004, "", 0);
   EXPECT_EQ(form->getQSDM(), 1003);
+}
+
+// The broker list and the information page end above the tab strip (and the ticker): scrolled
+// to its end, a list's last row stands whole, upright and after the device turned and back.
+TEST_F(TraderSelectTest, ItsListsEndAboveTheBarsUprightAndAfterATurn) {
+  LaunchAndLogIn();
+  auto form = PushForm();
+  form->brokerButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+  auto* list = TopList();
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(WaitForRows(*list, 60));
+  auto barFailures = [] {
+    std::string out;
+    for (const std::string& f : ui::declaredInvariantFailures())
+      if (f.find("lists above") != std::string::npos) out += f + "\n";
+    return out;
+  };
+  for (auto turn : {ui::DeviceOrientation::Portrait, ui::DeviceOrientation::LandscapeLeft,
+                    ui::DeviceOrientation::Portrait, ui::DeviceOrientation::LandscapeRight,
+                    ui::DeviceOrientation::FaceUp, ui::DeviceOrientation::Portrait}) {
+    SCOPED_TRACE(static_cast<int>(turn));
+    ui::Device::current().setOrientation(turn);
+    advance(1);
+    pump([] { return false; }, 0.1);
+    EXPECT_EQ(barFailures(), "");
+    EXPECT_GE(list->tableView()->frame().height(), 300);
+  }
 }
 
 TEST_F(TraderSelectTest, TheInformationPageLoadsAddressOrHtml) {

@@ -136,6 +136,21 @@ TEST_F(PriceAlertReceived, ListInThreePacketsShowsEveryAlert) {
   EXPECT_EQ(Sent(6).size(), 1u);
 }
 
+// A list of many alerts, scrolled to its end, shows its last row whole above the tab strip.
+TEST_F(PriceAlertReceived, AListOfManyAlertsEndsAboveTheTabStrip) {
+  LoggedIn();
+  std::vector<ReceivedAlert> alerts;
+  for (int i = 0; i < 30; ++i)
+    alerts.push_back(At("2015-12-17 10:" + std::to_string(10 + i) + ":00", i + 1));
+  server->setReceivedAlerts("", alerts);
+  auto list = OpenList();
+  ASSERT_EQ(list->days().size(), 1u);
+  std::string cut;
+  for (const std::string& f : ui::declaredInvariantFailures())
+    if (f.find("lists above") != std::string::npos) cut += f + "\n";
+  EXPECT_EQ(cut, "");
+}
+
 // A tapped alert opens its security's detail: a rise alert on the K-line page, a change alert on
 // the trend page. The Dow's alert carries the type of the Dow's record: an index's detail, without
 // the main-force page (nor a book); under the stock type the record once had, a share's.
