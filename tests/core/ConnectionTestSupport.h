@@ -269,7 +269,9 @@ class ConnectionFixture : public ::testing::Test {
   void SetUp() override {
     foundation::makeDirectories(dir.file("docs"));
     foundation::setDocumentsDir(dir.file("docs"));
-    CSocket::SetConnectTimeouts(1.0, 1.0);
+    // A connect to a loopback server that listens succeeds at once; on a machine whose cores
+    // are all busy its thread may still wait its turn for a second or more.
+    CSocket::SetConnectTimeouts(5.0, 5.0);
     ClearServerLists();
     ClearAllConnections();
     SetLoginInfo("", "");

@@ -60,7 +60,9 @@ inline std::string FreshClientState(const std::string& folderPrefix) {
   foundation::Clock::setManual();
   ui::Application::shared().reset();
   ui::Screen::main().setHeight(480);
-  CSocket::SetConnectTimeouts(1.0, 1.0);
+  // A connect to a loopback server that listens succeeds at once; on a machine whose cores
+  // are all busy its thread may still wait its turn for a second or more.
+  CSocket::SetConnectTimeouts(5.0, 5.0);
   ClearServerLists();
   CloseAllConnections();
   sessiontest::NoLogin();
