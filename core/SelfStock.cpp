@@ -363,8 +363,10 @@ bool ReadEntry(const char* value, tagCodeItem& item) {
       !WholeNumber(text.substr(first + 1, second - first - 1).c_str(), type) || market <= 0 ||
       market > 255 || type < 0 || type > 255 || codeText.empty() || codeText.size() > 8)
     return false;
-  // Any code a stock may have is printable text; a cut or garbled line is not.
-  return std::all_of(codeText.begin(), codeText.end(), [](char c) { return c > ' ' && c < 127; });
+  // Any code a stock may have is printable text without the fields' comma; a cut or garbled line
+  // is not.
+  return std::all_of(codeText.begin(), codeText.end(),
+                     [](char c) { return c > ' ' && c < 127 && c != ','; });
 }
 
 // The list time as Save prints it ("%d%d": the date, then the time without leading zeros).

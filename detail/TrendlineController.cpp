@@ -865,6 +865,7 @@ void TrendlineController::requestPageData(int pageNumber) {
 void TrendlineController::viewDidAppear(bool animated) {
   ui::ViewController::viewDidAppear(animated);
   IsShow = 1;
+  forgetLandscapeTakenAway();
   showOrientalFlagImage();
   receivedRotate({});
   if (auto* app = VerdanAppDelegate::sharedAppDelegate()) app->showBottomHurricaneLamp();
@@ -1270,8 +1271,16 @@ std::function<void()> TrendlineController::afterTurn() {
   };
 }
 
+// The turned chart taken away by another than the pager (a change of user ends every screen over
+// it): the pager stands upright again, and the next turn shows the chart anew.
+void TrendlineController::forgetLandscapeTakenAway() {
+  if (IsLandscapeKline && !turning_ && presentedViewController() != landscapeKline.get())
+    leaveLandscape();
+}
+
 void TrendlineController::followDevice(bool held) {
   if (turning_) return;
+  forgetLandscapeTakenAway();
   ui::DeviceOrientation orientation = ui::Device::current().orientation();
   // Laid flat while a turn was held: the turn before counts (lying flat changes nothing).
   if (held && !ui::isLandscape(orientation) && orientation != ui::DeviceOrientation::Portrait &&

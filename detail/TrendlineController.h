@@ -320,6 +320,7 @@ class TrendlineController : public ui::ViewController,
   // trend or K-line page, the pager for an upright one. A turn while the chart comes or goes is
   // held; the end of that animation looks again, so the last turn wins.
   // `held`: the end of a presentation or dismissal looks again.
+  void forgetLandscapeTakenAway();
   void followDevice(bool held = false);
   // The screen disagrees with how the device rests, the turns over (the invariant's text).
   std::string restingTurnFailure() const;

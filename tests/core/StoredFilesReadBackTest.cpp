@@ -49,6 +49,7 @@ TEST(StoredListReading, OnlyAFileThatReadsWholeMayReplaceTheServersList) {
       {info + "1=1,1,600000\n2=\n", 0, false},                  // no [main] line
       {info + "[main]\n1=1,1,600000\n2=2,0,0000", 2, false},    // no end of the list
       {info + "[main]\n1=x\n2=0,1,6\n3=1,1,\n4=\n", 3, false},  // no stocks
+      {info + "[main]\n1=1,2,600036\n2=2,1,,600075\n3=\n", 2, false},  // a fourth field
       {"[info]\nusername=u\n[main]\n1=\n", 0, false},           // no list time
       // A date of fewer than eight digits: saved again it would read as another time, or none.
       {"[info]\nusername=u\nserverdate=000000010\n[main]\n1=\n", 0, false},

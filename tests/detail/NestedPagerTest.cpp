@@ -6,6 +6,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Orientation.h"
 #include "platform/ui/ScrollView.h"
+#include "tests/detail/LandscapeRecorder.h"
 #include "tests/shell/ScreenStandIns.h"
 #include "tests/shell/StartupTestSupport.h"
 
@@ -97,6 +98,31 @@ TEST_F(NestedPager, ATurnWhileAnotherScreenCoversThePagerLeavesTheTickerHidden) 
     EXPECT_TRUE(ticker->isHidden()) << static_cast<int>(turn);
   }
   EXPECT_FALSE(pager->isLandscape());
+}
+
+// The turned chart dismissed by another than the pager (a change of user closes every screen
+// over it) while the device still lies sideways: the chart the pager says it shows is the one on
+// screen, shown anew, and it follows the next turns.
+TEST_F(NestedPager, AChartTurnedAwayByAnotherIsShownAnewWhileTheDeviceLiesSideways) {
+  RegisterRecordingLandscape();
+  TrendlineController* pager = Open();
+  ASSERT_NE(pager, nullptr);
+  ui::Device::current().setOrientation(ui::DeviceOrientation::LandscapeLeft);
+  advance(1);
+  ASSERT_TRUE(pager->isLandscape());
+  ASSERT_NE(pager->presentedViewController(), nullptr);
+  pager->dismissModalViewControllerAnimated(false);
+  advance(1);
+  EXPECT_TRUE(pager->isLandscape());
+  EXPECT_NE(pager->presentedViewController(), nullptr);
+  ui::Device::current().setOrientation(ui::DeviceOrientation::Portrait);
+  advance(1);
+  EXPECT_FALSE(pager->isLandscape());
+  EXPECT_EQ(pager->presentedViewController(), nullptr);
+  ui::Device::current().setOrientation(ui::DeviceOrientation::LandscapeRight);
+  advance(1);
+  EXPECT_TRUE(pager->isLandscape());
+  EXPECT_NE(pager->presentedViewController(), nullptr);
 }
 
 TEST_F(NestedPager, AScreenAppearingUnderTheTurnedChartLeavesTheTickerHidden) {
