@@ -156,7 +156,7 @@ void F10View::webViewDidFailLoadWithError(ui::WebView& web, const ui::WebError& 
              error.code != ui::WebErrorCode::UnsupportedURL) {
     // The server away, a time-out, a cut connection: the page says so and asks again until it is
     // back, so that neither the notice nor another security's page stays once it answers.
-    setLoadFailed(true);
+    if (foundation::Clock::now() - askedSince_ >= kFailureToldAfter) setLoadFailed(true);
     scheduleRetry(address_);
   }
   // A cancelled load was replaced by a newer one, which owns the indicator now.

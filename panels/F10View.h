@@ -46,6 +46,9 @@ class F10View : public ui::View, public F10PageRole, public ui::WebViewDelegate 
   // to the longest, so that the page is back within seconds of its server.
   static constexpr double kRetryShortest = 1;
   static constexpr double kRetryLongest = 4;
+  // A failure is told once the page has waited this long for its address: a load refused at
+  // once and asked again a second later is no failure to tell yet.
+  static constexpr double kFailureToldAfter = 6;
   // Null once a host-not-found failure removed it.
   ui::WebView* webView() const;
 

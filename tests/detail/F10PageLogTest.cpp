@@ -128,9 +128,9 @@ TEST_F(F10PageLog, APageThatStoppedAskingIsStaleOnceTheServerAnswers) {
 
 namespace {
 
-// A load that failed in a way the page asks again after says so on the page (the page shown
-// before, another security's, is gone already); the notice waits again for another security's
-// page and goes under the page once it has loaded.
+// A load that failed in a way the page asks again after says so on the page once the page has
+// waited a while (the page shown before, another security's, is gone already); the notice waits
+// again for another security's page and goes under the page once it has loaded.
 TEST_F(F10PageLog, AFailedLoadIsToldUntilThePageComes) {
   foundation::setLogSink([](foundation::LogLevel, const std::string&) {});
   auto page = F10View::create({0, 0, 320, 300});
@@ -143,6 +143,10 @@ TEST_F(F10PageLog, AFailedLoadIsToldUntilThePageComes) {
   advance(0.1);
   ASSERT_TRUE(web->isHidden());
   EXPECT_EQ(page->notice()->text(), F10View::kAwaitedText);
+  // Refused at once: asked again, not told yet.
+  page->webViewDidFailLoadWithError(*web, {ui::WebErrorCode::CannotConnectToHost, "refused"});
+  EXPECT_EQ(page->notice()->text(), F10View::kAwaitedText);
+  advance(F10View::kFailureToldAfter);
   struct Case {
     int code;
     bool told;
@@ -163,8 +167,10 @@ TEST_F(F10PageLog, AFailedLoadIsToldUntilThePageComes) {
         << c.code;
   }
   // Another security: its page is awaited, not failed.
+  page->webViewDidFinishLoad(*web);
   page->RequestF10("f10://page/000001");
   EXPECT_EQ(page->notice()->text(), F10View::kAwaitedText);
+  advance(F10View::kFailureToldAfter);
   page->webViewDidFailLoadWithError(*web, {ui::WebErrorCode::TimedOut, "timed out"});
   EXPECT_TRUE(page->loadFailed());
   page->webViewDidFinishLoad(*web);
