@@ -15,6 +15,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
@@ -22,7 +23,6 @@
 #include "shell/Extend.h"
 #include "watchlist/SearchSupport.h"
 #include "widgets/CustomKeyboardView.h"
-#include "platform/ui/Label.h"
 #include "widgets/RenewingRequest.h"
 
 class SearchStocksDelegate {

@@ -668,7 +668,7 @@ TEST_F(InfoPagesTest, AnEmptyPageSaysItsLoadFailedUntilTheAnswerComes) {
   struct Step {
     const char* name;
     uint8_t child;
-    bool error;    // an error answer, else no answer within the time-out
+    bool error;  // an error answer, else no answer within the time-out
   };
   for (const Step& step : {Step{"sections, error", 85, true}, Step{"sections, none", 85, false},
                            Step{"titles, error", 86, true}, Step{"titles, none", 86, false}}) {

@@ -379,10 +379,12 @@ TEST_F(RadarIntegration, AListHeldBeyondTheTimeOutIsToldAsFailed) {
   EXPECT_TRUE(LabelShown(radar));
   EXPECT_EQ(LabelText(radar), "信息加载失败，稍后自动重新加载");
   // Asked again and held again: the failure stands.
-  pump([&] {
-    advance(0.5);
-    return false;
-  }, 0.5);
+  pump(
+      [&] {
+        advance(0.5);
+        return false;
+      },
+      0.5);
   EXPECT_EQ(LabelText(radar), "信息加载失败，稍后自动重新加载");
 
   server->clearFaults();

@@ -151,10 +151,10 @@ TEST_F(F10PageLog, AFailedLoadIsToldUntilThePageComes) {
     int code;
     bool told;
   };
-  for (const Case& c : {Case{ui::WebErrorCode::Cancelled, false},
-                        Case{ui::WebErrorCode::TimedOut, true},
-                        Case{ui::WebErrorCode::CannotConnectToHost, true},
-                        Case{ui::WebErrorCode::NetworkConnectionLost, true}}) {
+  for (const Case& c :
+       {Case{ui::WebErrorCode::Cancelled, false}, Case{ui::WebErrorCode::TimedOut, true},
+        Case{ui::WebErrorCode::CannotConnectToHost, true},
+        Case{ui::WebErrorCode::NetworkConnectionLost, true}}) {
     page->webViewDidFailLoadWithError(*web, {c.code, "failed"});
     EXPECT_EQ(page->notice()->text(), c.told ? F10View::kFailedText : F10View::kAwaitedText)
         << c.code;
