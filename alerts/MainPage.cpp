@@ -109,6 +109,17 @@ void MainPage::viewDidLoad() {
   _tableView->setBackgroundColor(gfx::Color::clear());
   _tableView->setSeparatorColor(gfx::Color::clear());
   view()->addSubview(_tableView);
+  failureNotice_ = ui::Label::create(gfx::Rect(20, 76, 280, 44));
+  failureNotice_->setBackgroundColor(gfx::Color::clear());
+  failureNotice_->setTextColor(gfx::Color::white());
+  failureNotice_->setFont(gfx::Font::systemFont(15));
+  failureNotice_->setTextAlignment(gfx::TextAlignment::Center);
+  failureNotice_->setNumberOfLines(2);
+  failureNotice_->setText(kFailedText);
+  failureNotice_->setHidden(true);
+  view()->addSubview(failureNotice_);
+  sectionsLive_.setOnLapse(ui::WhileAlive(this, &MainPage::showLoadState));
+  titlesLive_.setOnLapse(ui::WhileAlive(this, &MainPage::showLoadState));
   _bNeedRequest = true;
   DeclareStaleCheck(*view(), "information sections", weakAs<MainPage>(), &MainPage::sectionsLive_);
   DeclareStaleCheck(*view(), "information titles", weakAs<MainPage>(), &MainPage::titlesLive_);
@@ -170,6 +181,14 @@ void MainPage::requestInfoTitle(int partId, const std::string& additional) {
   // A section chosen anew starts its asking afresh, not at the back-off of the one before.
   titlesLive_.reset();
   sendInfoTitle();
+  showLoadState();
+}
+
+void MainPage::showLoadState() {
+  if (!failureNotice_) return;
+  const bool failed = (sectionsLive_.lapsed() && _infoList.empty()) ||
+                      (titlesLive_.lapsed() && _rowRecords.empty());
+  failureNotice_->setHidden(!failed);
 }
 
 void MainPage::sendInfoTitle() {
@@ -200,6 +219,7 @@ void MainPage::recvmsg(const foundation::Notification& notification) {
     sectionsLive_.answered(code);
     _infoList = ReadInfoSections(reply.body, reply.bodyLen);
     layoutNewsTitleScrollViews();
+    showLoadState();
   } else if (reply.header.ChildType == QuoteChild::kInfoTitle && *slot == 1) {
     if (reply.header.isError()) {
       titlesLive_.failed();
@@ -215,6 +235,7 @@ void MainPage::recvmsg(const foundation::Notification& notification) {
     }
     orderRows();
     if (_tableView) _tableView->reloadData();
+    showLoadState();
   }
 }
 

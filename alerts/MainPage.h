@@ -56,6 +56,9 @@ class MainPage : public ui::ViewController,
   static constexpr uint8_t kPageId = 22;
   static constexpr const char* kNotificationName = "MainPage";
   static constexpr const char* kCellIdentifier = "info-cell-identifier";
+  // Shown over the empty list while its sections or titles failed to come; they are asked again
+  // by themselves meanwhile.
+  static constexpr const char* kFailedText = "资讯加载失败，稍后自动重新加载";
 
   MainPage() = default;
 
@@ -101,6 +104,7 @@ class MainPage : public ui::ViewController,
   bool holdsSections() const { return sectionsLive_.current(); }
   bool holdsTitles() const { return titlesLive_.current(); }
   MenuBarView* menuBarView() const { return _menuBarView.get(); }
+  ui::Label* failureNotice() const { return failureNotice_.get(); }
   ui::TableView* tableView() const { return _tableView.get(); }
 
   // ui::ViewController
@@ -130,6 +134,9 @@ class MainPage : public ui::ViewController,
   std::string _selAdditional;
   // Sends the titles request of the selected section (what is shown stays).
   void sendInfoTitle();
+  // The failure notice stands while a failed request left the page without what it asked.
+  void showLoadState();
+  std::shared_ptr<ui::Label> failureNotice_;
   std::vector<InfoSection> _infoList;
   MDBF _infoTitle;
   // The records of _infoTitle in the order the rows show them: newest first.

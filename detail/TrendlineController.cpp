@@ -160,6 +160,7 @@ void TrendlineController::switchSecurity(const char* code, uint8_t market, uint8
     radar->SetRadarTitle(nullptr, 0);
     radar->updateNoItemsLabel(kRadarAwaitedText);
   }
+  radarAwaited_ = true;
   radarFor_.clear();
   SetMenuToolBar(IsSelWhichTab);
   onDrawHQ(cachedQuote(), kQuoteFlagNewStock);
@@ -674,6 +675,7 @@ void TrendlineController::viewDidLoad() {
       custom->setCustomDelegate(self);
   }
   initNotification();
+  pageRequest_.setOnLapse(ui::WhileAlive(this, &TrendlineController::roundLapsed));
   SetMenuToolBar(IsSelWhichTab);
   // The menu marks the page on screen: the runner and the monkey ask after each step.
   std::weak_ptr<TrendlineController> weak =

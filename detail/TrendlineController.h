@@ -258,6 +258,10 @@ class TrendlineController : public ui::ViewController,
     noteRoundBegun();
   }
   void noteRoundBegun();
+  // The page's round failed: a 信息 page still waiting for its first list says so.
+  void roundLapsed();
+  // The 信息 page shows its waiting text (no list and no answer yet for the security shown).
+  bool radarAwaited_ = true;
   // The latest round was asked while the quote connection was down: it waits in the send queue
   // and goes out with the turn that connects again.
   bool roundWhileDropped_ = false;

@@ -47,6 +47,8 @@ inline int32_t QuoteDate(const tagLocalStockData& quote) {
 
 // The radar page's empty-list texts: while the shown security's list is asked, and once answered.
 inline constexpr char kRadarAwaitedText[] = "信息更新中...";
+// The list has not come within the time-out (a stalled or absent server); it is asked again.
+inline constexpr char kRadarFailedText[] = "信息加载失败，稍后自动重新加载";
 inline constexpr char kRadarEmptyText[] = "没有相关信息";
 
 inline const char* const kPageTitles[6] = {"走势", "K线", "主力", "F10", "信息", "十档"};

@@ -101,6 +101,13 @@ void TrendlineController::renewalFailed(uint16_t code) {
   if (pageRequest_.takes(code)) pageRequest_.failed();
 }
 
+void TrendlineController::roundLapsed() {
+  if (IsSelWhichTab != kPageRadar || IsLandscapeKline || !radarAwaited_ || !radarFor_.empty())
+    return;
+  if (RadarListRole* radar = RadarRoleOf(pageView(kTagRadarPage)))
+    radar->updateNoItemsLabel(kRadarFailedText);
+}
+
 void TrendlineController::renewalAnswered(uint16_t code, bool shown) {
   if (!pageRequest_.takes(code)) return;
   if (shown) {
@@ -452,6 +459,7 @@ void TrendlineController::handleRadar(const ReceiveRecordView& reply) {
         radar->SetRadarTitle(nullptr, 0);
         radar->updateNoItemsLabel(kRadarEmptyText);
       }
+      radarAwaited_ = false;
       radarFor_.clear();
       indicatorOff();
     }
@@ -462,6 +470,7 @@ void TrendlineController::handleRadar(const ReceiveRecordView& reply) {
   if (!reply.header.isPush()) pageRequest_.answered(reply.requestCode());
   if (!radar) return;
   radar->updateNoItemsLabel(kRadarEmptyText);
+  radarAwaited_ = false;
   radarFor_ = StockCode;
   if (radarRecord_) {
     radar->SetRadarTitle(*radarRecord_);

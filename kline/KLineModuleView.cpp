@@ -501,6 +501,11 @@ void KLineModuleView::forgetBars() {
   // Their scales go with them: the axes read "----" until bars come.
   fMaxValue = fMinValue = 0;
   fMaxVolume = 0;
+  // So too the indicator pane's axis: its values were the old bars' (a pane draws none without
+  // bars, so nothing would set them again before the new ones come).
+  fMaxTechValue = fMidTechValue = 0;
+  paneAxisTop_ = paneAxisMid_ = 0;
+  paneAxisVolume_ = false;
   refreshMAArgumentText();  // the averages' labels read "MA5" with no value again
   // Nothing of the bars that went stays on the chart waiting for the next ones: no dates, no
   // volume or indicator figures.
@@ -867,6 +872,8 @@ void KLineModuleView::DrawScaleValue(gfx::Context& ctx) {
     text(FormatVolumeString(m_stockdata.market, vmath::ClampToInt64(fMaxVolume), m_stockdata.unit,
                             6),
          top, white);
+  } else if (KDataArray.empty()) {
+    // No bars: the indicator pane is empty and its axis reads nothing.
   } else if (paneAxisVolume_ && iIndexType == kIndexCCL) {
     text(FormatVolumeString(m_stockdata.market, paneAxisMid_, m_stockdata.unit, 6), middle, white);
     text(FormatVolumeString(m_stockdata.market, paneAxisTop_, m_stockdata.unit, 6), top, white);

@@ -35,7 +35,7 @@ void F10View::build() {
   notice_ = ui::Label::create();
   notice_->setBackgroundColor(gfx::Color::black());
   notice_->setTextColor(gfx::Color::rgb255(255, 255, 0));
-  notice_->setText("F10更新中...");
+  notice_->setText(kAwaitedText);
   addSubview(notice_);
 
   auto web = ui::WebView::create(bounds());
@@ -72,8 +72,20 @@ void F10View::setBounds(const gfx::Rect& bounds) {
 // The pager may make the page by name and size it afterwards.
 void F10View::layoutPage() {
   const gfx::Rect b = bounds();
-  if (notice_) notice_->setFrame({b.width() / 3, b.height() / 4, b.width() / 3, 40});
+  // The failure's longer text takes the page's width, on two lines where it needs them.
+  if (notice_)
+    notice_->setFrame(loadFailed_ ? gfx::Rect{20, b.height() / 4, b.width() - 40, 44}
+                                  : gfx::Rect{b.width() / 3, b.height() / 4, b.width() / 3, 40});
   if (auto* web = webView()) web->setFrame(b);
+}
+
+void F10View::setLoadFailed(bool failed) {
+  if (failed == loadFailed_ || !notice_) return;
+  loadFailed_ = failed;
+  notice_->setText(failed ? kFailedText : kAwaitedText);
+  notice_->setNumberOfLines(failed ? 2 : 1);
+  notice_->setTextAlignment(failed ? gfx::TextAlignment::Center : gfx::TextAlignment::Left);
+  layoutPage();
 }
 
 void F10View::RequestF10(const std::string& address) {
@@ -88,6 +100,8 @@ void F10View::RequestF10(const std::string& address) {
     if (showsAskedPage() || askedSince_ <= 0) askedSince_ = foundation::Clock::now();
     loadedAddress_.clear();
     retryDelay_ = 0;
+    // Another security's page waits for its own load: the failure told was the old one's.
+    setLoadFailed(false);
     // Another security's page: the old one's text goes at once, the notice stands meanwhile.
     if (!address_.empty()) web->setHidden(true);
   }
@@ -120,6 +134,7 @@ void F10View::webViewDidStartLoad(ui::WebView& web) {
 void F10View::webViewDidFinishLoad(ui::WebView& web) {
   retryDelay_ = 0;
   loadedAddress_ = address_;
+  setLoadFailed(false);
   web.setHidden(false);
   ui::Application::shared().setNetworkActivityIndicatorVisible(false);
 }
@@ -139,8 +154,9 @@ void F10View::webViewDidFailLoadWithError(ui::WebView& web, const ui::WebError& 
     askedSince_ = 0;
   } else if (error.code != ui::WebErrorCode::Cancelled && error.code != ui::WebErrorCode::BadURL &&
              error.code != ui::WebErrorCode::UnsupportedURL) {
-    // The server away, a time-out, a cut connection: the page asks again until it is back, so
-    // that neither the notice nor another security's page stays once it answers.
+    // The server away, a time-out, a cut connection: the page says so and asks again until it is
+    // back, so that neither the notice nor another security's page stays once it answers.
+    if (foundation::Clock::now() - askedSince_ >= kFailureToldAfter) setLoadFailed(true);
     scheduleRetry(address_);
   }
   // A cancelled load was replaced by a newer one, which owns the indicator now.

@@ -30,6 +30,12 @@ class F10View : public ui::View, public F10PageRole, public ui::WebViewDelegate 
   void loadAddress(const std::string& address) override { RequestF10(address); }
 
   ui::Label* notice() const { return notice_.get(); }
+  // The notice while the page waits for its first load, and once a load failed (the page asks
+  // again by itself meanwhile).
+  static constexpr const char* kAwaitedText = "F10更新中...";
+  static constexpr const char* kFailedText = "F10加载失败，稍后自动重新加载";
+  // A load of the page's address failed and none has come in since.
+  bool loadFailed() const { return loadFailed_; }
   // The address asked again after a failed load (empty: none waits), and in how many seconds.
   const std::string& retryAddress() const { return retryAddress_; }
   double retryDelay() const { return retryDelay_; }
@@ -40,6 +46,9 @@ class F10View : public ui::View, public F10PageRole, public ui::WebViewDelegate 
   // to the longest, so that the page is back within seconds of its server.
   static constexpr double kRetryShortest = 1;
   static constexpr double kRetryLongest = 4;
+  // A failure is told once the page has waited this long for its address: a load refused at
+  // once and asked again a second later is no failure to tell yet.
+  static constexpr double kFailureToldAfter = 6;
   // Null once a host-not-found failure removed it.
   ui::WebView* webView() const;
 
@@ -53,12 +62,14 @@ class F10View : public ui::View, public F10PageRole, public ui::WebViewDelegate 
   void layoutPage();
 
   void scheduleRetry(const std::string& address);
+  void setLoadFailed(bool failed);
 
   std::shared_ptr<ui::Label> notice_;
   std::string address_;  // the page's last address asked
   std::string loadedAddress_;
   double askedSince_ = 0;  // when the page last lost the page of its address (Clock::now)
   int retries_ = 0;
+  bool loadFailed_ = false;
   std::string retryAddress_;
   double retryDelay_ = 0;
   std::shared_ptr<foundation::Timer> retryTimer_;

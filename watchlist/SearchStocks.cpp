@@ -80,6 +80,15 @@ void SearchStocks::viewDidLoad() {
   tableView_->setDelegate(sharedAs<ui::TableViewDelegate>());
   view()->addSubview(tableView_);
 
+  notice_ = ui::Label::create(gfx::Rect(20, 100, 280, 30));
+  notice_->setBackgroundColor(gfx::Color::clear());
+  notice_->setTextColor(gfx::Color::white());
+  notice_->setFont(gfx::Font::systemFont(15));
+  notice_->setTextAlignment(gfx::TextAlignment::Center);
+  notice_->setHidden(true);
+  view()->addSubview(notice_);
+  search_.setOnLapse(ui::WhileAlive(this, &SearchStocks::showSearchState));
+
   codeEdit_ = ui::TextField::create(gfx::Rect(2, 48, 316, 36));
   codeEdit_->setBorderStyle(ui::TextBorderStyle::RoundedRect);
   codeEdit_->setBackgroundColor(gfx::Color::white());
@@ -173,6 +182,7 @@ void SearchStocks::searchCodeTextDidChange(const std::string& text) {
     listedFor_.reset();
     StockList_ = GetSearchHistory().GetArray();
     reload();
+    showSearchState();
   }
 }
 
@@ -253,6 +263,14 @@ void SearchStocks::RequestData(const std::string& key) {
     return;
   }
   searchCode_ = code;
+  // The rows of another text (or the history) go: until its answer the list shows nothing but
+  // that the field's text is being looked for.
+  if (listedFor_ != key) {
+    StockList_.clear();
+    listedFor_.reset();
+    reload();
+  }
+  showSearchState();
   GetCoreSocket(CoreConnection::Quote).PutSendData(packet, length);
   foundation::NotificationCenter::defaultCenter().post(
       "Center_SendQueue", this, foundation::Dictionary{{"Model_ID", "SearchStocks"}});
@@ -268,6 +286,14 @@ void SearchStocks::askAgain() {
 void SearchStocks::dropSearch() {
   search_.reset();
   searchCode_ = 0;
+  showSearchState();
+}
+
+void SearchStocks::showSearchState() {
+  if (!notice_) return;
+  const bool waits = StockList_.empty() && search_.active() && !search_.current();
+  notice_->setText(search_.lapsed() ? kSearchFailedText : kSearchAwaitedText);
+  notice_->setHidden(!waits);
 }
 
 void SearchStocks::recvmsg(const foundation::Notification& notification) {
@@ -300,6 +326,7 @@ void SearchStocks::recvmsg(const foundation::Notification& notification) {
     listedFor_ = search_.item();
   }
   reload();
+  showSearchState();
 }
 
 std::string SearchStocks::listedAnswerFailure() const {

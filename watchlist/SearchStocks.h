@@ -15,6 +15,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
@@ -63,6 +64,11 @@ class SearchStocks : public ui::ViewController,
   const std::vector<SearchRow>& StockList() const { return StockList_; }
   int selIndex() const { return iSelIndex; }
   bool isSearchPending() const { return m_searchTimer != nullptr; }
+  // Over the list while a search of the field's text has not been answered: it waits, or it
+  // failed and is asked again meanwhile. Hidden otherwise.
+  static constexpr const char* kSearchAwaitedText = "查询中...";
+  static constexpr const char* kSearchFailedText = "查询失败，稍后自动重新查询";
+  ui::Label* searchNotice() const { return notice_.get(); }
   // The request code of the search under way (0 when none is).
   uint16_t searchCode() const { return searchCode_; }
 
@@ -123,6 +129,9 @@ class SearchStocks : public ui::ViewController,
   void dropSearch();
   // Empty while the rows listed answer the field's text (or one about to be asked); else why not.
   std::string listedAnswerFailure() const;
+  // Shows or hides the notice by the search under way and the rows listed.
+  void showSearchState();
+  std::shared_ptr<ui::Label> notice_;
 
   std::weak_ptr<SearchStocksDelegate> delegate_;
   std::shared_ptr<ui::NavigationBar> titleBar_;

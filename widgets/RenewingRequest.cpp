@@ -31,6 +31,10 @@ void RenewingRequest::setAsk(std::function<void()> ask) {
   state_->ask = std::move(ask);
 }
 
+void RenewingRequest::setOnLapse(std::function<void()> lapse) {
+  state_->lapse = std::move(lapse);
+}
+
 void RenewingRequest::cancelTimer(State& s) {
   if (s.timer) s.timer->invalidate();
   s.timer.reset();
@@ -91,6 +95,7 @@ void RenewingRequest::answered(uint16_t code) {
   if (!s.waiting.empty() || s.current) return;
   cancelTimer(s);
   s.current = true;
+  s.lapsed = false;
   s.retry = 0;
 }
 
@@ -100,6 +105,7 @@ void RenewingRequest::answered() {
   if (s.current) return;
   cancelTimer(s);
   s.current = true;
+  s.lapsed = false;
   s.retry = 0;
 }
 
@@ -107,7 +113,7 @@ void RenewingRequest::failed() {
   State& s = *state_;
   if (!s.active) return;
   s.current = false;
-  scheduleAgain(state_);
+  lapse(state_);
 }
 
 void RenewingRequest::sentNow() {
@@ -132,6 +138,7 @@ void RenewingRequest::reset() {
   s.waiting.clear();
   s.current = false;
   s.active = false;
+  s.lapsed = false;
   s.retry = 0;
   s.notCurrentSince = foundation::Clock::now();
 }
@@ -143,8 +150,15 @@ void RenewingRequest::armTimeOut(const std::shared_ptr<State>& state) {
     if (!s || s->current || !s->active) return;
     foundation::logInfo("request %u: no answer in %.0f s, asking again",
                         s->codes.empty() ? 0u : s->codes.front(), s->timing.timeout);
-    scheduleAgain(s);
+    lapse(s);
   });
+}
+
+void RenewingRequest::lapse(const std::shared_ptr<State>& state) {
+  state->lapsed = true;
+  scheduleAgain(state);
+  // Copied: the screen may set another while it is told.
+  if (auto tell = state->lapse) tell();
 }
 
 void RenewingRequest::scheduleAgain(const std::shared_ptr<State>& state) {

@@ -56,6 +56,10 @@ class RenewingRequest {
   // How the screen asks again (its request function, which calls begin and send).
   void setAsk(std::function<void()> ask);
   void setTiming(Timing timing) { state_->timing = timing; }
+  // Told each time a round fails (an error answer, no answer within the time-out), just before
+  // the screen asks again: a page that holds nothing to show says its load failed rather than
+  // waiting in silence. Not told while the screen is stopped.
+  void setOnLapse(std::function<void()> lapse);
 
   // --- One round ---
   // A new round: the codes of earlier rounds are no longer taken (those still queued for a
@@ -101,6 +105,8 @@ class RenewingRequest {
   bool current() const { return state_->current; }
   // That part of the latest round has not been answered yet.
   bool awaits(uint16_t code) const;
+  // A round failed since the screen last held a current answer (it says so until one comes).
+  bool lapsed() const { return state_->lapsed; }
   // A round is under way, or a failed one waits to ask again.
   bool active() const { return state_->active; }
   // Times the screen asked again by itself (after failures and time-outs).
@@ -112,6 +118,7 @@ class RenewingRequest {
   struct State {
     Timing timing;
     std::function<void()> ask;
+    std::function<void()> lapse;
     std::string item;                // what the latest round asks about
     std::vector<uint16_t> codes;     // the parts of the latest round
     std::vector<uint16_t> waiting;   // those not answered yet
@@ -120,10 +127,13 @@ class RenewingRequest {
     double notCurrentSince = 0;
     bool current = false;
     bool active = false;
+    bool lapsed = false;
     int renewals = 0;
   };
   static void armTimeOut(const std::shared_ptr<State>& s);
   static void scheduleAgain(const std::shared_ptr<State>& s);
+  // The round failed: asks again after the back-off and tells the screen.
+  static void lapse(const std::shared_ptr<State>& s);
   static void cancelTimer(State& s);
 
   std::shared_ptr<State> state_ = std::make_shared<State>();

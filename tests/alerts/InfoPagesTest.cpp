@@ -659,3 +659,48 @@ TEST_F(InfoPagesTest, SectionsAndTitlesAreAskedAgainUntilTheyCome) {
 }
 
 }  // namespace
+
+namespace {
+
+// A page left without its sections or its titles by a failure (an error answer, or none within
+// the time-out) says so over the empty list while it asks again; the notice goes with the answer.
+TEST_F(InfoPagesTest, AnEmptyPageSaysItsLoadFailedUntilTheAnswerComes) {
+  struct Step {
+    const char* name;
+    uint8_t child;
+    bool error;  // an error answer, else no answer within the time-out
+  };
+  for (const Step& step : {Step{"sections, error", 85, true}, Step{"sections, none", 85, false},
+                           Step{"titles, error", 86, true}, Step{"titles, none", 86, false}}) {
+    OpenHome();
+    ASSERT_NE(home->failureNotice(), nullptr);
+    if (step.child == 86)
+      Reply("MainPage", 85, home->awaitedCode(0), SectionTable({{7, "要闻", "sec7"}}));
+    EXPECT_TRUE(home->failureNotice()->isHidden()) << step.name;
+    const int slot = step.child == 85 ? 0 : 1;
+    if (step.error) {
+      Reply("MainPage", step.child, home->awaitedCode(slot), Bytes{}, true);
+    } else {
+      settle(RenewTiming{}.timeout + 0.1);
+    }
+    EXPECT_FALSE(home->failureNotice()->isHidden()) << step.name;
+    EXPECT_EQ(home->failureNotice()->text(), MainPage::kFailedText) << step.name;
+    // Asked again, still nothing: the notice stands.
+    settle(1);
+    EXPECT_FALSE(home->failureNotice()->isHidden()) << step.name;
+    if (step.child == 85) {
+      Reply("MainPage", 85, home->awaitedCode(0), SectionTable({{7, "要闻", "sec7"}}));
+      EXPECT_EQ(MenuTitles(), (std::vector<std::string>{"要闻"})) << step.name;
+    } else {
+      Reply("MainPage", 86, home->awaitedCode(1), TitleTable(0, 2));
+      EXPECT_EQ(home->totalInfoRecord(), 2) << step.name;
+    }
+    EXPECT_TRUE(home->failureNotice()->isHidden()) << step.name;
+    navigation->view()->removeFromSuperview();
+    navigation.reset();
+    home.reset();
+    settle(0.1);
+  }
+}
+
+}  // namespace

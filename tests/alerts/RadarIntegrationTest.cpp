@@ -345,3 +345,55 @@ TEST_F(RadarIntegration, TheTextRequestCarriesASixtyFourBitIdIntact) {
 }
 
 }  // namespace
+
+namespace {
+
+// The server holds the list of the stock stepped to beyond the time-out: the 信息 page says its
+// load failed (not "信息更新中..." for good), keeps asking, and shows the stock's alerts once the
+// server answers.
+TEST_F(RadarIntegration, AListHeldBeyondTheTimeOutIsToldAsFailed) {
+  SelfStockController* screen = WatchList();
+  ASSERT_NE(screen, nullptr);
+  auto pager = std::dynamic_pointer_cast<TrendlineController>(screen->openDetail(0, true));
+  ASSERT_NE(pager, nullptr);
+  ASSERT_TRUE(pump([&] {
+    advance(0.05);
+    return screen->navigationController()->topViewController() == pager.get();
+  }));
+  auto* radar = dynamic_cast<RadarView*>(pager->pageView(kTagRadarPage));
+  ASSERT_NE(radar, nullptr);
+  pager->showSubPage(4);
+  ASSERT_TRUE(pump([&] {
+    advance(0.05);
+    return radar->totalInfoRecord() > 0;
+  }));
+  server->setFault(Role::Quote, testserver::RequestKind{kMainTypeQuote, QuoteChild::kRadarList},
+                   Fault::Hold);
+  pager->nextButton();
+  pump([] { return false; }, 0.2);
+  EXPECT_EQ(LabelText(radar), "信息更新中...");
+  ASSERT_TRUE(pump([&] {
+    advance(0.5);
+    return LabelText(radar) != "信息更新中...";
+  }));
+  EXPECT_TRUE(LabelShown(radar));
+  EXPECT_EQ(LabelText(radar), "信息加载失败，稍后自动重新加载");
+  // Asked again and held again: the failure stands.
+  pump(
+      [&] {
+        advance(0.5);
+        return false;
+      },
+      0.5);
+  EXPECT_EQ(LabelText(radar), "信息加载失败，稍后自动重新加载");
+
+  server->clearFaults();
+  server->releaseHeld(Role::Quote);
+  ASSERT_TRUE(pump([&] {
+    advance(0.5);
+    return radar->totalInfoRecord() > 0;
+  }));
+  EXPECT_FALSE(LabelShown(radar));
+}
+
+}  // namespace

@@ -125,3 +125,59 @@ TEST_F(F10PageLog, APageThatStoppedAskingIsStaleOnceTheServerAnswers) {
 }
 
 }  // namespace
+
+namespace {
+
+// A load that failed in a way the page asks again after says so on the page once the page has
+// waited a while (the page shown before, another security's, is gone already); the notice waits
+// again for another security's page and goes under the page once it has loaded.
+TEST_F(F10PageLog, AFailedLoadIsToldUntilThePageComes) {
+  foundation::setLogSink([](foundation::LogLevel, const std::string&) {});
+  auto page = F10View::create({0, 0, 320, 300});
+  window->addSubview(page);
+  ui::WebView* web = page->webView();
+  ASSERT_NE(web, nullptr);
+  page->RequestF10("f10://page/600000");
+  page->webViewDidFinishLoad(*web);
+  page->RequestF10("f10://page/600036");
+  advance(0.1);
+  ASSERT_TRUE(web->isHidden());
+  EXPECT_EQ(page->notice()->text(), F10View::kAwaitedText);
+  // Refused at once: asked again, not told yet.
+  page->webViewDidFailLoadWithError(*web, {ui::WebErrorCode::CannotConnectToHost, "refused"});
+  EXPECT_EQ(page->notice()->text(), F10View::kAwaitedText);
+  advance(F10View::kFailureToldAfter);
+  struct Case {
+    int code;
+    bool told;
+  };
+  for (const Case& c :
+       {Case{ui::WebErrorCode::Cancelled, false}, Case{ui::WebErrorCode::TimedOut, true},
+        Case{ui::WebErrorCode::CannotConnectToHost, true},
+        Case{ui::WebErrorCode::NetworkConnectionLost, true}}) {
+    page->webViewDidFailLoadWithError(*web, {c.code, "failed"});
+    EXPECT_EQ(page->notice()->text(), c.told ? F10View::kFailedText : F10View::kAwaitedText)
+        << c.code;
+    EXPECT_FALSE(page->notice()->isHidden()) << c.code;
+    // The whole text is seen, on the page.
+    EXPECT_LE(page->notice()->frame().maxX(), page->bounds().width()) << c.code;
+    advance(page->retryDelay() + 0.1);
+    // Asked again: the failure stands until the page comes.
+    EXPECT_EQ(page->notice()->text(), c.told ? F10View::kFailedText : F10View::kAwaitedText)
+        << c.code;
+  }
+  // Another security: its page is awaited, not failed.
+  page->webViewDidFinishLoad(*web);
+  page->RequestF10("f10://page/000001");
+  EXPECT_EQ(page->notice()->text(), F10View::kAwaitedText);
+  advance(F10View::kFailureToldAfter);
+  page->webViewDidFailLoadWithError(*web, {ui::WebErrorCode::TimedOut, "timed out"});
+  EXPECT_TRUE(page->loadFailed());
+  page->webViewDidFinishLoad(*web);
+  EXPECT_FALSE(page->loadFailed());
+  EXPECT_FALSE(web->isHidden());
+  EXPECT_EQ(page->notice()->text(), F10View::kAwaitedText);
+  foundation::setLogSink({});
+}
+
+}  // namespace

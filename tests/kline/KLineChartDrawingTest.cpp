@@ -197,6 +197,28 @@ TEST_F(KLineChartDrawing, AnotherSecurityLeavesNoBarOfTheOldOne) {
   for (int i = 0; i < 7; ++i) EXPECT_EQ(texts[static_cast<size_t>(i)], "----") << i;
 }
 
+// The same for the indicator pane's axis: each pane's top and middle values were the old
+// security's, read beside the new name until its bars came.
+TEST_F(KLineChartDrawing, AnotherSecurityLeavesNoIndicatorAxisOfTheOldOne) {
+  const int32_t params[3] = {6, 12, 24};
+  for (int16_t pane : {kIndexMACD, kIndexKDJ, kIndexRSI, kIndexBIAS, kIndexCCI}) {
+    chart->SetStockTechTypeDraw(pane, params, 3);
+    chart->SetDataInfo(MakeEmptyStockData(), 0);
+    Feed(*chart, Series(42), 1);
+    const auto before = Texts(*Draw());
+    char top[32];
+    std::snprintf(top, sizeof top, "%.2f", chart->fMaxTechValue);
+    ASSERT_NE(std::find(before.begin(), before.end(), top), before.end()) << pane;
+    tagLocalStockData other = MakeEmptyStockData();
+    other.market = 2;
+    SetRecordCode(other, "000002");
+    chart->SetDataInfo(other, 0);
+    const auto after = Texts(*Draw());
+    // Only the price axis' seven "----" are left.
+    EXPECT_EQ(after, std::vector<std::string>(7, "----")) << pane;
+  }
+}
+
 TEST_F(KLineChartDrawing, AveragesStartAtTheirNthBarAndBreakWhereTheyLeaveThePriceArea) {
   Feed(*chart, Series(42), 1);
   auto rec = Draw();

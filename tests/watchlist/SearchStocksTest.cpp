@@ -387,6 +387,44 @@ std::vector<uint8_t> HitBytes(uint8_t market, const char* code, uint8_t style) {
 }
 
 // A search under way for the text the field reads, whose answer the test posts itself.
+// The server stalls while the field's text changes: the rows of the text before go as its
+// search goes out, the list says it looks meanwhile, then that the search failed once no answer
+// came in time; the answer to the field's text lists its rows and the notice goes.
+TEST_F(WatchlistTest, AStalledSearchListsNoRowsOfAnotherText) {
+  LogIn();
+  auto screen = OpenSearch();
+  screen->codeEdit()->setText("600");
+  screen->searchBarSearchButtonClicked();
+  ASSERT_TRUE(pump([&] { return !screen->StockList().empty(); }));
+  ASSERT_TRUE(screen->searchNotice()->isHidden());
+  server->setFault(testserver::Role::Quote,
+                   testserver::RequestKind{kMainTypeQuote, QuoteChild::kSearchStock},
+                   testserver::Fault::Hold);
+  const uint64_t before = server->requestCount();
+  Type(*screen, {"0"});
+  EXPECT_EQ(screen->codeEdit()->text(), "6000");
+  advance(kSearchDelay + 0.05);
+  ASSERT_TRUE(pump([&] { return server->requestCount() > before; }));
+  EXPECT_TRUE(screen->StockList().empty());
+  EXPECT_FALSE(screen->searchNotice()->isHidden());
+  EXPECT_EQ(screen->searchNotice()->text(), SearchStocks::kSearchAwaitedText);
+  advance(RenewTiming{}.timeout + 0.1);
+  EXPECT_EQ(screen->searchNotice()->text(), SearchStocks::kSearchFailedText);
+  EXPECT_FALSE(screen->searchNotice()->isHidden());
+  EXPECT_TRUE(screen->StockList().empty());
+
+  server->clearFaults();
+  server->releaseHeld(testserver::Role::Quote);
+  ASSERT_TRUE(pump([&] {
+    advance(0.5);
+    return !screen->StockList().empty();
+  }));
+  for (const auto& row : screen->StockList()) EXPECT_EQ(row.StockCode.rfind("6000", 0), 0u);
+  EXPECT_TRUE(screen->searchNotice()->isHidden());
+  screen->SettingCancel();
+  advance(1);
+}
+
 uint16_t AskFor(SearchStocks& screen, const std::string& text) {
   screen.codeEdit()->setText(text);
   screen.RequestData(text);

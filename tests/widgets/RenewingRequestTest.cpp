@@ -171,3 +171,44 @@ TEST_F(RenewingRequestTest, AnAnswerIsTakenOnlyForTheItemItsRoundAskedAbout) {
 }
 
 }  // namespace
+
+namespace {
+
+// A round that failed (an error answer or none in time) is told to the screen before it asks
+// again, and the screen counts as lapsed until an answer comes; a stopped screen is told nothing.
+TEST_F(RenewingRequestTest, AFailedRoundIsToldUntilAnAnswerComes) {
+  struct Case {
+    const char* name;
+    bool byError;  // an error answer, else no answer within the time-out
+  };
+  for (const Case& c : {Case{"error answer", true}, Case{"no answer", false}}) {
+    AskingScreen screen;
+    int told = 0;
+    screen.live.setOnLapse([&] {
+      ++told;
+      EXPECT_TRUE(screen.live.lapsed()) << c.name;
+    });
+    screen.ask();
+    EXPECT_FALSE(screen.live.lapsed()) << c.name;
+    if (c.byError) screen.live.failed();
+    advance(c.byError ? 0.1 : 6.1);
+    EXPECT_EQ(told, 1) << c.name;
+    // Asking again keeps it lapsed: the screen still holds no answer.
+    advance(0.5);
+    ASSERT_EQ(screen.rounds.size(), 2u) << c.name;
+    EXPECT_TRUE(screen.live.lapsed()) << c.name;
+    advance(6.1);
+    EXPECT_EQ(told, 2) << c.name;
+    screen.live.answered();
+    EXPECT_FALSE(screen.live.lapsed()) << c.name;
+    // Out of sight: neither a failure nor a time-out is told.
+    screen.ask();
+    screen.live.stop();
+    screen.live.failed();
+    advance(20);
+    EXPECT_EQ(told, 2) << c.name;
+    EXPECT_FALSE(screen.live.lapsed()) << c.name;
+  }
+}
+
+}  // namespace
