@@ -1300,7 +1300,8 @@ void TrendlineController::followDevice(bool held) {
       // A pager covered by another screen (and not by its own landscape one) has nothing to
       // turn back from: the ticker is that screen's to show or hide.
       if (!IsShow && !IsLandscapeKline) return;
-      if (IsSelWhichTab != kPageTrend && IsSelWhichTab != kPageKLine) {
+      // The turned chart leaves whatever page the pager under it has come to.
+      if (IsSelWhichTab != kPageTrend && IsSelWhichTab != kPageKLine && !IsLandscapeKline) {
         if (app) app->showBottomHurricaneLamp();
         return;
       }

@@ -123,6 +123,14 @@ TEST_F(NestedPager, AChartTurnedAwayByAnotherIsShownAnewWhileTheDeviceLiesSidewa
   advance(1);
   EXPECT_TRUE(pager->isLandscape());
   EXPECT_NE(pager->presentedViewController(), nullptr);
+  // The pager under the turned chart come to another page (a user's switch put it there): upright
+  // again, the chart still leaves.
+  pager->changeUIToSubPage(kPageF10);
+  advance(0.1);
+  ui::Device::current().setOrientation(ui::DeviceOrientation::Portrait);
+  advance(1);
+  EXPECT_FALSE(pager->isLandscape());
+  EXPECT_EQ(pager->presentedViewController(), nullptr);
 }
 
 TEST_F(NestedPager, AScreenAppearingUnderTheTurnedChartLeavesTheTickerHidden) {
