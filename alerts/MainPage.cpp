@@ -22,6 +22,7 @@
 #include "platform/ui/WhileAlive.h"
 #include "shell/ScreenRoles.h"
 #include "shell/VerdanAppDelegate.h"
+#include "widgets/LoadFailureNotice.h"
 #include "widgets/ScreenParts.h"
 #include "widgets/StaleCheck.h"
 #include "widgets/TableCell.h"
@@ -109,14 +110,7 @@ void MainPage::viewDidLoad() {
   _tableView->setBackgroundColor(gfx::Color::clear());
   _tableView->setSeparatorColor(gfx::Color::clear());
   view()->addSubview(_tableView);
-  failureNotice_ = ui::Label::create(gfx::Rect(20, 76, 280, 44));
-  failureNotice_->setBackgroundColor(gfx::Color::clear());
-  failureNotice_->setTextColor(gfx::Color::white());
-  failureNotice_->setFont(gfx::Font::systemFont(15));
-  failureNotice_->setTextAlignment(gfx::TextAlignment::Center);
-  failureNotice_->setNumberOfLines(2);
-  failureNotice_->setText(kFailedText);
-  failureNotice_->setHidden(true);
+  failureNotice_ = MakeLoadFailureNotice(gfx::Rect(20, 76, 280, 44), kFailedText);
   view()->addSubview(failureNotice_);
   sectionsLive_.setOnLapse(ui::WhileAlive(this, &MainPage::showLoadState));
   titlesLive_.setOnLapse(ui::WhileAlive(this, &MainPage::showLoadState));

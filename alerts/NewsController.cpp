@@ -15,6 +15,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/WhileAlive.h"
+#include "widgets/LoadFailureNotice.h"
 
 std::string NewsController::NewsPageAddress() {
   CDataIP* servers = GetServerList(kServerListInfo);
@@ -53,14 +54,7 @@ void NewsController::viewDidLoad() {
   address_ = address;
   web->loadRequest(address);
 
-  notice_ = ui::Label::create(gfx::Rect(20, 40, 280, 44));
-  notice_->setBackgroundColor(gfx::Color::clear());
-  notice_->setTextColor(gfx::Color::white());
-  notice_->setFont(gfx::Font::systemFont(15));
-  notice_->setTextAlignment(gfx::TextAlignment::Center);
-  notice_->setNumberOfLines(2);
-  notice_->setText(kFailedText);
-  notice_->setHidden(true);
+  notice_ = MakeLoadFailureNotice(gfx::Rect(20, 40, 280, 44), kFailedText);
   view()->addSubview(notice_);
 
   backButton_ = ui::Button::create(gfx::Rect(0, view()->frame().height() - 100, 50, 50));

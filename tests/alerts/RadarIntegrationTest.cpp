@@ -100,6 +100,25 @@ class RadarIntegration : public alerttest::ScreensClientTest {
     return label ? label->text() : "";
   }
 
+  // The watch list's first stock's detail pager on its 信息 page, its alerts shown.
+  void OpenFirstStocksRadar(std::shared_ptr<TrendlineController>& pager, RadarView*& radar) {
+    SelfStockController* screen = WatchList();
+    ASSERT_NE(screen, nullptr);
+    pager = std::dynamic_pointer_cast<TrendlineController>(screen->openDetail(0, true));
+    ASSERT_NE(pager, nullptr);
+    ASSERT_TRUE(pump([&] {
+      advance(0.05);
+      return screen->navigationController()->topViewController() == pager.get();
+    }));
+    radar = dynamic_cast<RadarView*>(pager->pageView(kTagRadarPage));
+    ASSERT_NE(radar, nullptr);
+    pager->showSubPage(4);
+    ASSERT_TRUE(pump([&] {
+      advance(0.05);
+      return radar->totalInfoRecord() > 0;
+    }));
+  }
+
   std::vector<RadarRow> wireRows;
   int errors = 0;
 };
@@ -255,21 +274,9 @@ TEST_F(RadarIntegration, DetailPagerInformationPageAndTwoTableBodies) {
 // stock left (under the new one's name) but waits, the late answer for the stock left is
 // dropped, and the new stock's own alerts come once the server answers.
 TEST_F(RadarIntegration, AStepShowsNoAlertsOfTheStockLeft) {
-  SelfStockController* screen = WatchList();
-  ASSERT_NE(screen, nullptr);
-  auto pager = std::dynamic_pointer_cast<TrendlineController>(screen->openDetail(0, true));
-  ASSERT_NE(pager, nullptr);
-  ASSERT_TRUE(pump([&] {
-    advance(0.05);
-    return screen->navigationController()->topViewController() == pager.get();
-  }));
-  auto* radar = dynamic_cast<RadarView*>(pager->pageView(kTagRadarPage));
-  ASSERT_NE(radar, nullptr);
-  pager->showSubPage(4);
-  ASSERT_TRUE(pump([&] {
-    advance(0.05);
-    return radar->totalInfoRecord() > 0;
-  }));
+  std::shared_ptr<TrendlineController> pager;
+  RadarView* radar = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenFirstStocksRadar(pager, radar));
   const std::string left = pager->nameLabel()->text();
   const std::string leftTitle = radar->currentInfoRecord(0)["title"].asString();
   ASSERT_EQ(leftTitle.rfind(left, 0), 0u) << leftTitle;
@@ -352,21 +359,9 @@ namespace {
 // load failed (not "信息更新中..." for good), keeps asking, and shows the stock's alerts once the
 // server answers.
 TEST_F(RadarIntegration, AListHeldBeyondTheTimeOutIsToldAsFailed) {
-  SelfStockController* screen = WatchList();
-  ASSERT_NE(screen, nullptr);
-  auto pager = std::dynamic_pointer_cast<TrendlineController>(screen->openDetail(0, true));
-  ASSERT_NE(pager, nullptr);
-  ASSERT_TRUE(pump([&] {
-    advance(0.05);
-    return screen->navigationController()->topViewController() == pager.get();
-  }));
-  auto* radar = dynamic_cast<RadarView*>(pager->pageView(kTagRadarPage));
-  ASSERT_NE(radar, nullptr);
-  pager->showSubPage(4);
-  ASSERT_TRUE(pump([&] {
-    advance(0.05);
-    return radar->totalInfoRecord() > 0;
-  }));
+  std::shared_ptr<TrendlineController> pager;
+  RadarView* radar = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenFirstStocksRadar(pager, radar));
   server->setFault(Role::Quote, testserver::RequestKind{kMainTypeQuote, QuoteChild::kRadarList},
                    Fault::Hold);
   pager->nextButton();
