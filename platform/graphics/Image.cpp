@@ -145,9 +145,13 @@ Image Image::fromFile(const std::string& path, double scale) {
 
 Image Image::named(std::string_view name) {
   if (name.empty()) return Image();
+  // Kept by the bundle it was read from: a name missing from one bundle may be in another.
+  std::string key = foundation::bundleDir();
+  key += '\n';
+  key += name;
   {
     std::lock_guard<std::mutex> lock(g_cacheMutex);
-    auto it = g_named.find(name);
+    auto it = g_named.find(key);
     if (it != g_named.end()) return it->second;
   }
   std::string file(name);
@@ -181,7 +185,7 @@ Image Image::named(std::string_view name) {
   }
   // Missing images are cached too, so a screen redrawing with a missing name logs once.
   std::lock_guard<std::mutex> lock(g_cacheMutex);
-  g_named.emplace(std::string(name), img);
+  g_named.emplace(std::move(key), img);
   return img;
 }
 

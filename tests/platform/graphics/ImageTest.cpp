@@ -69,6 +69,20 @@ TEST_F(ImageTest, NamedImagesLoadFromTheBundleWithNonAsciiNames) {
   EXPECT_TRUE(errors_.empty());
 }
 
+// A name missed in one bundle is still read from another one set later (a miss is kept only for
+// the bundle it was missed in).
+TEST_F(ImageTest, AMissInOneBundleIsNoMissInAnother) {
+  const std::string other = bundle_ + "-other";
+  std::filesystem::create_directories(other);
+  ASSERT_TRUE(Image::fromArgb(1, 1, {kRed}).writePng(other + "/dot.png"));
+  EXPECT_TRUE(Image::named("dot.png").isEmpty());
+  foundation::setBundleDir(other);
+  EXPECT_FALSE(Image::named("dot.png").isEmpty());
+  foundation::setBundleDir(bundle_);
+  EXPECT_TRUE(Image::named("dot.png").isEmpty());
+  std::filesystem::remove_all(other);
+}
+
 TEST_F(ImageTest, DoubleDensityFileServesThePlainName) {
   ASSERT_TRUE(
       Image::fromArgb(4, 2, std::vector<uint32_t>(8, kRed)).writePng(bundle_ + "/btn@2x.png"));
