@@ -25,6 +25,8 @@ if(ASAN OR FUZZ)
 endif()
 if(TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  # Code that must know it runs under the race detector asks this one name, with either compiler.
+  add_compile_definitions(VERDAN_TSAN)
   add_link_options(-fsanitize=thread)
 endif()
 # Coverage for the fuzzer: only the libraries (verdan_library) and the fuzz entry points carry

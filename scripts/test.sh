@@ -4,7 +4,7 @@
 #     program, the test programs and the fuzz targets, and runs every test program, the demo
 #     tour and a few monkey walks (scripts/monkey.sh) with it;
 #  2. a short smoke run of each fuzz target from that build, several at a time;
-#  3. a ThreadSanitizer build (GCC) of the threaded test programs, which compiles at low priority
+#  3. a ThreadSanitizer build (clang where there is one) of the threaded test programs, which compiles at low priority
 #     while steps 1 and 2 run their programs, then runs them.
 # Without clang the first build uses the default compiler and the fuzz targets are left out.
 #
@@ -59,16 +59,20 @@ run_shuffled() {
   done
   # shellcheck disable=SC2016
   printf '%s\n' "${ordered[@]}" | xargs -P "$((jobs * 2))" -I{} bash -c '
-    entry=$1; name=${entry%%=*}; path=${entry#*=}; began=$SECONDS
+    entry=$1 seed=$2 logs=$3 ticks=$4; name=${entry%%=*}; path=${entry#*=}; began=$SECONDS
     if [[ $name =~ \.([0-9]+)of([0-9]+)$ ]]; then
       export GTEST_SHARD_INDEX=$((BASH_REMATCH[1] - 1)) GTEST_TOTAL_SHARDS=${BASH_REMATCH[2]}
     fi
-    if (cd "$(dirname "$path")" && "$path" --gtest_shuffle --gtest_random_seed="$2" --gtest_brief=1) \
-        >"$3/$name.log" 2>&1; then
-      echo "$name: passed ($((SECONDS - began)) s)"
+    if (cd "$(dirname "$path")" && "$path" --gtest_shuffle --gtest_random_seed="$seed" --gtest_brief=1) \
+        >"$logs/$name.log" 2>&1; then
+      result=passed
     else
-      echo "$name: FAILED ($((SECONDS - began)) s)" >"$3/$name.failed"
-    fi' _ {} "$seed" "$logs"
+      result=FAILED
+    fi
+    # With the processor time it took, its servers included, as the phase times count it.
+    read -r stat </proc/$$/stat; stat=${stat##*) }; set -- $stat
+    took="$name: $result ($((SECONDS - began)) s, $(((${14} + ${15}) / ticks)) s cpu)"
+    if [ $result = passed ]; then echo "$took"; else echo "$took" >"$logs/$name.failed"; fi' _ {} "$seed" "$logs" "$ticks"
   local failed=0 f shard
   for f in "$logs"/*.failed; do
     [ -e "$f" ] || continue
@@ -196,7 +200,9 @@ cmake --build build-check -j "$jobs"
 
 # The ThreadSanitizer build goes on at the lowest priority while the programs above run: it takes
 # only the time they leave.
-cmake -S . -B build-tsan -G Ninja -DTSAN=ON "${debug_flags[@]}" >/dev/null
+# With clang too: GCC took two thirds more processor time for the same build, and its programs
+# ran their threaded cases twice as slowly.
+cmake -S . -B build-tsan -G Ninja -DTSAN=ON "${check_compiler[@]}" "${debug_flags[@]}" >/dev/null
 tsan_targets=$(cat build-tsan/tsan-targets.txt 2>/dev/null || true)
 tsan_pid=""
 stop_tsan_build() { [ -z "$tsan_pid" ] || kill -- -"$tsan_pid" 2>/dev/null || true; }

@@ -38,7 +38,7 @@ class Classes : public ::testing::Environment {
 };
 const auto* const kClasses = ::testing::AddGlobalTestEnvironment(new Classes);
 
-#if defined(__SANITIZE_THREAD__)
+#if defined(VERDAN_TSAN)
 constexpr uint64_t kRounds = 6000;  // the same paths, at the speed the race detector allows
 #else
 constexpr uint64_t kRounds = 25000;  // with the watch list's pushes: 50,000 packets

@@ -83,7 +83,7 @@ TEST(ServerList, DeletingTheWinnerByTextRacesARefillAndNeverLosesAnotherAddress)
   int lost = 0;
   // Under the ThreadSanitizer every access is watched and a race is told on its first meeting:
   // a tenth of the rounds is plenty there.
-#if defined(__SANITIZE_THREAD__)
+#if defined(VERDAN_TSAN)
   constexpr int raceRounds = 2000;
 #else
   constexpr int raceRounds = 20000;

@@ -69,7 +69,7 @@ class ConversationViewsTest : public widgettest::WidgetTest {
  protected:
   void SetUp() override {
     WidgetTest::SetUp();
-#if defined(__SANITIZE_THREAD__)
+#if defined(VERDAN_TSAN)
     GTEST_SKIP() << "text layout: not under ThreadSanitizer";
 #endif
     ui::MenuController::shared().reset();

@@ -27,7 +27,7 @@ class MessageCellsTest : public widgettest::WindowTest {
  protected:
   void SetUp() override {
     WindowTest::SetUp();
-#if defined(__SANITIZE_THREAD__)
+#if defined(VERDAN_TSAN)
     // Laid-out text goes through the font library, which the race detector cannot see into.
     GTEST_SKIP() << "text layout: not under ThreadSanitizer";
 #endif

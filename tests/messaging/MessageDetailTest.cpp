@@ -449,7 +449,7 @@ class MessageDetailDecodeTest : public messagingtest::MessagingTest {
  protected:
   void SetUp() override {
     MessagingTest::SetUp();
-#if defined(__SANITIZE_THREAD__)
+#if defined(VERDAN_TSAN)
     // The screen lays out text through the font library, which the race detector cannot see into.
     GTEST_SKIP() << "text layout: not under ThreadSanitizer";
 #endif

@@ -7,7 +7,7 @@ class SenderTextViewTest : public widgettest::WindowTest {
  protected:
   void SetUp() override {
     WindowTest::SetUp();
-#if defined(__SANITIZE_THREAD__)
+#if defined(VERDAN_TSAN)
     GTEST_SKIP() << "text layout: not under ThreadSanitizer";
 #endif
   }

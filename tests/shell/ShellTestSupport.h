@@ -13,13 +13,6 @@
 #include "shell/SelfStockUpload.h"
 #include "tests/widgets/WidgetTestSupport.h"
 
-#if defined(__SANITIZE_THREAD__)
-#define SHELLTEST_TSAN 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define SHELLTEST_TSAN 1
-#endif
-#endif
 
 namespace shelltest {
 
@@ -27,7 +20,7 @@ namespace shelltest {
 // fontconfig and Pango there. Screens that lay out text run on the main thread only, so their
 // tests run in the other builds and are skipped in the ThreadSanitizer one.
 inline bool skipTextLayoutUnderTsan() {
-#ifdef SHELLTEST_TSAN
+#ifdef VERDAN_TSAN
   return true;
 #else
   return false;
