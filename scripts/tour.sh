@@ -19,8 +19,10 @@
 #   --ephemeral   with one group too, the server takes ports the system picks
 #   --only WORD   only the scripts whose name contains WORD
 #   --hour-dependent  leaves out the scripts whose own server fixes the market's day and minute
-#                 (--date and --minute in their "# tour: server" line): they play the same at any
-#                 hour the tour is played at, so a second pass at another hour need not play them
+#                 (--date and --minute in their "# tour: server" line), and those whose screens
+#                 show nothing of the market ("# tour: any-hour REASON": their shots are the same
+#                 at any hour): they play the same at any hour the tour is played at, so a second
+#                 pass at another hour need not play them
 #   --clock virtual|wall  the clock the scripts' waits run on (default virtual): on the virtual
 #                 clock a wait moves the client's clock on as soon as the network is at rest
 #                 (what was read has reached the screens, every request has its answer), so a
@@ -98,8 +100,10 @@ fixed_market() {
 }
 if [ $hour_dependent -eq 1 ]; then
   kept=()
-  for script in "${scripts[@]}"; do fixed_market "$script" || kept+=("$script"); done
-  echo "== tour: $(( ${#scripts[@]} - ${#kept[@]} )) demo(s) of a fixed market left out (played at any hour the same)"
+  for script in "${scripts[@]}"; do
+    fixed_market "$script" || grep -q '^# tour: any-hour' "$script" || kept+=("$script")
+  done
+  echo "== tour: $(( ${#scripts[@]} - ${#kept[@]} )) demo(s) of a fixed market or of any hour left out (played at any hour the same)"
   scripts=("${kept[@]}")
   [ ${#scripts[@]} -gt 0 ] || { echo "tour: every script matching '$only' has a fixed market"; exit 0; }
 fi
