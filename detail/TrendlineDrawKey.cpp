@@ -106,12 +106,13 @@ std::string TrendTechIndexView::pictureKey() {
   std::vector<tagLocalTrendData>& keyDay = KeyDay();
   // The points of a day the drawing reads: `count` from `first` on.
   auto day = [&](bool raw, int phase, int first, int count) {
-    std::fill(keyDay.begin(), keyDay.end(), tagLocalTrendData{});
+    first = std::clamp(first, 0, kTrendCapacity);
+    count = std::clamp(count, 0, kTrendCapacity - first);
+    // Only the points read below need a known value where the delegate leaves them unwritten.
+    std::fill(keyDay.begin() + first, keyDay.begin() + first + count, tagLocalTrendData{});
     const bool ok = raw ? d->getTrendDataFromDelegate(keyDay.data(), phase)
                         : d->getTrendColorDataFromDelegate(keyDay.data(), phase);
     PutKey(key, ok);
-    first = std::clamp(first, 0, kTrendCapacity);
-    count = std::clamp(count, 0, kTrendCapacity - first);
     if (ok) {
       PutKeyBytes(key, keyDay.data() + first,
                   sizeof(tagLocalTrendData) * static_cast<size_t>(count));

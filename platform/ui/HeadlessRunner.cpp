@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -758,17 +759,21 @@ std::string screenCheckFailure(const ScriptStep& step, const std::vector<ScreenT
 namespace {
 
 // An expect step looks again every few frames until its time is up; a reject step looks once.
-bool checkScreen(const ScriptStep& step) {
+// `seen` holds the texts of the screen as the last check saw it, when nothing has run since
+// (checks in a row read one drawing); it is left holding what this check saw last.
+bool checkScreen(const ScriptStep& step, std::optional<std::vector<ScreenText>>& seen) {
   constexpr double kLookEvery = 0.1;
   const double deadline = foundation::Clock::now() + step.seconds;
   // Bounded by tries too, in case the loop stops and the clock stands still.
   for (int tries = static_cast<int>(step.seconds / kLookEvery) + 2;; --tries) {
-    std::string failure = screenCheckFailure(step, textsOnScreen());
+    if (!seen) seen = textsOnScreen();
+    std::string failure = screenCheckFailure(step, *seen);
     if (failure.empty() || stopRequested()) return true;
     if (step.kind == ScriptStepKind::Reject || tries <= 0 || foundation::Clock::now() >= deadline) {
       foundation::logError("%s", failure.c_str());
       return false;
     }
+    seen.reset();
     runFor(kLookEvery);
   }
 }
@@ -936,14 +941,18 @@ int runScript(const std::vector<ScriptStep>& steps, const HeadlessOptions& optio
     openScreen(options.open);
     runFor(0);
   }
+  // The screen's texts as the checks in a row see them: nothing runs between two checks.
+  std::optional<std::vector<ScreenText>> seen;
   for (const auto& step : steps) {
     if (stopRequested()) return kStoppedBySignalStatus;
+    const StepRole role = stepRole(step.kind);
+    if (role != StepRole::Check) seen.reset();
     // A script whose server cannot be told cannot show what it means to.
     if (step.kind == ScriptStepKind::Server && !playServerStep(step.text)) return 1;
     if (playInputStep(step)) continue;
-    switch (stepRole(step.kind)) {
+    switch (role) {
       case StepRole::Check:
-        if (!checkScreen(step)) result = 3;
+        if (!checkScreen(step, seen)) result = 3;
         break;
       case StepRole::Shot: {
         std::vector<std::string> failures;
