@@ -587,6 +587,10 @@ bool writeCheckedShot(const std::string& path, double scale,
   return writeShot(path, scale, &options, failures);
 }
 
+std::vector<ScreenText> textsSeen(const gfx::DrawnTextCollector& collector, double scale) {
+  return seenTexts(collector, scale);
+}
+
 std::vector<ScreenText> textsOnScreen() {
   gfx::DrawnTextCollector collector;
   // Only the texts drawn are wanted: no picture taken out, none turned upright (seenTexts turns

@@ -638,12 +638,18 @@ std::vector<std::string> screenInvariantFailures() {
 }
 
 std::vector<std::string> screenInvariantFailures(const InvariantOptions& options) {
+  return screenInvariantFailures(options, nullptr);
+}
+
+std::vector<std::string> screenInvariantFailures(const InvariantOptions& options,
+                                                 std::vector<ScreenText>* seen) {
   const double scale = options.scale > 0 ? options.scale : Screen::main().scale();
   std::vector<std::string> failures;
   {
     gfx::DrawnTextCollector collector;
     const gfx::Image image = renderPortraitScreen(scale);
     failures = drawnInvariantFailures(collector, image, scale, options);
+    if (seen) *seen = textsSeen(collector, scale);
   }
   for (const std::string& failure : declaredInvariantFailures())
     failures.push_back(inv::wherePrefix(options) + failure);

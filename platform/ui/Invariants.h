@@ -39,6 +39,8 @@
 
 namespace ui {
 
+struct ScreenText;  // (Runner.h)
+
 class View;
 
 // A named overlap a script allows ("allow-overlap TEXT1 TEXT2 # why"): two seen texts that
@@ -64,6 +66,9 @@ struct InvariantOptions {
 // rects (device pixels of the upright picture) and the screen. Draws the screen once.
 std::vector<std::string> screenInvariantFailures();
 std::vector<std::string> screenInvariantFailures(const InvariantOptions& options);
+// The same, also giving the texts that drawing showed (as textsOnScreen at its scale).
+std::vector<std::string> screenInvariantFailures(const InvariantOptions& options,
+                                                 std::vector<ScreenText>* seen);
 
 // The drawn checks on one drawing pass: `collector` saw the screen drawn into `image` at
 // `scale` (the portrait screen, not yet turned upright). Declared invariants are left out.

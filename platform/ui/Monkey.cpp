@@ -172,11 +172,11 @@ constexpr int kLongTextShortest = 2000, kLongTextLongest = 5000;
 
 // --- the scene ----------------------------------------------------------------------------------
 
-MonkeyScene observeMonkeyScene() {
+MonkeyScene observeMonkeyScene(const std::vector<ScreenText>* seen) {
   MonkeyScene scene;
   scene.screen = uprightSize();
   scene.turnsMatter = Device::current().isGeneratingDeviceOrientationNotifications();
-  for (const ScreenText& t : textsOnScreen())
+  for (const ScreenText& t : seen ? *seen : textsOnScreen())
     if (auto r = onScreen(t.rect)) {
       scene.targets.push_back(*r);
       scene.isControl.push_back(false);
@@ -1142,8 +1142,11 @@ class Walk {
     if (atRest_) {
       InvariantOptions judged;
       judged.marketClock = options_.marketClock;
-      for (const std::string& failure : screenInvariantFailures(judged))
+      // The scene of the next step is this drawing's when nothing runs before it (see run).
+      std::vector<ScreenText> seen;
+      for (const std::string& failure : screenInvariantFailures(judged, &seen))
         found.emplace_back("invariant", failure);
+      if (Screen::main().scale() == 1) seen_ = std::move(seen);
     }
     return found;
   }
@@ -1184,6 +1187,7 @@ class Walk {
   // Plays one step (an action and its waits) and checks what it left; 0, or the failure's
   // status.
   int play(int step, const std::vector<ScriptStep>& steps) {
+    seen_.reset();
     std::vector<ScriptStep> played = steps;
     const std::vector<PagedViewState> paged = pagedViewsUnder(steps.front());
     // A paging snap takes a third of a second: the check looks once it has come to rest.
@@ -1267,7 +1271,9 @@ class Walk {
         for (const auto& group : monkeyInputGroups(options_.afterSwitch))
           if (const int status = play(++step, group); status != 0) return status;
       }
-      if (const int status = play(++step, walker_.next(observeMonkeyScene())); status != 0)
+      const std::optional<std::vector<ScreenText>> seen = std::exchange(seen_, std::nullopt);
+      if (const int status = play(++step, walker_.next(observeMonkeyScene(seen ? &*seen : nullptr)));
+          status != 0)
         return status;
     }
     rewrite("# monkey seed " + std::to_string(options_.seed) + ": " +
@@ -1285,6 +1291,8 @@ class Walk {
   std::string screen_;
   int current_ = 0;  // the step being played, for the notes of places reached
   bool atRest_ = true;
+  // The texts of the drawing the last check made, while nothing has run since.
+  std::optional<std::vector<ScreenText>> seen_;
   std::set<std::string> reported_;  // keep-going: the faults reported so far
   bool failed_ = false;
 

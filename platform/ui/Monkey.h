@@ -98,8 +98,9 @@ struct MonkeyScene {
   bool turnsMatter = false;
 };
 
-// The scene of the application as it is now.
-MonkeyScene observeMonkeyScene();
+// The scene of the application as it is now; `seen`, when given, is what the screen shows now
+// (the texts of a drawing at scale 1 made since anything last ran), which spares drawing it again.
+MonkeyScene observeMonkeyScene(const std::vector<ScreenText>* seen = nullptr);
 
 // The seeded maker of steps: the same seed and the same scenes give the same steps. Each step
 // draws numbers of its own, so a screen that differs once (a reply a frame later) changes that

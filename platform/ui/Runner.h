@@ -136,6 +136,8 @@ struct ScreenText {
 // The texts a drawing pass of the screen shows now, in drawing order: those inside every clip
 // and the screen and not under an opaque view drawn after them (see gfx::DrawnTextCollector).
 std::vector<ScreenText> textsOnScreen();
+// The same of a drawing pass at `scale` that `collector` saw.
+std::vector<ScreenText> textsSeen(const gfx::DrawnTextCollector& collector, double scale);
 // The number a text of a list shows: "-1.25%", "+3.10", "1.2万", "3亿", "4,500" (a unit
 // multiplies); nothing for a text that is not one.
 std::optional<double> readListNumber(const std::string& text);
