@@ -63,6 +63,38 @@ TEST_F(InvariantsTest, ASoundScreenPassesEveryCheck) {
   EXPECT_TRUE(failures().empty()) << ::testing::PrintToString(failures());
 }
 
+// The walks read a step's scene from the drawing its check made: the texts that drawing gives
+// are those a drawing of their own reads, in points, at either scale, a covered one left out.
+TEST_F(InvariantsTest, TheChecksDrawingGivesTheTextsOnScreen) {
+  label(*window, gfx::Rect(10, 40, 140, 20), "买卖强度");
+  label(*window, gfx::Rect(10, 200, 300, 20), "被盖住的字");
+  auto cover = ui::View::create(gfx::Rect(0, 190, 320, 40));
+  cover->setBackgroundColor(gfx::Color::black());
+  cover->setOpaque(true);
+  window->addSubview(cover);
+  advance(1);
+  const std::vector<ui::ScreenText> own = ui::textsOnScreen();
+  auto names = [](const std::vector<ui::ScreenText>& texts) {
+    std::vector<std::string> out;
+    for (const ui::ScreenText& t : texts) out.push_back(t.text);
+    return out;
+  };
+  EXPECT_THAT(names(own), ::testing::Contains("买卖强度"));
+  EXPECT_THAT(names(own), ::testing::Not(::testing::Contains("被盖住的字")));
+  for (double scale : {1.0, 2.0}) {
+    ui::InvariantOptions options;
+    options.scale = scale;
+    std::vector<ui::ScreenText> seen;
+    ui::screenInvariantFailures(options, &seen);
+    ASSERT_EQ(names(seen), names(own)) << "at scale " << scale;
+    for (size_t i = 0; i < seen.size(); ++i) {
+      EXPECT_NEAR(seen[i].rect.x(), own[i].rect.x(), 0.5) << seen[i].text << " at scale " << scale;
+      EXPECT_NEAR(seen[i].rect.y(), own[i].rect.y(), 0.5) << seen[i].text << " at scale " << scale;
+      EXPECT_EQ(seen[i].statusBar, own[i].statusBar) << seen[i].text;
+    }
+  }
+}
+
 TEST_F(InvariantsTest, TextOverTextNamesBothTextsAndTheirRects) {
   label(*window, gfx::Rect(10, 40, 200, 20), "买卖强度");
   label(*window, gfx::Rect(40, 44, 100, 20), "▼ 涨幅");
