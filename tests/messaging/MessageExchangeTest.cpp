@@ -35,6 +35,15 @@ class MessageExchangeTest : public messagingtest::MessageCentreTest {
     Launch([&] { SetLoginInfo(user.c_str(), user == "9001" ? "900100" : "secret"); });
     ASSERT_TRUE(LoggedInAndShown());
   }
+  // zhang logged in with an empty mailbox and the message centre shown (null when it is not).
+  MyMessage* ShownCentreOfAnEmptyMailbox() {
+    server->startMailboxEmpty("zhang");
+    LogIn("zhang");
+    Settle();
+    MyMessage* centre = Centre();
+    if (centre) centre->setVisibled(true);
+    return centre;
+  }
   foundation::Array Stored(const std::string& user) {
     return foundation::PropertyList::readFile(
                foundation::documentsPath(ReceivedMessageFileName(user)))
@@ -412,12 +421,8 @@ TEST_F(MessageExchangeTest, GuestSendsNothingAndErrorsShowOnlyWhileVisible) {
 // session in force is alive, so the user is not told to log in again; the list is asked again
 // under it. A refusal of the session in force is still told.
 TEST_F(MessageExchangeTest, ARefusalOfASessionSinceRenewedIsAskedAgainNotTold) {
-  server->startMailboxEmpty("zhang");
-  LogIn("zhang");
-  Settle();
-  MyMessage* centre = Centre();
+  MyMessage* centre = ShownCentreOfAnEmptyMailbox();
   ASSERT_NE(centre, nullptr);
-  centre->setVisibled(true);
   const std::string qsid = GetQSID();
   struct Case {
     const char* name;
@@ -463,12 +468,8 @@ TEST_F(MessageExchangeTest, ARefusalOfASessionSinceRenewedIsAskedAgainNotTold) {
 // been renewed. Nothing is told, the list is asked again under the renewed session and answered.
 // Refused while that session is still in force, the refusal is told.
 TEST_F(MessageExchangeTest, TheServersRefusalOfTheSessionBeforeARenewalIsAskedAgain) {
-  server->startMailboxEmpty("zhang");
-  LogIn("zhang");
-  Settle();
-  MyMessage* centre = Centre();
+  MyMessage* centre = ShownCentreOfAnEmptyMailbox();
   ASSERT_NE(centre, nullptr);
-  centre->setVisibled(true);
   const std::string qsid = GetQSID();
   auto Lists = [&](const std::string& under) {
     int n = 0;
