@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -128,6 +129,32 @@ TEST_F(RunLoopTest, DefaultTimersWaitWhileTheLoopRunsInTrackingMode) {
 
   loop->runOnce(kDefaultRunLoopMode);
   EXPECT_EQ(log.back(), "default");
+}
+
+// Another thread's loop waits in poll() without a time-out under the manual clock: moving the
+// clock past one of its timers must wake it, whichever way the clock is moved and however many
+// loops have nothing due; a timer not yet due stays quiet.
+TEST_F(RunLoopTest, MovingTheClockWakesAnotherThreadsLoopWhoseTimerCameDue) {
+  std::atomic<int> fired{0};
+  std::vector<std::shared_ptr<Thread>> idle;
+  for (int i = 0; i < 3; ++i) idle.push_back(Thread::start("idle"));
+  auto worker = Thread::start("worker", [&] {
+    Timer::schedule(2, false, [&](Timer&) { fired = 1; });
+    Timer::schedule(5, false, [&](Timer&) { fired = 2; });
+  });
+  auto settle = [&] {
+    // The worker's own passes need real time; nothing here moves the manual clock.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  };
+  Clock::advance(1);
+  settle();
+  EXPECT_EQ(fired.load(), 0);
+  Clock::advanceTo(Clock::now() + 1.5);
+  EXPECT_TRUE(loop->runUntilCondition([&] { return fired.load() == 1; }, 10));
+  Clock::advance(3);
+  EXPECT_TRUE(loop->runUntilCondition([&] { return fired.load() == 2; }, 10));
+  worker->stopAndJoin();
+  for (auto& t : idle) t->stopAndJoin();
 }
 
 TEST_F(RunLoopTest, PerformsFromTheLoopsOwnThreadRunAfterTheCurrentCallbackInOrder) {
