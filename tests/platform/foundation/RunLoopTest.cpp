@@ -138,16 +138,16 @@ TEST_F(RunLoopTest, MovingTheClockWakesAnotherThreadsLoopWhoseTimerCameDue) {
   std::atomic<int> fired{0};
   std::vector<std::shared_ptr<Thread>> idle;
   for (int i = 0; i < 3; ++i) idle.push_back(Thread::start("idle"));
+  std::atomic<bool> scheduled{false};
   auto worker = Thread::start("worker", [&] {
     Timer::schedule(2, false, [&](Timer&) { fired = 1; });
     Timer::schedule(5, false, [&](Timer&) { fired = 2; });
+    scheduled = true;
   });
-  auto settle = [&] {
-    // The worker's own passes need real time; nothing here moves the manual clock.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  };
+  // The worker's setup and its passes take real time; nothing here moves the manual clock.
+  ASSERT_TRUE(loop->runUntilCondition([&] { return scheduled.load(); }, 10));
   Clock::advance(1);
-  settle();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(fired.load(), 0);
   Clock::advanceTo(Clock::now() + 1.5);
   EXPECT_TRUE(loop->runUntilCondition([&] { return fired.load() == 1; }, 10));
