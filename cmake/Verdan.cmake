@@ -83,7 +83,13 @@ endif()
 # (the test server's market, the charts' arithmetic, the pixel cache) is compiled with -O1 in the
 # unoptimised sanitizer builds too: it keeps every check and runs several times faster, for a
 # small part of the build's time.
+# ASAN_ONLY: the ThreadSanitizer build leaves it unoptimised: its threaded tests run little of
+# it (the drawing, the layouts), and -O1 doubled its compile there.
 function(verdan_optimise target)
+  cmake_parse_arguments(ARG "ASAN_ONLY" "" "" ${ARGN})
+  if(TSAN AND ARG_ASAN_ONLY)
+    return()
+  endif()
   if(CMAKE_BUILD_TYPE STREQUAL "Debug" AND (ASAN OR FUZZ OR TSAN))
     target_compile_options(${target} PRIVATE -O1)
   endif()
