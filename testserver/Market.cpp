@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
 
 #include "core/MarketTable.h"
 #include "core/NewYorkClock.h"
@@ -131,11 +134,55 @@ SeedStamp Market::stampSeed(int daysBack, int32_t time) const {
   return out;
 }
 
+namespace {
+
+// The markets built in this process, the latest few: a market is a function of its seed, date,
+// minute and closed day alone, and a test program starts a server of the same options for each
+// of its cases (a build is a fifth of a second of arithmetic under the sanitizers; a copy, a
+// few milliseconds).
+struct BuiltMarkets {
+  static constexpr size_t kKept = 4;
+  std::mutex mutex;
+  bool on = true;
+  std::deque<std::shared_ptr<const Market>> kept;  // the newest last
+};
+
+BuiltMarkets& builtMarkets() {
+  static auto* built = new BuiltMarkets;  // never destroyed: servers may build at exit
+  return *built;
+}
+
+}  // namespace
+
+void Market::keepBuilt(bool on) {
+  auto& built = builtMarkets();
+  std::lock_guard<std::mutex> lock(built.mutex);
+  built.on = on;
+  if (!on) built.kept.clear();
+}
+
 Market::Market(uint64_t seed, int32_t date, int minute, bool closed)
     : seed_(seed), date_(date), minute_(minute), closed_(closed) {
   if (minute_ < 0) minute_ = 0;
   if (minute_ > 1439) minute_ = 1439;
+  auto& built = builtMarkets();
+  {
+    std::lock_guard<std::mutex> lock(built.mutex);
+    if (built.on) {
+      for (const auto& m : built.kept) {
+        if (m->seed_ == seed_ && m->date_ == date_ && m->minute_ == minute_ &&
+            m->closed_ == closed_) {
+          *this = *m;
+          return;
+        }
+      }
+    }
+  }
   build();
+  std::lock_guard<std::mutex> lock(built.mutex);
+  if (!built.on) return;
+  built.kept.push_back(std::make_shared<const Market>(*this));
+  if (built.kept.size() > BuiltMarkets::kKept) built.kept.pop_front();
 }
 
 int Market::add(uint8_t market, const std::string& code, const std::string& name,

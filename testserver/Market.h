@@ -217,6 +217,10 @@ class Market {
   // close; after the close the day stays whole. A day `closed` (a weekend's, by the wall clock)
   // shows the last session all day.
   Market(uint64_t seed, int32_t date, int minute, bool closed = false);
+  // Whether a market built again with the seed, date, minute and closed day of one of the last
+  // few built in this process is copied from it (on unless turned off: a server program builds
+  // one market a day and keeps no copies).
+  static void keepBuilt(bool on);
 
   uint64_t seed() const { return seed_; }
   int32_t date() const { return date_; }

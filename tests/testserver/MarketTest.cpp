@@ -248,4 +248,57 @@ TEST(Market, AMovedMarketChartsAsOneMadeAtItsClock) {
   }
 }
 
+// What a client could read of a market: every security's quote, and of every fifth its minutes,
+// last trades and day bars (of every fortieth its five-minute bars over past days too), the news
+// and the radar, as bytes.
+std::string Reading(const Market& m) {
+  std::string out;
+  auto bytes = [&out](const void* p, size_t n) { out.append(static_cast<const char*>(p), n); };
+  size_t i = 0;
+  for (const auto& s : m.securities()) {
+    bytes(&s.q, sizeof s.q);
+    if (i++ % 5) continue;
+    for (const auto& t : m.trend(s)) bytes(&t, sizeof t);
+    for (const auto& t : m.trades(s, 20)) {
+      for (int32_t v : {int32_t(t.minute), t.price, t.lots, int32_t(t.inout)}) bytes(&v, sizeof v);
+    }
+    for (int period : {1, 4}) {
+      if (period == 4 && i % 40 != 1) continue;
+      for (const auto& b : m.bars(s, period, 40)) {
+        for (int64_t v : {int64_t(b.date), int64_t(b.open), int64_t(b.high), int64_t(b.low),
+                          int64_t(b.close), b.volume, b.amount, b.main[0], b.main[1]})
+          bytes(&v, sizeof v);
+      }
+    }
+  }
+  for (const auto& n : m.news()) out += std::to_string(n.id) + n.title + n.body;
+  for (const auto& r : m.radar()) out += std::to_string(r.id) + r.title;
+  return out;
+}
+
+// A market built again with the same seed, date, minute and closed day is a copy of the one
+// built before: it must read as a market built afresh, whatever was done to the first since,
+// and a market of another key (even only a closed one) is never served from it.
+TEST(Market, AMarketBuiltAgainReadsAsOneBuiltAfresh) {
+  Market::keepBuilt(false);
+  const Market fresh(13, 20261209, 10 * 60 + 30);
+  const Market freshClosed(13, 20261209, 10 * 60 + 30, /*closed=*/true);
+  Market::keepBuilt(true);
+  {
+    Market first(13, 20261209, 10 * 60 + 30);
+    first.setMinute(14 * 60);
+    first.mutableAt(0).q.now += 100;
+    first.addBoard("880999", 5);
+    (void)first.radar();
+  }
+  const Market again(13, 20261209, 10 * 60 + 30);
+  EXPECT_EQ(again.minute(), 10 * 60 + 30);
+  EXPECT_TRUE(again.boardMembers("880999").empty());
+  EXPECT_TRUE(Reading(again) == Reading(fresh)) << "a kept market read otherwise than a fresh one";
+  const Market closed(13, 20261209, 10 * 60 + 30, /*closed=*/true);
+  EXPECT_TRUE(closed.closed());
+  EXPECT_TRUE(Reading(closed) == Reading(freshClosed));
+  EXPECT_FALSE(Reading(closed) == Reading(again));
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/foundation/Log.h"
+#include "testserver/Market.h"
 #include "testserver/TestServer.h"
 
 namespace {
@@ -180,6 +181,8 @@ int main(int argc, char** argv) {
   // written); a parent gone before this line was reached (the server then belongs to another
   // process) is seen by its pid, which its starter names.
   if (parent > 1 && (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != parent)) return 1;
+  // One market a day: a copy kept for a build of the same day and minute would only cost memory.
+  testserver::Market::keepBuilt(false);
   testserver::TestServer server(options);
   if (!server.start()) return 1;
   server.setKLineInParts(klineParts);
