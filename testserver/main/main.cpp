@@ -5,8 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 
+#include <pthread.h>
+#include <signal.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -177,6 +178,13 @@ int main(int argc, char** argv) {
   std::signal(SIGTERM, OnSignal);
   std::signal(SIGUSR1, OnAwaySignal);
   std::signal(SIGUSR2, OnAwaySignal);
+  // Held until the main thread waits for them below, in every thread (the server's threads
+  // inherit this mask): the main thread then sleeps until one comes, with none lost between its
+  // look at the flags and its wait.
+  sigset_t signals, waiting;
+  sigemptyset(&signals);
+  for (int signal : {SIGINT, SIGTERM, SIGUSR1, SIGUSR2}) sigaddset(&signals, signal);
+  pthread_sigmask(SIG_BLOCK, &signals, &waiting);
   // The end of the parent stops the server as a terminate signal does (what --data keeps is
   // written); a parent gone before this line was reached (the server then belongs to another
   // process) is seen by its pid, which its starter names.
@@ -196,9 +204,11 @@ int main(int argc, char** argv) {
   }
   std::printf("seed %llu date %d\n", static_cast<unsigned long long>(options.seed), server.date());
   std::fflush(stdout);
-  // (a short turn: a script that sent the server away goes on a few milliseconds later)
-  for (int away = 0; !gStop; std::this_thread::sleep_for(std::chrono::milliseconds(5))) {
-    if (gAway == away) continue;
+  for (int away = 0; !gStop;) {
+    if (gAway == away) {
+      sigsuspend(&waiting);
+      continue;
+    }
     away = gAway;
     server.setAway(away != 0);
     // Said once it holds, for whoever waits for it.
