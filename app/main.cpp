@@ -292,10 +292,13 @@ int main(int argc, char** argv) {
   // unanswered holds the clock (to the pace of real time) for 2 s, far beyond what a loopback
   // answer takes; then the clock goes on, as a walk against such a server has always done. (The
   // tour, against a sound server, waits longer: every answer comes, however loaded the machine.)
-  // While the script has its server away or stalled no answer comes: none holds the clock.
+  // While the script has its server away or stalled no answer comes: none holds the clock. What
+  // was handed to the network threads has had its turn, though (a connect to a server away is
+  // refused at once): otherwise the clock would run through an outage while a request asked in
+  // it still waited for its thread, and the request would first meet the server back.
   if (headless)
     ui::setNetworkAtRest([networkPatience] {
-      return IsNetworkQuiet(0.02) &&
+      return IsNetworkQuiet(0.02) && !AreSendTurnsUnderWay() &&
              (ui::scriptServerAway() || (RequestsAwaitingAnswer(networkPatience) == 0 &&
                                          net::httpTransfersInFlight() == 0));
     });

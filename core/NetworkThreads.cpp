@@ -70,6 +70,16 @@ std::atomic<double> g_lastQuoteAnswer{-1e9};
 // When the login put in front of a new quote connection went, on the screens' clock; 0 once
 // answered.
 std::atomic<double> g_quoteLoginSentAt{0};
+// Send turns handed to a network thread and not yet over (connect races included).
+std::atomic<int> g_turnsUnderWay{0};
+
+// Held by a turn's task from its hand-off until the task is gone, run or dropped with its loop.
+struct TurnUnderWay {
+  TurnUnderWay() { g_turnsUnderWay.fetch_add(1); }
+  ~TurnUnderWay() { g_turnsUnderWay.fetch_sub(1); }
+  TurnUnderWay(const TurnUnderWay&) = delete;
+  TurnUnderWay& operator=(const TurnUnderWay&) = delete;
+};
 
 double RealSeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -177,7 +187,9 @@ void Observe(NetworkState& state, SendQueueKind kind, CoreConnection which,
           RunSendTurn(which, childType);  // verification: on the pushing thread
           return;
         }
-        thread->perform([which, childType] { RunSendTurn(which, childType); });
+        thread->perform([which, childType, held = std::make_shared<TurnUnderWay>()] {
+          RunSendTurn(which, childType);
+        });
       });
   state.observers.push_back(id);
 }
@@ -353,6 +365,10 @@ bool IsNetworkQuiet(double seconds) {
   for (int i = 0; i < kConnectionCount; ++i)
     if (Sockets()[i].HandOffWaiting() > 0 || Sockets()[i].BufferedBytes() > 0) return false;
   return true;
+}
+
+bool AreSendTurnsUnderWay() {
+  return g_turnsUnderWay.load() > 0;
 }
 
 int RequestsAwaitingAnswer(double withinSeconds) {

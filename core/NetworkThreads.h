@@ -69,6 +69,10 @@ bool DropStalledQuoteLogin(double seconds);
 // pushes brings (a quote, then its bars) have all reached the screen. The walks judge a screen's
 // figures only then. `seconds` are real seconds, whatever clock the screens run on.
 bool IsNetworkQuiet(double seconds);
+// True while a request handed to a network thread has not had its turn yet, or its turn (the
+// connect it may need, refused or not) is not over: what the network will do with it is still
+// to come.
+bool AreSendTurnsUnderWay();
 // How many requests queued or sent on any connection have waited less than `withinSeconds` of
 // real time for their answer (see CSocket::AwaitedAnswers).
 int RequestsAwaitingAnswer(double withinSeconds);

@@ -5,8 +5,10 @@
 
 namespace foundation {
 
-// Defined in RunLoop.cpp: wakes every live loop after the manual clock moved.
+// Defined in RunLoop.cpp: wake every live loop when the clock changes kind, and the loops with
+// a timer due by `now` when the manual clock moved on.
 void wakeAllRunLoops();
+void wakeRunLoopsDueBy(TimeInterval now);
 
 namespace {
 
@@ -67,21 +69,25 @@ bool Clock::isManual() {
 }
 
 void Clock::advance(TimeInterval seconds) {
+  TimeInterval now;
   {
     std::lock_guard<std::mutex> lock(g_mutex);
     if (!g_manual || !(seconds > 0)) return;
     g_manualNow += seconds;
+    now = g_manualNow;
   }
-  wakeAllRunLoops();
+  wakeRunLoopsDueBy(now);
 }
 
 void Clock::advanceTo(TimeInterval monotonic) {
+  TimeInterval now;
   {
     std::lock_guard<std::mutex> lock(g_mutex);
     if (!g_manual || !(monotonic > g_manualNow)) return;
     g_manualNow = monotonic;
+    now = g_manualNow;
   }
-  wakeAllRunLoops();
+  wakeRunLoopsDueBy(now);
 }
 
 }  // namespace foundation

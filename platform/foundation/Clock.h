@@ -24,7 +24,7 @@ class Clock {
   static bool isManual();
 
   // Moves the manual clock forward by `seconds` (ignored when real or negative) and wakes every
-  // run loop so that timers now due fire on their next pass.
+  // run loop with a timer now due, so that it fires on the loop's next pass.
   static void advance(TimeInterval seconds);
   // Moves the manual clock forward to `monotonic` when that is later than now().
   static void advanceTo(TimeInterval monotonic);

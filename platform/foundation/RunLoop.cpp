@@ -397,14 +397,44 @@ thread_local LoopHolder t_holder;
 
 }  // namespace
 
-void wakeAllRunLoops() {
+namespace {
+
+std::vector<std::shared_ptr<RunLoop>> liveLoops() {
   std::vector<std::shared_ptr<RunLoop>> loops;
-  {
-    std::lock_guard<std::mutex> lock(g_registryMutex);
-    for (auto& w : registry())
-      if (auto l = w.lock()) loops.push_back(std::move(l));
+  std::lock_guard<std::mutex> lock(g_registryMutex);
+  for (auto& w : registry())
+    if (auto l = w.lock()) loops.push_back(std::move(l));
+  return loops;
+}
+
+}  // namespace
+
+void wakeAllRunLoops() {
+  for (auto& l : liveLoops()) l->wakeUp();
+}
+
+void wakeRunLoopsDueBy(TimeInterval now) {
+  // A loop waits in poll() without a time-out under the manual clock: it is woken when one of
+  // its timers has come due, as the real clock's time-out would. A loop with none has nothing to
+  // do on a pass, and the calling thread's own loop looks at its timers on its next pass: waking
+  // either only costs a system call and a switch to a thread that sleeps again (a tenth of a
+  // headless client's time when every step of the clock woke every loop).
+  for (auto& l : liveLoops()) {
+    if (l->isCurrent()) continue;
+    auto& impl = RunLoopAccess::impl(*l);
+    bool due = false;
+    {
+      std::lock_guard<std::mutex> lock(impl.mutex);
+      for (const auto& e : impl.timers) {
+        if (!RunLoopAccess::state(*e.timer).valid.load()) continue;
+        if (e.timer->fireDate() <= now) {
+          due = true;
+          break;
+        }
+      }
+    }
+    if (due) l->wakeUp();
   }
-  for (auto& l : loops) l->wakeUp();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -168,6 +168,43 @@ TEST_F(SendTurnTest, RefusedConnectionPostsStatus11KeepsRequestsAndWithdrawsTheL
   EXPECT_EQ(p.wire, request);
 }
 
+// A request handed to a network thread is under way until its turn is over, refused connect
+// included (a headless script holds its clock for it while its server is away); a turn dropped
+// with a stopped thread is over too.
+TEST_F(SendTurnTest, ATurnIsUnderWayFromItsPushUntilItsRefusedConnectIsOver) {
+  nettest::LoopbackListener refusing(false);
+  Serve(kServerListAuth, refusing);
+  std::atomic<bool> held{false}, release{false};
+  CSocket::SetAttemptHookForTesting([&](int) {
+    held = true;
+    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  });
+  CSocket::SetConnectTimeouts(30.0, 1.0);
+  EXPECT_FALSE(AreSendTurnsUnderWay());
+  ASSERT_TRUE(StartNetworkThreads());
+  Push(PushRenZhengQueue, MakePacket({144, 1, 2, 3}, "y"));
+  EXPECT_TRUE(AreSendTurnsUnderWay());
+  while (!held) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(AreSendTurnsUnderWay());
+  release = true;
+  EXPECT_TRUE(WaitUntil([] { return !AreSendTurnsUnderWay(); }));
+  EXPECT_GT(GetCoreSocket(CoreConnection::Authentication).GetSendLen(), 0);
+
+  release = false;
+  held = false;
+  PushRenZhengQueue(nullptr, 0);
+  while (!held) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  PushRenZhengQueue(nullptr, 0);  // queued behind the held turn, dropped by the stop
+  std::thread releaser([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    release = true;
+  });
+  StopNetworkThreads();
+  releaser.join();
+  EXPECT_FALSE(AreSendTurnsUnderWay());
+}
+
 // A login queued on the quote connection (its login after the authentication) is withdrawn by
 // its connect's failure too; WithdrawQueuedLogins takes what waits on either queue.
 TEST_F(SendTurnTest, QueuedLoginsAreWithdrawnAndOtherRequestsKept) {
