@@ -348,9 +348,25 @@ done
 for stream in tours monkey_walks server_walks; do cat "build-check/$stream.log"; done
 [ "$side_failed" -eq 0 ] || { echo "!! the tours or the walks failed (see above)"; exit 1; }
 
+# The fuzz smoke run goes beside the end of the ThreadSanitizer build and its tests: those wait
+# on their threads and clocks part of the time, which the fuzz targets fill.
+fuzz_pid=""
+stop_fuzz() { [ -z "$fuzz_pid" ] || kill "$fuzz_pid" 2>/dev/null || true; }
+trap 'stop_tsan_build; stop_fuzz; phase_times' EXIT
+# wait_fuzz: prints the fuzz run's output once it has ended; fails when a target failed.
+wait_fuzz() {
+  [ -n "$fuzz_pid" ] || return 0
+  local failed=0
+  wait "$fuzz_pid" || failed=1
+  fuzz_pid=""
+  cat build-check/fuzz.log
+  [ $failed -eq 0 ] || echo "!! the fuzz smoke run failed (see above)"
+  return $failed
+}
 if [ "$fuzz" = ON ]; then
-  phase "Fuzz smoke run"
-  run_fuzz build-check
+  phase "Fuzz smoke run (its targets go on beside what follows)"
+  run_fuzz build-check >build-check/fuzz.log 2>&1 &
+  fuzz_pid=$!
 fi
 
 if [ -n "$tsan_pid" ]; then
@@ -359,10 +375,10 @@ if [ -n "$tsan_pid" ]; then
     tsan_pid=""
     cat build-tsan/build.log
     echo "!! the ThreadSanitizer build failed"
+    wait_fuzz || true
     exit 1
   fi
   tsan_pid=""
-  phase "ThreadSanitizer tests"
   # The test server's market is worked out in one thread: its long checks of the market's own
   # arithmetic, those of the figures its answers carry (asked over one connection of a server
   # whose clock stands) and its parsers' answers to hostile bytes from one client have nothing
@@ -373,8 +389,13 @@ if [ -n "$tsan_pid" ]; then
   single_threaded+=':MarketTruth.*:ReceivedAlerts.*:AssetRows.*:HkPriceSteps.*:SortOrder.*:GuestDevices.*'
   single_threaded+=':LoginChain.*:FuzzSeeds.*:EveryChannel/HostileRequests.*'
   single_threaded+=':Robustness.UnknownNamesAndUnfinishedMailsAreBounded:GlobalIndices.*:ShownSteps.*'
+  phase "ThreadSanitizer tests"
+  tsan_failed=0
   # shellcheck disable=SC2086
   GTEST_FILTER="-$single_threaded" TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 allocator_release_to_os_interval_ms=-1" \
-    run_shuffled build-tsan $tsan_targets
+    run_shuffled build-tsan $tsan_targets || tsan_failed=1
+  wait_fuzz || exit 1
+  [ $tsan_failed -eq 0 ] || exit 1
 fi
+wait_fuzz || exit 1
 echo "All tests passed."
