@@ -3,9 +3,9 @@
 #  1. one clang build with AddressSanitizer + UBSan (undefined behaviour is fatal) of every
 #     program, the test programs and the fuzz targets, and runs every test program, the demo
 #     tour and a few monkey walks (scripts/monkey.sh) with it;
-#  2. a short smoke run of each fuzz target from that build, several at a time;
-#  3. a ThreadSanitizer build (clang where there is one) of the threaded test programs, which compiles at low priority
-#     while steps 1 and 2 run their programs, then runs them.
+#  2. a ThreadSanitizer build (clang where there is one) of the threaded test programs, which
+#     compiles at low priority while step 1 runs its programs, then runs them;
+#  3. beside those, a short smoke run of each fuzz target from the first build, several at a time.
 # Without clang the first build uses the default compiler and the fuzz targets are left out.
 #
 # Each test program runs whole, its cases in a shuffled order, so that a case leaning on what an
@@ -348,11 +348,17 @@ done
 for stream in tours monkey_walks server_walks; do cat "build-check/$stream.log"; done
 [ "$side_failed" -eq 0 ] || { echo "!! the tours or the walks failed (see above)"; exit 1; }
 
-# The fuzz smoke run goes beside the end of the ThreadSanitizer build and its tests: those wait
-# on their threads and clocks part of the time, which the fuzz targets fill.
+# The fuzz smoke run goes beside the ThreadSanitizer tests, which wait on their threads and
+# clocks part of the time (not beside the end of that build, which runs at the lowest priority
+# and would wait for the fuzz targets).
 fuzz_pid=""
 stop_fuzz() { [ -z "$fuzz_pid" ] || kill "$fuzz_pid" 2>/dev/null || true; }
 trap 'stop_tsan_build; stop_fuzz; phase_times' EXIT
+start_fuzz() {
+  [ "$fuzz" = ON ] || return 0
+  run_fuzz build-check >build-check/fuzz.log 2>&1 &
+  fuzz_pid=$!
+}
 # wait_fuzz: prints the fuzz run's output once it has ended; fails when a target failed.
 wait_fuzz() {
   [ -n "$fuzz_pid" ] || return 0
@@ -363,11 +369,6 @@ wait_fuzz() {
   [ $failed -eq 0 ] || echo "!! the fuzz smoke run failed (see above)"
   return $failed
 }
-if [ "$fuzz" = ON ]; then
-  phase "Fuzz smoke run (its targets go on beside what follows)"
-  run_fuzz build-check >build-check/fuzz.log 2>&1 &
-  fuzz_pid=$!
-fi
 
 if [ -n "$tsan_pid" ]; then
   phase "ThreadSanitizer build of the threaded tests"
@@ -375,7 +376,6 @@ if [ -n "$tsan_pid" ]; then
     tsan_pid=""
     cat build-tsan/build.log
     echo "!! the ThreadSanitizer build failed"
-    wait_fuzz || true
     exit 1
   fi
   tsan_pid=""
@@ -389,13 +389,17 @@ if [ -n "$tsan_pid" ]; then
   single_threaded+=':MarketTruth.*:ReceivedAlerts.*:AssetRows.*:HkPriceSteps.*:SortOrder.*:GuestDevices.*'
   single_threaded+=':LoginChain.*:FuzzSeeds.*:EveryChannel/HostileRequests.*'
   single_threaded+=':Robustness.UnknownNamesAndUnfinishedMailsAreBounded:GlobalIndices.*:ShownSteps.*'
-  phase "ThreadSanitizer tests"
+  phase "ThreadSanitizer tests$([ "$fuzz" = ON ] && echo ", the fuzz smoke run beside them")"
+  start_fuzz
   tsan_failed=0
   # shellcheck disable=SC2086
   GTEST_FILTER="-$single_threaded" TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 allocator_release_to_os_interval_ms=-1" \
     run_shuffled build-tsan $tsan_targets || tsan_failed=1
   wait_fuzz || exit 1
   [ $tsan_failed -eq 0 ] || exit 1
+elif [ "$fuzz" = ON ]; then
+  phase "Fuzz smoke run"
+  start_fuzz
 fi
 wait_fuzz || exit 1
 echo "All tests passed."
