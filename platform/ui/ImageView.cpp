@@ -64,6 +64,13 @@ void ImageView::drawRect(gfx::Context& ctx, const gfx::Rect&) {
   }
 }
 
+std::optional<gfx::Rect> ImageView::drawRectExtent() const {
+  const gfx::Image& image = currentImage();
+  if (image.isEmpty()) return bounds();
+  const gfx::Size s = image.size();
+  return imageRectForContentMode(contentMode(), bounds(), s.width, s.height);
+}
+
 gfx::Size ImageView::sizeThatFits(gfx::Size) const {
   return currentImage().size();
 }

@@ -27,6 +27,7 @@ class ImageView : public View {
   bool isDimmed() const { return dimmed_; }
 
   void drawRect(gfx::Context& ctx, const gfx::Rect& rect) override;
+  std::optional<gfx::Rect> drawRectExtent() const override;
   gfx::Size sizeThatFits(gfx::Size size) const override;
 
  private:

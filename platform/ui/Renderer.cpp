@@ -113,6 +113,33 @@ void noteCover(gfx::Context& ctx, const gfx::Rect& r, double radius, const gfx::
   }
 }
 
+// Whether the view's layer casts a shadow (drawn under its background, past its bounds).
+bool castsShadow(const View& v) {
+  const Layer& layer = v.layer();
+  return layer.shadowOpacity() > 0 && !layer.shadowColor().isClear() &&
+         !v.presentationBackgroundColor().isClear();
+}
+
+// The rect, in bounds coordinates (the view's bounds are `b`), that all the view draws stays
+// within, where it is known: its bounds when it clips to them, else the union of its bounds
+// (background, border) with its contents image and what its drawRect paints, when it has no
+// subview. A shadow reaches past them.
+std::optional<gfx::Rect> drawnExtent(const View& v, const gfx::Rect& b) {
+  if (castsShadow(v)) return std::nullopt;
+  if (v.clipsToBounds()) return b;
+  if (!v.subviews().empty()) return std::nullopt;
+  std::optional<gfx::Rect> own = v.drawRectExtent();
+  if (!own) return std::nullopt;
+  gfx::Rect extent = b.unionWith(*own);
+  const Layer& layer = v.layer();
+  if (const auto& contents = layer.contents(); !contents.isEmpty()) {
+    const gfx::Size s = contents.size();
+    extent = extent.unionWith(imageRectForContentMode(
+        contentModeForGravity(layer.contentsGravity()), b, s.width, s.height));
+  }
+  return extent;
+}
+
 // Draws the view's own layers and its subtree; the context is at the view's bounds origin
 // (bounds coordinates start at `b.origin`).
 void drawContent(View& v, gfx::Context& ctx, const gfx::Rect& b) {
@@ -123,7 +150,7 @@ void drawContent(View& v, gfx::Context& ctx, const gfx::Rect& b) {
 
   gfx::Color bg = v.presentationBackgroundColor();
   noteCover(ctx, r, radius, bg);
-  if (layer.shadowOpacity() > 0 && !layer.shadowColor().isClear() && !bg.isClear()) {
+  if (castsShadow(v)) {
     gfx::StateSaver s(ctx);
     gfx::Color c = layer.shadowColor();
     ctx.setShadow(layer.shadowOffset(), layer.shadowRadius(),
@@ -250,6 +277,17 @@ void Renderer::drawView(View& v, gfx::Context& ctx) {
   bool group = liveAlpha < 1;
   const double outerOpacity = layerOpacity;
   if (group) {
+    // The group is as large as the clip around it (often the whole screen), made afresh and
+    // cleared each time the view is drawn: where all the view draws is known, the group takes
+    // only the whole device pixels it touches, which leaves every pixel as it was.
+    if (const std::optional<gfx::Rect> extent = drawnExtent(v, b)) {
+      const gfx::Rect d = ctx.state().ctm.apply(*extent).integral();
+      constexpr double kFar = 1 << 30;
+      if (!d.isNull() && std::abs(d.x()) < kFar && std::abs(d.y()) < kFar && d.width() < kFar &&
+          d.height() < kFar)
+        ctx.clipToDevicePixels(static_cast<int>(d.x()), static_cast<int>(d.y()),
+                               static_cast<int>(d.width()), static_cast<int>(d.height()));
+    }
     ctx.beginTransparencyLayer(liveAlpha);
     layerOpacity *= liveAlpha;
   }

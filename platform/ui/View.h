@@ -136,6 +136,9 @@ class View : public Responder {
   // Drawing. drawRect paints the view's own content in its bounds' coordinates, over the
   // background and contents image and under the subviews and border.
   virtual void drawRect(gfx::Context& ctx, const gfx::Rect& rect);
+  // The rect, in bounds coordinates, that drawRect paints within, where the view knows it: a
+  // view drawn at an alpha below 1 then goes through a group only as large as what it paints.
+  virtual std::optional<gfx::Rect> drawRectExtent() const { return std::nullopt; }
   void setNeedsDisplay();
   void setNeedsDisplayInRect(const gfx::Rect& rect);
 

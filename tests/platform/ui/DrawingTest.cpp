@@ -201,4 +201,57 @@ TEST_F(UiTest, PixelsOfASmallTree) {
   EXPECT_EQ(img.pixelArgb(28, 18), 0xFFFF0000u);
 }
 
+// A view drawn at an alpha below 1 goes through a group no larger than what it draws, where that
+// is known (a view that clips; an image view without subviews, its image past its bounds too):
+// every pixel comes out as through a group as large as the screen, which a plain wrapper at that
+// alpha makes. At a scale of 2, on fractional frames, with corners, a border and a subview cut.
+TEST_F(UiTest, AGroupOnlyAsLargeAsWhatAViewDrawsLeavesEveryPixelAsItWas) {
+  ui::Screen::main().setHeight(30);
+  std::vector<uint32_t> argb;
+  for (int i = 0; i < 100; ++i)
+    argb.push_back(0xFF000000u | static_cast<uint32_t>(i * 2) << 16 | static_cast<uint32_t>(i) << 8);
+  const gfx::Image picture = gfx::Image::fromArgb(10, 10, argb);
+  auto drawn = [&](bool wrapped) {
+    auto root = View::create(Rect(0, 0, 40, 30));
+    root->setBackgroundColor(gfx::Color::white());
+    auto place = [&](const std::shared_ptr<View>& v, const Rect& frame) {
+      if (!wrapped) {
+        v->setFrame(frame);
+        v->setAlpha(0.5);
+        root->addSubview(v);
+        return;
+      }
+      auto wrapper = View::create(frame);
+      wrapper->setAlpha(0.5);
+      v->setFrame(Rect(0, 0, frame.width(), frame.height()));
+      wrapper->addSubview(v);
+      root->addSubview(wrapper);
+    };
+    auto image = ui::ImageView::create(picture);
+    image->setContentMode(ui::ContentMode::Center);  // 10 x 10 in a 6 x 6 view
+    place(image, Rect(5.3, 4.6, 6, 6));
+    auto clipper = View::create();
+    clipper->setClipsToBounds(true);
+    clipper->setBackgroundColor(gfx::Color::blue().withAlpha(0.6));
+    clipper->layer().setCornerRadius(3);
+    clipper->layer().setBorderWidth(1.5);
+    clipper->layer().setBorderColor(gfx::Color::red());
+    auto cut = View::create(Rect(-4.5, -4.5, 20, 20));
+    cut->setBackgroundColor(gfx::Color::green());
+    clipper->addSubview(cut);
+    place(clipper, Rect(20.25, 5.5, 10.4, 8.3));
+    gfx::ImageContext out(gfx::Size(40, 30), 2);
+    ui::Renderer::drawTree(*root, out.context());
+    return out.image();
+  };
+  const gfx::Image direct = drawn(false), throughWrapper = drawn(true);
+  ASSERT_EQ(direct.pixelWidth(), 80);
+  // The picture reaches past its view's bounds (5.3 to 11.3 across) on both sides.
+  EXPECT_NE(direct.pixelArgb(9, 12), 0xFFFFFFFFu);
+  EXPECT_NE(direct.pixelArgb(23, 12), 0xFFFFFFFFu);
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 80; ++x)
+      ASSERT_EQ(direct.pixelArgb(x, y), throughWrapper.pixelArgb(x, y)) << x << "," << y;
+}
+
 }  // namespace
