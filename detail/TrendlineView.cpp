@@ -739,10 +739,10 @@ void TrendlineView::drawOverlayKept(gfx::Context& ctx, const std::string& pictur
                            std::equal(box, box + 4, settled_.box) && m.a == settled_.ctm.a &&
                            m.d == settled_.ctm.d && m.tx == settled_.ctm.tx &&
                            m.ty == settled_.ctm.ty && pictureKey == settled_.pictureKey;
-  std::vector<uint32_t> picture;
-  if (fromSettled && gfx::PixelCache::verifying()) {
-    picture.resize(static_cast<size_t>(w) * h);
-    CopyPixels(picture.data(), w, pixels, stride, w, h);
+  const bool checkSettled = fromSettled && gfx::PixelCache::verifying();
+  if (checkSettled) {
+    checkPicture_.resize(static_cast<size_t>(w) * h);
+    CopyPixels(checkPicture_.data(), w, pixels, stride, w, h);
   }
   {
     gfx::StateSaver saver(ctx);
@@ -764,11 +764,12 @@ void TrendlineView::drawOverlayKept(gfx::Context& ctx, const std::string& pictur
     settledColumns_ = edge - x;
   }
   if (located && ctx.devicePixels(x, y, w, h, &pixels, &stride)) {
-    if (fromSettled && !picture.empty()) {
+    if (checkSettled) {
       // Checking: the frame is the picture with the whole overlay over it.
-      std::vector<uint32_t> made(static_cast<size_t>(w) * h);
+      std::vector<uint32_t>& made = checkMade_;
+      made.resize(static_cast<size_t>(w) * h);
       CopyPixels(made.data(), w, pixels, stride, w, h);
-      CopyPixels(pixels, stride, picture.data(), w, w, h);
+      CopyPixels(pixels, stride, checkPicture_.data(), w, w, h);
       ctx.pixelsChanged(x, y, w, h);
       {
         gfx::StateSaver saver(ctx);

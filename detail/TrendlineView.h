@@ -228,6 +228,10 @@ class TrendlineView : public ui::View, public TrendChartRole, public TrendTechIn
   SettledColumns settled_;
   int settledColumns_ = 0;
   std::string lastPicture_;
+  // Checking kept frames only: the picture under the overlay and the frame made over it, kept
+  // from frame to frame (a fresh buffer of the view's size, cleared, each frame cost more than
+  // the check).
+  std::vector<uint32_t> checkPicture_, checkMade_;
   // The device column left of which a push into the newest minute changes no pixel: short of
   // the joins of today's lines at the minute before the newest, with their smoothing and the
   // price line's shadow, and of the split. False on a turned surface or a line of two points.

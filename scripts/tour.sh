@@ -20,9 +20,10 @@
 #   --only WORD   only the scripts whose name contains WORD
 #   --hour-dependent  leaves out the scripts whose own server fixes the market's day and minute
 #                 (--date and --minute in their "# tour: server" line), and those whose screens
-#                 show nothing of the market ("# tour: any-hour REASON": their shots are the same
-#                 at any hour): they play the same at any hour the tour is played at, so a second
-#                 pass at another hour need not play them
+#                 show nothing of the market, or nothing but the ticker ("# tour: any-hour
+#                 REASON": their shots are the same at any hour but for the ticker, which the
+#                 demos of the ticker play at both hours): they play the same at any hour the tour
+#                 is played at, so a second pass at another hour need not play them
 #   --clock virtual|wall  the clock the scripts' waits run on (default virtual): on the virtual
 #                 clock a wait moves the client's clock on as soon as the network is at rest
 #                 (what was read has reached the screens, every request has its answer), so a
