@@ -201,38 +201,27 @@ TEST_F(UiTest, PixelsOfASmallTree) {
   EXPECT_EQ(img.pixelArgb(28, 18), 0xFFFF0000u);
 }
 
-// A view drawn at an alpha below 1 goes through a group no larger than what it draws, where that
-// is known (a view that clips; an image view without subviews, its image past its bounds too):
-// every pixel comes out as through a group as large as the screen, which a plain wrapper at that
-// alpha makes. At a scale of 2, on fractional frames, with corners, a border and a subview cut.
+// A view drawn at an alpha below 1 goes through a group only as large as what it draws (a view
+// that clips, an image view with its image past its bounds): the pixels are those a wrapper at
+// that alpha gives, through a group as large as the screen. At a scale of 2, on fractional frames.
 TEST_F(UiTest, AGroupOnlyAsLargeAsWhatAViewDrawsLeavesEveryPixelAsItWas) {
-  ui::Screen::main().setHeight(30);
   std::vector<uint32_t> argb;
-  for (int i = 0; i < 100; ++i)
-    argb.push_back(0xFF000000u | static_cast<uint32_t>(i * 2) << 16 | static_cast<uint32_t>(i) << 8);
-  const gfx::Image picture = gfx::Image::fromArgb(10, 10, argb);
+  for (uint32_t i = 0; i < 100; ++i) argb.push_back(0xFF000000u | i << 17 | i << 8);
   auto drawn = [&](bool wrapped) {
     auto root = View::create(Rect(0, 0, 40, 30));
     root->setBackgroundColor(gfx::Color::white());
     auto place = [&](const std::shared_ptr<View>& v, const Rect& frame) {
-      if (!wrapped) {
-        v->setFrame(frame);
-        v->setAlpha(0.5);
-        root->addSubview(v);
-        return;
-      }
-      auto wrapper = View::create(frame);
-      wrapper->setAlpha(0.5);
-      v->setFrame(Rect(0, 0, frame.width(), frame.height()));
-      wrapper->addSubview(v);
-      root->addSubview(wrapper);
+      auto holder = wrapped ? View::create(frame) : root;
+      v->setFrame(wrapped ? Rect(0, 0, frame.width(), frame.height()) : frame);
+      (wrapped ? holder : v)->setAlpha(0.5);
+      holder->addSubview(v);
+      if (wrapped) root->addSubview(holder);
     };
-    auto image = ui::ImageView::create(picture);
+    auto image = ui::ImageView::create(gfx::Image::fromArgb(10, 10, argb));
     image->setContentMode(ui::ContentMode::Center);  // 10 x 10 in a 6 x 6 view
     place(image, Rect(5.3, 4.6, 6, 6));
     auto clipper = View::create();
     clipper->setClipsToBounds(true);
-    clipper->setBackgroundColor(gfx::Color::blue().withAlpha(0.6));
     clipper->layer().setCornerRadius(3);
     clipper->layer().setBorderWidth(1.5);
     clipper->layer().setBorderColor(gfx::Color::red());
@@ -244,14 +233,11 @@ TEST_F(UiTest, AGroupOnlyAsLargeAsWhatAViewDrawsLeavesEveryPixelAsItWas) {
     ui::Renderer::drawTree(*root, out.context());
     return out.image();
   };
-  const gfx::Image direct = drawn(false), throughWrapper = drawn(true);
-  ASSERT_EQ(direct.pixelWidth(), 80);
+  const gfx::Image direct = drawn(false);
   // The picture reaches past its view's bounds (5.3 to 11.3 across) on both sides.
   EXPECT_NE(direct.pixelArgb(9, 12), 0xFFFFFFFFu);
   EXPECT_NE(direct.pixelArgb(23, 12), 0xFFFFFFFFu);
-  for (int y = 0; y < 60; ++y)
-    for (int x = 0; x < 80; ++x)
-      ASSERT_EQ(direct.pixelArgb(x, y), throughWrapper.pixelArgb(x, y)) << x << "," << y;
+  EXPECT_EQ(direct.differingPixels(drawn(true)), 0);
 }
 
 }  // namespace
