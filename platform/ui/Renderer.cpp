@@ -279,7 +279,9 @@ void Renderer::drawView(View& v, gfx::Context& ctx) {
   if (group) {
     // The group is as large as the clip around it (often the whole screen), made afresh and
     // cleared each time the view is drawn: where all the view draws is known, the group takes
-    // only the whole device pixels it touches, which leaves every pixel as it was.
+    // only the whole device pixels it touches. Nothing is cut: the picture is the same (where
+    // Cairo then composites a view under a clip of its own, a pixel may come out one step of a
+    // channel apart).
     if (const std::optional<gfx::Rect> extent = drawnExtent(v, b)) {
       const gfx::Rect d = ctx.state().ctm.apply(*extent).integral();
       constexpr double kFar = 1 << 30;
