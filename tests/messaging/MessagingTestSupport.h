@@ -23,9 +23,11 @@
 #include "platform/foundation/DurableFile.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Text.h"
 #include "platform/foundation/UserDefaults.h"
 #include "tests/shell/StartupTestSupport.h"
 #include "testserver/Table.h"
+#include "testserver/TestServer.h"
 #include "watchlist/WatchlistClasses.h"
 #include "widgets/WidgetClasses.h"
 #include "tests/SessionSupport.h"
@@ -79,6 +81,12 @@ inline void TagTable(MDBF& table, const std::vector<TagRow>& rows) {
   table.Clear();
   auto bytes = w.build();
   table.Parse(bytes.data(), static_cast<int>(bytes.size()));
+}
+
+// A mail's stamp on the server as the client writes dates: "yyyy-MM-dd HH:mm:ss".
+inline std::string ServerStamp(const testserver::Message& m) {
+  return foundation::format("%04d-%02d-%02d %02d:%02d:%02d", m.date / 10000, m.date / 100 % 100,
+                            m.date % 100, m.time / 10000, m.time / 100 % 100, m.time % 100);
 }
 
 class MessagingTest : public ::testing::Test {
