@@ -634,6 +634,44 @@ TEST_F(ConversationTest, AfterATimeOutEachReplyHasOneOutcomeAndNoneGoesTwice) {
   EXPECT_EQ(centre->store().sentMessages().size(), sentBefore + 3);
 }
 
+// A reply sent again from the bar while the server still stalls goes under its first code: the
+// server answers the repeat as the same mail, and the adviser holds it once, the sender's list
+// once, told once.
+TEST_F(ConversationTest, AReplySentAgainDuringTheStallIsDeliveredAndStoredOnce) {
+  MyMessage* centre = OpenCentre({{"9001", "08:10:00"}});
+  CommunionViewController* screen = OpenConversation(centre, "9001");
+  ASSERT_NE(screen, nullptr);
+  CommunionView& view = *screen->communionView();
+  SendMessageTabbar& bar = *view.sendMessageTabbar();
+  const size_t sentBefore = centre->store().sentMessages().size();
+  auto copiesAtAdviser = [this] {
+    size_t n = 0;
+    for (const testserver::Message& m : server->mailbox("9001")) n += m.content == "收盘后再聊";
+    return n;
+  };
+  server->setFault(Role::Message, Fault::Hold);
+  bar.sendContent()->setText("收盘后再聊");
+  bar.buttonAction_send();
+  const int firstCode = view.requestCode();
+  advance(kRequestTimeoutSeconds + 0.5);
+  ASSERT_TRUE(WaitFor([] { return !ui::AlertView::visibleAlerts().empty(); }));
+  ui::AlertView::dismissAll();
+  ASSERT_EQ(bar.sendContent()->text(), "收盘后再聊");
+  bar.buttonAction_send();
+  EXPECT_EQ(view.requestCode(), firstCode);
+  EXPECT_TRUE(view.isWaiting());
+  ASSERT_TRUE(WaitFor([&] { return server->sentMails().size() == 2; }));
+  server->clearFaults();
+  server->releaseHeld(Role::Message);
+  ASSERT_TRUE(WaitFor([] { return !ui::AlertView::visibleAlerts().empty(); }));
+  pump([] { return false; }, 0.5);
+  EXPECT_EQ(Alerts(), std::vector<std::string>{"消息已发送"});
+  EXPECT_EQ(copiesAtAdviser(), 1u);
+  EXPECT_EQ(centre->store().sentMessages().size(), sentBefore + 1);
+  EXPECT_FALSE(view.isWaiting());
+  ui::AlertView::dismissAll();
+}
+
 TEST_F(ConversationTest, ASentMailTakesTheMarketsClockAndFollowsTheMailItAnswers) {
   // A server three or more days ahead, on a weekday, at 10:30 of its session.
   foundation::Date ahead = foundation::currentDate();

@@ -1,0 +1,154 @@
+// The keeper of mails whose time-out was shown: a late success stores the mail once, with the
+// server's stamp when the answer carries a valid one, and tells the screen that sent it while it
+// lives; a late error, another user's answer or an answer of another code stores nothing; a mail
+// sent again is matched with its earlier send.
+#include <cstring>
+
+#include "core/MessageTypes.h"
+#include "core/PacketHeader.h"
+#include "core/ReceiveRecord.h"
+#include "messaging/MessageDateFormatter.h"
+#include "messaging/SentMailAnswers.h"
+#include "tests/messaging/MessagingTestSupport.h"
+
+namespace {
+
+using foundation::Dictionary;
+using foundation::Value;
+using State = LateMailSends::Earlier::State;
+
+class LateMailSendsTest : public messagingtest::MessagingTest {
+ protected:
+  void SetUp() override {
+    MessagingTest::SetUp();
+    SetLoginInfo("zhang", "secret");
+    foundation::NotificationCenter::defaultCenter().addObserver(
+        this, "notification_saveSendMessage",
+        [this](const foundation::Notification& n) { stored_.push_back(n.userInfo); });
+  }
+  void TearDown() override {
+    foundation::NotificationCenter::defaultCenter().removeObserversOf(this);
+    MessagingTest::TearDown();
+  }
+  static Value Mail(const std::string& content) {
+    return Value(Dictionary{{"sendMessageKey_recivers", Value("9001")},
+                            {"sendMessageKey_title", Value("题")},
+                            {"sendMessageKey_content", Value(content)},
+                            {"sendMessageKey_date", Value("2026-12-10 10:33:20")}});
+  }
+  // The message server's answer to the mail sent under `code`: field 19 its text, field 24 the
+  // stamp (none when empty); an error answer carries a UTF-16 text.
+  static void Answer(uint16_t code, const std::string& stamp, bool error = false,
+                     uint8_t child = LoginChild::kMessageSendXml) {
+    std::vector<uint8_t> body;
+    if (error) {
+      body = {0x11, 0x62, 0x25, 0x8D};  // "失败" as UTF-16
+    } else {
+      testserver::TableWriter w;
+      w.utf16(19, "");
+      if (!stamp.empty()) w.text(24, stamp);
+      body = w.build();
+    }
+    std::vector<uint8_t> record(kReceiveRecordSize, 0);
+    const int32_t status = kReceiveStatusPacket;
+    std::memcpy(record.data(), &status, 4);
+    PacketHeader header;
+    header.MainType = kMainTypeLogin;
+    header.ChildType = child;
+    header.RequestCode = code;
+    header.DataFlag = 1;
+    if (error) header.flags |= 0x40;
+    header.bodyLen = static_cast<uint16_t>(body.size());
+    header.Write(record.data() + kReceiveRecordHeaderOffset);
+    std::memcpy(record.data() + kReceiveRecordBodyOffset, body.data(), body.size());
+    Value info(Dictionary{});
+    info.mutableDictionary().set(kReceiveRecordKey, Value::data(record.data(), record.size()));
+    foundation::NotificationCenter::defaultCenter().post("MyMessage", nullptr, info);
+  }
+  LateMailSends& keeper() { return LateMailSends::shared(); }
+  std::vector<Value> stored_;
+};
+
+TEST_F(LateMailSendsTest, ALateSuccessIsStoredOnceWithTheServersStampAndToldWhileItsScreenLives) {
+  std::vector<std::string> told;
+  keeper().timedOut(41, Mail("一"), [&](const Value& record, const std::string& text, uint8_t) {
+    told.push_back(record["sendMessageKey_date"].toString() + " " + text);
+  });
+  Answer(42, "2026-12-10 10:30:59");  // another mail's answer
+  EXPECT_TRUE(stored_.empty());
+  Answer(41, "2026-12-10 10:30:59");
+  ASSERT_EQ(stored_.size(), 1u);
+  EXPECT_EQ(stored_[0]["sendMessageKey_date"].toString(), "2026-12-10 10:30:59");
+  EXPECT_EQ(told, std::vector<std::string>{"2026-12-10 10:30:59 消息已发送"});
+  // The same answer again (a repeat answered by the server): nothing more.
+  Answer(41, "2026-12-10 10:30:59");
+  EXPECT_EQ(stored_.size(), 1u);
+  EXPECT_EQ(told.size(), 1u);
+  // Sent again, once: told it went; then it is a new mail.
+  EXPECT_EQ(keeper().takeEarlier(Mail("一")).state, State::TakenLate);
+  EXPECT_EQ(keeper().takeEarlier(Mail("一")).state, State::None);
+
+  // A screen gone: stored all the same. A stamp that is no date keeps the mail's own.
+  keeper().timedOut(43, Mail("二"), {});
+  Answer(43, "2026-13-45 99:99:99");
+  ASSERT_EQ(stored_.size(), 2u);
+  EXPECT_EQ(stored_[1]["sendMessageKey_date"].toString(), "2026-12-10 10:33:20");
+  // A stamp in the wrong form is taken in the one form of every message date.
+  keeper().timedOut(44, Mail("三"), {});
+  Answer(44, "2026-12-10 9:05:07");
+  ASSERT_EQ(stored_.size(), 3u);
+  const std::string third = stored_[2]["sendMessageKey_date"].toString();
+  const auto parsed = MessageDateFormatter::parse(third);
+  ASSERT_TRUE(parsed.has_value()) << third;
+  EXPECT_EQ(MessageDateFormatter::format(*parsed), third);
+}
+
+TEST_F(LateMailSendsTest, AnErrorAnotherUsersAnswerOrARepeatSentAgainStoresNothingHere) {
+  bool told = false;
+  auto tell = [&](const Value&, const std::string&, uint8_t) { told = true; };
+  keeper().timedOut(51, Mail("错"), tell);
+  Answer(51, "", true);
+  EXPECT_TRUE(stored_.empty());
+  EXPECT_FALSE(told);
+  EXPECT_EQ(keeper().takeEarlier(Mail("错")).state, State::None) << "a refused mail is sent anew";
+
+  // Timed out for zhang; li logged in since: not stored in li's list.
+  keeper().timedOut(52, Mail("别人的"), tell);
+  SetLoginInfo("li", "secret");
+  Answer(52, "2026-12-10 10:31:00");
+  EXPECT_TRUE(stored_.empty());
+  EXPECT_FALSE(told);
+  // And li's repeat of the same words is no repeat of zhang's mail.
+  keeper().timedOut(53, Mail("同样的话"), tell);
+  SetLoginInfo("zhang", "secret");
+  EXPECT_EQ(keeper().takeEarlier(Mail("同样的话")).state, State::None);
+  SetLoginInfo("li", "secret");
+
+  // Sent again while unanswered: its first code; the keeper no longer takes its answer (the
+  // screen that sent it again does).
+  const LateMailSends::Earlier earlier = keeper().takeEarlier(Mail("同样的话"));
+  EXPECT_EQ(earlier.state, State::Unanswered);
+  EXPECT_EQ(earlier.code, 53);
+  Answer(53, "2026-12-10 10:31:01");
+  EXPECT_TRUE(stored_.empty());
+  EXPECT_FALSE(told);
+}
+
+TEST_F(LateMailSendsTest, OnlyTheNewestMailsAreKeptAndAResetForgetsThem) {
+  for (uint16_t code = 1; code <= LateMailSends::kMaxKept + 1; ++code)
+    keeper().timedOut(code, Mail("第" + std::to_string(code)), {});
+  EXPECT_EQ(keeper().unansweredCount(), LateMailSends::kMaxKept);
+  Answer(1, "2026-12-10 10:31:00");
+  EXPECT_TRUE(stored_.empty()) << "the oldest is forgotten";
+  Answer(2, "2026-12-10 10:31:00");
+  EXPECT_EQ(stored_.size(), 1u);
+  // Timed out again under the same code: kept once.
+  keeper().timedOut(3, Mail("第3"), {});
+  EXPECT_EQ(keeper().unansweredCount(), LateMailSends::kMaxKept - 1);
+  MessagingSession::shared().reset();
+  EXPECT_EQ(keeper().unansweredCount(), 0u);
+  Answer(4, "2026-12-10 10:31:00");
+  EXPECT_EQ(stored_.size(), 1u);
+}
+
+}  // namespace
