@@ -379,6 +379,12 @@ class ConversationTest : public messagingtest::MessageCentreTest {
     advance(0.5);  // presented, and the scroll 0.3 s after loading
     return screen;
   }
+  // The centre holding one mail sent to 王明 (9001) at 08:10, and the conversation with him.
+  CommunionView* OpenConversationWithWang(MyMessage*& centre) {
+    centre = OpenCentre({{"9001", "08:10:00"}});
+    CommunionViewController* screen = OpenConversation(centre, "9001");
+    return screen ? screen->communionView() : nullptr;
+  }
   static CommunionLabel* Bubble(CommunionView& view, int row) {
     ui::TableViewCell* cell = view.tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(row, 0));
     return cell ? dynamic_cast<CommunionLabel*>(cell->contentView()->viewWithTag(CommunionView::kTagBubble)) : nullptr;
@@ -521,10 +527,10 @@ TEST_F(ConversationTest, OpensSortedRepliesToTheNewestReceivedAndStoresTheReply)
 // dropped, so unless the user sent it again the conversation lacked a reply the adviser had. The
 // late answer now records it (once) and takes it out of the bar.
 TEST_F(ConversationTest, AReplyLeftUnansweredTimesOutAndComesBackToTheBar) {
-  MyMessage* centre = OpenCentre({{"9001", "08:10:00"}});
-  CommunionViewController* screen = OpenConversation(centre, "9001");
-  ASSERT_NE(screen, nullptr);
-  CommunionView& view = *screen->communionView();
+  MyMessage* centre = nullptr;
+  CommunionView* opened = OpenConversationWithWang(centre);
+  ASSERT_NE(opened, nullptr);
+  CommunionView& view = *opened;
   SendMessageTabbar& bar = *view.sendMessageTabbar();
   const size_t rows = view.rowCount();
   const size_t sentBefore = centre->store().sentMessages().size();
@@ -573,10 +579,10 @@ TEST_F(ConversationTest, AReplyLeftUnansweredTimesOutAndComesBackToTheBar) {
 // outcome, told once: a reply the server took late is recorded when its answer comes, and is not
 // sent twice when the user sends it again.
 TEST_F(ConversationTest, AfterATimeOutEachReplyHasOneOutcomeAndNoneGoesTwice) {
-  MyMessage* centre = OpenCentre({{"9001", "08:10:00"}});
-  CommunionViewController* screen = OpenConversation(centre, "9001");
-  ASSERT_NE(screen, nullptr);
-  CommunionView& view = *screen->communionView();
+  MyMessage* centre = nullptr;
+  CommunionView* opened = OpenConversationWithWang(centre);
+  ASSERT_NE(opened, nullptr);
+  CommunionView& view = *opened;
   SendMessageTabbar& bar = *view.sendMessageTabbar();
   const size_t sentBefore = centre->store().sentMessages().size();
   auto copiesAtServer = [this](const std::string& text) {
@@ -638,10 +644,10 @@ TEST_F(ConversationTest, AfterATimeOutEachReplyHasOneOutcomeAndNoneGoesTwice) {
 // server answers the repeat as the same mail, and the adviser holds it once, the sender's list
 // once, told once.
 TEST_F(ConversationTest, AReplySentAgainDuringTheStallIsDeliveredAndStoredOnce) {
-  MyMessage* centre = OpenCentre({{"9001", "08:10:00"}});
-  CommunionViewController* screen = OpenConversation(centre, "9001");
-  ASSERT_NE(screen, nullptr);
-  CommunionView& view = *screen->communionView();
+  MyMessage* centre = nullptr;
+  CommunionView* opened = OpenConversationWithWang(centre);
+  ASSERT_NE(opened, nullptr);
+  CommunionView& view = *opened;
   SendMessageTabbar& bar = *view.sendMessageTabbar();
   const size_t sentBefore = centre->store().sentMessages().size();
   auto copiesAtAdviser = [this] {

@@ -2,11 +2,6 @@
 // server's stamp when the answer carries a valid one, and tells the screen that sent it while it
 // lives; a late error, another user's answer or an answer of another code stores nothing; a mail
 // sent again is matched with its earlier send.
-#include <cstring>
-
-#include "core/MessageTypes.h"
-#include "core/PacketHeader.h"
-#include "core/ReceiveRecord.h"
 #include "messaging/MessageDateFormatter.h"
 #include "messaging/SentMailAnswers.h"
 #include "tests/messaging/MessagingTestSupport.h"
@@ -49,18 +44,7 @@ class LateMailSendsTest : public messagingtest::MessagingTest {
       if (!stamp.empty()) w.text(24, stamp);
       body = w.build();
     }
-    std::vector<uint8_t> record(kReceiveRecordSize, 0);
-    const int32_t status = kReceiveStatusPacket;
-    std::memcpy(record.data(), &status, 4);
-    PacketHeader header;
-    header.MainType = kMainTypeLogin;
-    header.ChildType = child;
-    header.RequestCode = code;
-    header.DataFlag = 1;
-    if (error) header.flags |= 0x40;
-    header.bodyLen = static_cast<uint16_t>(body.size());
-    header.Write(record.data() + kReceiveRecordHeaderOffset);
-    std::memcpy(record.data() + kReceiveRecordBodyOffset, body.data(), body.size());
+    const std::vector<uint8_t> record = messagingtest::MessageAnswerRecord(child, code, body, error);
     Value info(Dictionary{});
     info.mutableDictionary().set(kReceiveRecordKey, Value::data(record.data(), record.size()));
     foundation::NotificationCenter::defaultCenter().post("MyMessage", nullptr, info);
