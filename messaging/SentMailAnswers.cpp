@@ -6,6 +6,7 @@
 #include "core/MDBF.h"
 #include "core/MessageTypes.h"
 #include "messaging/MessageDateFormatter.h"
+#include "messaging/MessagingSession.h"
 #include "messaging/MySendMessageView.h"
 #include "platform/foundation/Log.h"
 
@@ -35,8 +36,20 @@ std::optional<std::string> SendAnswerStamp(const void* body, int length) {
 
 Value StampedBySendAnswer(Value record, const ReceiveRecordView& answer) {
   if (!record.isDictionary()) return record;
-  if (auto stamp = SendAnswerStamp(answer.body, answer.bodyLen))
+  if (auto stamp = SendAnswerStamp(answer.body, answer.bodyLen)) {
     record.mutableDictionary().set("sendMessageKey_date", Value(*stamp));
+    return record;
+  }
+  // An answer without a stamp: the mail keeps the time it was sent by the market's clock as the
+  // device runs it on, which a new login may set back; it is never dated before the mail stored
+  // last, so that a mail written later never sorts before an earlier one.
+  const foundation::Array& sent = MessagingSession::shared().messages().sent;
+  if (sent.empty()) return record;
+  const Value& newest = sent.front()["sendMessageKey_date"];
+  const auto last = MessageDateFormatter::parse(newest.toString());
+  const auto own = MessageDateFormatter::parse(record["sendMessageKey_date"].toString());
+  if (last && (!own || own->secondsSince1970 < last->secondsSince1970))
+    record.mutableDictionary().set("sendMessageKey_date", Value(MessageDateFormatter::format(*last)));
   return record;
 }
 

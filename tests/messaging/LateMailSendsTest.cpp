@@ -135,4 +135,30 @@ TEST_F(LateMailSendsTest, OnlyTheNewestMailsAreKeptAndAResetForgetsThem) {
   EXPECT_EQ(stored_.size(), 1u);
 }
 
+// A server whose answer gives no stamp: the mail keeps its own time, but is never dated before
+// the mail stored last (the market's clock on the device went back at a new login).
+TEST_F(LateMailSendsTest, WithoutTheServersStampAMailIsNeverDatedBeforeTheLastStored) {
+  foundation::Array& sent = MessagingSession::shared().messages().sent;
+  keeper().timedOut(61, Mail("无戳"), {});
+  Answer(61, "");
+  ASSERT_EQ(stored_.size(), 1u);
+  EXPECT_EQ(stored_[0]["sendMessageKey_date"].toString(), "2026-12-10 10:33:20") << "nothing stored yet";
+  sent.insert(sent.begin(), Value(Dictionary{{"sendMessageKey_date", Value("2026-12-10 10:35:00")}}));
+  keeper().timedOut(62, Mail("回拨"), {});
+  Answer(62, "");
+  ASSERT_EQ(stored_.size(), 2u);
+  EXPECT_EQ(stored_[1]["sendMessageKey_date"].toString(), "2026-12-10 10:35:00");
+  // A later own time stands; a stored date that is no date is passed over.
+  sent.insert(sent.begin(), Value(Dictionary{{"sendMessageKey_date", Value("2026-12-10 09:00:00")}}));
+  keeper().timedOut(63, Mail("照旧"), {});
+  Answer(63, "");
+  ASSERT_EQ(stored_.size(), 3u);
+  EXPECT_EQ(stored_[2]["sendMessageKey_date"].toString(), "2026-12-10 10:33:20");
+  sent.insert(sent.begin(), Value(Dictionary{{"sendMessageKey_date", Value("坏日期")}}));
+  keeper().timedOut(64, Mail("坏"), {});
+  Answer(64, "");
+  ASSERT_EQ(stored_.size(), 4u);
+  EXPECT_EQ(stored_[3]["sendMessageKey_date"].toString(), "2026-12-10 10:33:20");
+}
+
 }  // namespace
