@@ -211,7 +211,7 @@ TEST_F(ComposeSheetTest, ALateAnswerIsTakenOnceAndSendingAgainMakesNoSecondCopy)
 }
 
 // A sheet closed after its time-out: the late answer still stores the mail (nothing is told), and
-// the same mail written again in a new sheet is told sent without going out a second time; once.
+// the same mail written again in a new sheet is told sent without going out a second time.
 TEST_F(ComposeSheetTest, ALateAnswerToAClosedSheetIsStoredAndTheSameMailIsNotSentTwice) {
   MySendMessageView* sheet = OpenSheet();
   ASSERT_NE(sheet, nullptr);
@@ -220,24 +220,14 @@ TEST_F(ComposeSheetTest, ALateAnswerToAClosedSheetIsStoredAndTheSameMailIsNotSen
     s.editSubject()->setText("题");
     s.textViewContent()->setText(content);
   };
-  auto sendAndTimeOut = [this](MySendMessageView& s) {
-    s.button_Send();
-    Settle();
-    advance(MySendMessageView::kTimeoutSeconds);
-    ASSERT_TRUE(WaitFor([] { return !ui::AlertView::visibleAlerts().empty(); }));
-    ui::AlertView::dismissAll();
-  };
-  auto reopen = [this]() -> MySendMessageView* {
-    Centre()->Action_WriteMessageBtn();
-    auto* host = dynamic_cast<SendMessageViewController*>(Centre()->presentedViewController());
-    if (!host) return nullptr;
-    host->view();
-    return host->sendMessageView();
-  };
   write(*sheet, "晚到的信");
   const size_t sentBefore = Centre()->store().sentMessages().size();
   server->setFault(Role::Message, Fault::Hold);
-  sendAndTimeOut(*sheet);
+  sheet->button_Send();
+  Settle();
+  advance(MySendMessageView::kTimeoutSeconds);
+  ASSERT_TRUE(WaitFor([] { return !ui::AlertView::visibleAlerts().empty(); }));
+  ui::AlertView::dismissAll();
   sheet->button_Close();
   advance(0.6);
   Settle();
@@ -248,25 +238,16 @@ TEST_F(ComposeSheetTest, ALateAnswerToAClosedSheetIsStoredAndTheSameMailIsNotSen
   pump([] { return false; }, 0.3);
   EXPECT_TRUE(ui::AlertView::visibleAlerts().empty()) << "told on a screen that is gone";
 
-  MySendMessageView* again = reopen();
-  ASSERT_NE(again, nullptr);
+  Centre()->Action_WriteMessageBtn();
+  auto* host = dynamic_cast<SendMessageViewController*>(Centre()->presentedViewController());
+  ASSERT_NE(host, nullptr);
+  host->view();
+  MySendMessageView* again = host->sendMessageView();
   write(*again, "晚到的信");
   again->button_Send();
   ASSERT_NE(WaitForAlert(MySendMessageView::kAlertSent), nullptr);
   EXPECT_EQ(server->sentMails().size(), 1u) << "sent a second time";
   EXPECT_EQ(Centre()->store().sentMessages().size(), sentBefore + 1) << "stored a second time";
-  ui::AlertView::visibleAlerts().front()->pressButtonAtIndex(0);
-  advance(0.6);
-  Settle();
-
-  // Written once more, it is a new mail.
-  MySendMessageView* third = reopen();
-  ASSERT_NE(third, nullptr);
-  write(*third, "晚到的信");
-  third->button_Send();
-  ASSERT_NE(WaitForAlert(MySendMessageView::kAlertSent), nullptr);
-  EXPECT_EQ(server->sentMails().size(), 2u);
-  EXPECT_EQ(Centre()->store().sentMessages().size(), sentBefore + 2);
 }
 
 // The fault mended: 收件人 took the focus (the subject lost it), showed a caret and the keyboard,

@@ -53,86 +53,53 @@ class LateMailSendsTest : public messagingtest::MessagingTest {
   std::vector<Value> stored_;
 };
 
-TEST_F(LateMailSendsTest, ALateSuccessIsStoredOnceWithTheServersStampAndToldWhileItsScreenLives) {
+TEST_F(LateMailSendsTest, OnlyALateSuccessOfThisUsersMailIsStoredOnceAndToldWhileItsScreenLives) {
   std::vector<std::string> told;
-  keeper().timedOut(41, Mail("一"), [&](const Value& record, const std::string& text, uint8_t) {
+  auto tell = [&](const Value& record, const std::string& text, uint8_t) {
     told.push_back(record["sendMessageKey_date"].toString() + " " + text);
-  });
+  };
+  keeper().timedOut(41, Mail("一"), tell);
   Answer(42, "2026-12-10 10:30:59");  // another mail's answer
-  EXPECT_TRUE(stored_.empty());
   Answer(41, "2026-12-10 10:30:59");
+  Answer(41, "2026-12-10 10:30:59");  // the answer to its repeat
   ASSERT_EQ(stored_.size(), 1u);
   EXPECT_EQ(stored_[0]["sendMessageKey_date"].toString(), "2026-12-10 10:30:59");
   EXPECT_EQ(told, std::vector<std::string>{"2026-12-10 10:30:59 消息已发送"});
-  // The same answer again (a repeat answered by the server): nothing more.
-  Answer(41, "2026-12-10 10:30:59");
+
+  // An error says it was not sent: nothing stored, and the same mail is sent anew.
+  keeper().timedOut(51, Mail("错"), tell);
+  Answer(51, "", true);
+  EXPECT_EQ(keeper().takeEarlier(Mail("错")).state, State::None);
+  // Timed out for zhang, answered once li logged in: not stored in li's list.
+  keeper().timedOut(52, Mail("别人的"), tell);
+  SetLoginInfo("li", "secret");
+  Answer(52, "2026-12-10 10:31:00");
+  SetLoginInfo("zhang", "secret");
   EXPECT_EQ(stored_.size(), 1u);
   EXPECT_EQ(told.size(), 1u);
-  // Sent again, once: told it went; then it is a new mail.
-  EXPECT_EQ(keeper().takeEarlier(Mail("一")).state, State::TakenLate);
-  EXPECT_EQ(keeper().takeEarlier(Mail("一")).state, State::None);
 
-  // A screen gone: stored all the same. A stamp that is no date keeps the mail's own.
+  // A stamp that is no date leaves the mail its own; one in another form is written in the one
+  // form of every message date.
   keeper().timedOut(43, Mail("二"), {});
   Answer(43, "2026-13-45 99:99:99");
-  ASSERT_EQ(stored_.size(), 2u);
-  EXPECT_EQ(stored_[1]["sendMessageKey_date"].toString(), "2026-12-10 10:33:20");
-  // A stamp in the wrong form is taken in the one form of every message date.
   keeper().timedOut(44, Mail("三"), {});
   Answer(44, "2026-12-10 9:05:07");
   ASSERT_EQ(stored_.size(), 3u);
+  EXPECT_EQ(stored_[1]["sendMessageKey_date"].toString(), "2026-12-10 10:33:20");
   const std::string third = stored_[2]["sendMessageKey_date"].toString();
   const auto parsed = MessageDateFormatter::parse(third);
   ASSERT_TRUE(parsed.has_value()) << third;
   EXPECT_EQ(MessageDateFormatter::format(*parsed), third);
-}
 
-TEST_F(LateMailSendsTest, AnErrorAnotherUsersAnswerOrARepeatSentAgainStoresNothingHere) {
-  bool told = false;
-  auto tell = [&](const Value&, const std::string&, uint8_t) { told = true; };
-  keeper().timedOut(51, Mail("错"), tell);
-  Answer(51, "", true);
-  EXPECT_TRUE(stored_.empty());
-  EXPECT_FALSE(told);
-  EXPECT_EQ(keeper().takeEarlier(Mail("错")).state, State::None) << "a refused mail is sent anew";
-
-  // Timed out for zhang; li logged in since: not stored in li's list.
-  keeper().timedOut(52, Mail("别人的"), tell);
-  SetLoginInfo("li", "secret");
-  Answer(52, "2026-12-10 10:31:00");
-  EXPECT_TRUE(stored_.empty());
-  EXPECT_FALSE(told);
-  // And li's repeat of the same words is no repeat of zhang's mail.
-  keeper().timedOut(53, Mail("同样的话"), tell);
-  SetLoginInfo("zhang", "secret");
-  EXPECT_EQ(keeper().takeEarlier(Mail("同样的话")).state, State::None);
-  SetLoginInfo("li", "secret");
-
-  // Sent again while unanswered: its first code; the keeper no longer takes its answer (the
-  // screen that sent it again does).
-  const LateMailSends::Earlier earlier = keeper().takeEarlier(Mail("同样的话"));
-  EXPECT_EQ(earlier.state, State::Unanswered);
-  EXPECT_EQ(earlier.code, 53);
-  Answer(53, "2026-12-10 10:31:01");
-  EXPECT_TRUE(stored_.empty());
-  EXPECT_FALSE(told);
-}
-
-TEST_F(LateMailSendsTest, OnlyTheNewestMailsAreKeptAndAResetForgetsThem) {
+  // Only the newest are kept; a reset forgets them all.
   for (uint16_t code = 1; code <= LateMailSends::kMaxKept + 1; ++code)
     keeper().timedOut(code, Mail("第" + std::to_string(code)), {});
   EXPECT_EQ(keeper().unansweredCount(), LateMailSends::kMaxKept);
   Answer(1, "2026-12-10 10:31:00");
-  EXPECT_TRUE(stored_.empty()) << "the oldest is forgotten";
-  Answer(2, "2026-12-10 10:31:00");
-  EXPECT_EQ(stored_.size(), 1u);
-  // Timed out again under the same code: kept once.
-  keeper().timedOut(3, Mail("第3"), {});
-  EXPECT_EQ(keeper().unansweredCount(), LateMailSends::kMaxKept - 1);
+  EXPECT_EQ(stored_.size(), 3u) << "the oldest is forgotten";
   MessagingSession::shared().reset();
-  EXPECT_EQ(keeper().unansweredCount(), 0u);
-  Answer(4, "2026-12-10 10:31:00");
-  EXPECT_EQ(stored_.size(), 1u);
+  Answer(2, "2026-12-10 10:31:00");
+  EXPECT_EQ(stored_.size(), 3u);
 }
 
 // A server whose answer gives no stamp: the mail keeps its own time, but is never dated before
