@@ -18,7 +18,8 @@ namespace {
 constexpr int kSendAnswerStampField = 24;
 
 bool SameMail(const Value& a, const Value& b) {
-  for (const char* key : {"sendMessageKey_recivers", "sendMessageKey_title", "sendMessageKey_content"})
+  for (const char* key :
+       {"sendMessageKey_recivers", "sendMessageKey_title", "sendMessageKey_content"})
     if (a[key].toString() != b[key].toString()) return false;
   return true;
 }
@@ -27,7 +28,8 @@ bool SameMail(const Value& a, const Value& b) {
 
 std::optional<std::string> SendAnswerStamp(const void* body, int length) {
   MDBF table;
-  if (table.Parse(body, length) < 0 || table.Seek(0) != 0 || !table.FindField(kSendAnswerStampField))
+  if (table.Parse(body, length) < 0 || table.Seek(0) != 0 ||
+      !table.FindField(kSendAnswerStampField))
     return std::nullopt;
   const auto date = MessageDateFormatter::parse(table.GetNSString(kSendAnswerStampField));
   if (!date) return std::nullopt;
@@ -49,7 +51,8 @@ Value StampedBySendAnswer(Value record, const ReceiveRecordView& answer) {
   const auto last = MessageDateFormatter::parse(newest.toString());
   const auto own = MessageDateFormatter::parse(record["sendMessageKey_date"].toString());
   if (last && (!own || own->secondsSince1970 < last->secondsSince1970))
-    record.mutableDictionary().set("sendMessageKey_date", Value(MessageDateFormatter::format(*last)));
+    record.mutableDictionary().set("sendMessageKey_date",
+                                   Value(MessageDateFormatter::format(*last)));
   return record;
 }
 
@@ -119,8 +122,10 @@ void LateMailSends::recvmsg(const foundation::Notification& notification) {
   if (kept.user != GetLoginUserName() || answer.header.isError()) return;
   foundation::logInfo("request %u: a mail taken by the server after its time-out was shown", code);
   kept.record = StampedBySendAnswer(std::move(kept.record), answer);
-  if (kept.told) kept.told(kept.record, SendAnswerText(answer.body, answer.bodyLen), answer.header.ChildType);
-  foundation::NotificationCenter::defaultCenter().post("notification_saveSendMessage", nullptr, kept.record);
+  if (kept.told)
+    kept.told(kept.record, SendAnswerText(answer.body, answer.bodyLen), answer.header.ChildType);
+  foundation::NotificationCenter::defaultCenter().post("notification_saveSendMessage", nullptr,
+                                                       kept.record);
   kept.told = nullptr;
   if (takenLate_.size() >= kMaxKept) takenLate_.erase(takenLate_.begin());
   takenLate_.push_back(std::move(kept));

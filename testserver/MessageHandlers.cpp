@@ -318,8 +318,8 @@ constexpr size_t kDeliveredKept = 64;
 
 // A mail sent again under the request code of one this sender had delivered lately (the client
 // missed its answer): that mail, whose answer is given again instead of a second copy.
-const MessageServerState::Delivered* Repeated(ServerCore& s, const std::string& from,
-                                              uint16_t code, const std::string& mail) {
+const MessageServerState::Delivered* Repeated(ServerCore& s, const std::string& from, uint16_t code,
+                                              const std::string& mail) {
   for (const auto& d : MessageState(s).delivered)
     if (d.from == from && d.code == (code & 0x3FFF) && d.mail == mail) return &d;
   return nullptr;
@@ -395,8 +395,9 @@ void DeliverAndAnswer(ServerCore& s, Connection& c, const Request& req, const st
                       int32_t kind, int64_t count) {
   const std::string mail = to + '\n' + title + '\n' + content + '\n' + std::to_string(kind);
   if (const auto* repeat = Repeated(s, from, req.header.RequestCode, mail)) {
-    foundation::logInfo("testserver message: mail from %s sent again under code %u, not delivered twice",
-                        from.c_str(), repeat->code);
+    foundation::logInfo(
+        "testserver message: mail from %s sent again under code %u, not delivered twice",
+        from.c_str(), repeat->code);
     Sent(s, c, req, repeat->count, repeat->date, repeat->time);
     return;
   }

@@ -44,7 +44,8 @@ class LateMailSendsTest : public messagingtest::MessagingTest {
       if (!stamp.empty()) w.text(24, stamp);
       body = w.build();
     }
-    const std::vector<uint8_t> record = messagingtest::MessageAnswerRecord(child, code, body, error);
+    const std::vector<uint8_t> record =
+        messagingtest::MessageAnswerRecord(child, code, body, error);
     Value info(Dictionary{});
     info.mutableDictionary().set(kReceiveRecordKey, Value::data(record.data(), record.size()));
     foundation::NotificationCenter::defaultCenter().post("MyMessage", nullptr, info);
@@ -109,14 +110,17 @@ TEST_F(LateMailSendsTest, WithoutTheServersStampAMailIsNeverDatedBeforeTheLastSt
   keeper().timedOut(61, Mail("无戳"), {});
   Answer(61, "");
   ASSERT_EQ(stored_.size(), 1u);
-  EXPECT_EQ(stored_[0]["sendMessageKey_date"].toString(), "2026-12-10 10:33:20") << "nothing stored yet";
-  sent.insert(sent.begin(), Value(Dictionary{{"sendMessageKey_date", Value("2026-12-10 10:35:00")}}));
+  EXPECT_EQ(stored_[0]["sendMessageKey_date"].toString(), "2026-12-10 10:33:20")
+      << "nothing stored yet";
+  sent.insert(sent.begin(),
+              Value(Dictionary{{"sendMessageKey_date", Value("2026-12-10 10:35:00")}}));
   keeper().timedOut(62, Mail("回拨"), {});
   Answer(62, "");
   ASSERT_EQ(stored_.size(), 2u);
   EXPECT_EQ(stored_[1]["sendMessageKey_date"].toString(), "2026-12-10 10:35:00");
   // A later own time stands; a stored date that is no date is passed over.
-  sent.insert(sent.begin(), Value(Dictionary{{"sendMessageKey_date", Value("2026-12-10 09:00:00")}}));
+  sent.insert(sent.begin(),
+              Value(Dictionary{{"sendMessageKey_date", Value("2026-12-10 09:00:00")}}));
   keeper().timedOut(63, Mail("照旧"), {});
   Answer(63, "");
   ASSERT_EQ(stored_.size(), 3u);

@@ -52,7 +52,8 @@ class MailStamps : public ::testing::Test {
     const Reply answer = client_->receiveReply();
     if (!answer.ok || answer.error() || answer.code() != code) return "!";
     MDBF table;
-    if (table.Parse(answer.body.data(), static_cast<int>(answer.body.size())) < 0 || table.Seek(0) != 0)
+    if (table.Parse(answer.body.data(), static_cast<int>(answer.body.size())) < 0 ||
+        table.Seek(0) != 0)
       return "!";
     return table.FindField(24) ? table.GetNSString(24) : "";
   }
