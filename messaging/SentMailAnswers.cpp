@@ -70,7 +70,7 @@ LateMailSends& LateMailSends::shared() {
 
 void LateMailSends::timedOut(uint16_t code, Value record, Told told) {
   code &= 0x3FFF;
-  if (code == 0 || !record.isDictionary()) return;
+  if (code == 0 || !record.isDictionary() || record.asDictionary().empty()) return;
   std::erase_if(unanswered_, [code](const Kept& kept) { return kept.code == code; });
   if (unanswered_.size() >= kMaxKept) unanswered_.erase(unanswered_.begin());
   unanswered_.push_back({code, GetLoginUserName(), std::move(record), std::move(told)});
