@@ -1,7 +1,7 @@
 // Every security name of the test market fits every list's name column at every scale the
 // client draws at, measured with the real fonts as each list draws its rows: the watch list,
-// the ranking lists and the market tab's lists (one name column), the search list and the
-// watch-list editor. A long name shrinks a step or more but never below the smallest step, and
+// the ranking lists and the market tab's lists (one name column), the search list, the
+// watch-list editor and the price-alert lists. A long name shrinks a step or more but never below the smallest step, and
 // nothing of it is cut at the column's edge or cut short with an ellipsis.
 #include <gtest/gtest.h>
 
@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "alerts/MainSettings.h"
+#include "alerts/PriceNotificationList.h"
 #include "platform/foundation/Text.h"
 #include "platform/graphics/CairoContext.h"
 #include "platform/graphics/Context.h"
@@ -73,6 +75,18 @@ std::vector<ListColumn> Lists() {
        [] {
          auto v = Setting::makeRowView(true, 44);
          return NameRow{v, v->NameLabel()};
+       }},
+      {"price-alert stocks",
+       [] {
+         auto v = SettingsCell::create(gfx::Rect(0, 0, 320, MainSettings::kRowHeight));
+         return NameRow{v, v->nameLabel()};
+       }},
+      {"price alerts received",
+       [] {
+         auto v = std::make_shared<PriceNotificationListCell>(ui::TableViewCellStyle::Default,
+                                                              "names");
+         v->setFrame(gfx::Rect(0, 0, 320, 48));
+         return NameRow{v, v->nameLabel()};
        }},
   };
 }
