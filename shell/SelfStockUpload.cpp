@@ -312,7 +312,7 @@ bool UploadSelfStock() {
   std::string text = MakeSelfStockUploadText(keys.data(), count);
   int64_t listTime = mayReplace ? SelfStock_GetListTime() : 0;
   uint16_t code = NextRequestCode(GlobalDataRequest());
-  // Room for the whole list: 1000 stocks of nine bytes and the other fields.
+  // Room for the whole list and the one its edits were made on (see kSelfStockUploadPacketSize).
   std::vector<uint8_t> buffer(static_cast<size_t>(UploadPacketSize()), 0);
   const uint8_t kind =
       !mayReplace || SelfStock_IsOffered() ? kSelfStockUploadOffer : kSelfStockUploadOwn;

@@ -12,9 +12,8 @@ void ShrinkLongNames(ui::Label& label) {
 
 std::shared_ptr<CustomLabels> MakeCodeNameColumn(const gfx::Rect& frame, double top,
                                                  const gfx::Font& font, bool showTitles) {
-  // The titles are stacked by the class-wide orientation, which other rows of the same list set
-  // to side by side: put back as it was.
-  // (Any orientation but side by side stacks them.)
+  // The titles are stacked by the class-wide orientation (any but side by side), which other
+  // rows of the same list set to side by side: put back as it was.
   constexpr int kStacked = CustomLabels::kSideBySide - 1;
   const int orientation = CustomLabels::getCustomLabelsOrientation();
   CustomLabels::customLabelsOrientation(kStacked);
