@@ -93,8 +93,9 @@ TEST_P(EditOfASize, ReachesTheServerWhole) {
   switch (c.edit) {
     case SizeEdit::Add: {
       const tagCodeItem added = SizedList(1, 90000)[0];
-      ASSERT_TRUE(SelfStock_Add(added.market, added.code, 0));
-      expected.push_back(added);
+      // A full list takes no stock more: the refusal changes nothing here or on the server.
+      ASSERT_EQ(SelfStock_Add(added.market, added.code, 0), c.size < kSelfStockMaxItems);
+      if (c.size < kSelfStockMaxItems) expected.push_back(added);
       break;
     }
     case SizeEdit::Remove: {
@@ -122,19 +123,10 @@ INSTANTIATE_TEST_SUITE_P(
                       SizedEdit{"Remove1", 1, SizeEdit::Remove}, SizedEdit{"Add999", 999, SizeEdit::Add},
                       SizedEdit{"Remove999", 999, SizeEdit::Remove},
                       SizedEdit{"Reorder999", 999, SizeEdit::Reorder},
+                      SizedEdit{"Add1000", 1000, SizeEdit::Add},
                       SizedEdit{"Remove1000", 1000, SizeEdit::Remove},
                       SizedEdit{"Reorder1000", 1000, SizeEdit::Reorder}),
     [](const ::testing::TestParamInfo<SizedEdit>& info) { return info.param.name; });
-
-// A full list takes no stock more: the refusal changes nothing here or on the server.
-TEST_F(WatchListSizes, AFullListRefusesAnAddAndKeepsWhatTheServerHolds) {
-  LogIn("wang5");
-  HoldOnBoth(kSelfStockMaxItems);
-  const tagCodeItem extra = SizedList(1, 90000)[0];
-  EXPECT_FALSE(SelfStock_Add(extra.market, extra.code, 0));
-  ASSERT_TRUE(Upload());
-  EXPECT_EQ(server->watchListText(GetLoginUserName()), TextOf(SizedList(kSelfStockMaxItems)));
-}
 
 // A request that cannot be built is no lost edit: the list stays changed, the user is told once
 // however often it fails, and it goes once it can.
