@@ -1,8 +1,8 @@
 // Every security name of the test market fits every list's name column at every scale the
 // client draws at, measured with the real fonts as each list draws its rows: the watch list,
 // the ranking lists and the market tab's lists (one name column), the search list, the
-// watch-list editor and the price-alert lists. A long name shrinks a step or more but never below the smallest step, and
-// nothing of it is cut at the column's edge or cut short with an ellipsis.
+// watch-list editor and the price-alert lists. A long name shrinks a step or more but never below
+// the smallest step, and nothing of it is cut at the column's edge or cut short with an ellipsis.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -83,8 +83,8 @@ std::vector<ListColumn> Lists() {
        }},
       {"price alerts received",
        [] {
-         auto v = std::make_shared<PriceNotificationListCell>(ui::TableViewCellStyle::Default,
-                                                              "names");
+         auto v =
+             std::make_shared<PriceNotificationListCell>(ui::TableViewCellStyle::Default, "names");
          v->setFrame(gfx::Rect(0, 0, 320, 48));
          return NameRow{v, v->nameLabel()};
        }},
@@ -116,8 +116,8 @@ std::string Misfit(const NameRow& row, const std::string& name, double scale) {
     if (t.image || t.text != name) continue;
     ++drawn;
     for (const gfx::Rect& line : t.lines) {
-      if (line.minX() < column.minX() || line.maxX() > column.maxX() ||
-          line.minX() < own.minX() || line.maxX() > own.maxX())
+      if (line.minX() < column.minX() || line.maxX() > column.maxX() || line.minX() < own.minX() ||
+          line.maxX() > own.maxX())
         return "drawn " + std::to_string(line.width()) + " px wide from x " +
                std::to_string(line.minX()) + " in a label of " + std::to_string(own.width()) +
                " px";

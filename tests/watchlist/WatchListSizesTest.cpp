@@ -117,16 +117,19 @@ TEST_P(EditOfASize, ReachesTheServerWhole) {
   EXPECT_FALSE(AlertShowing("自选股未能上传，稍后将重试"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    WatchListSizes, EditOfASize,
-    ::testing::Values(SizedEdit{"Add0", 0, SizeEdit::Add}, SizedEdit{"Add1", 1, SizeEdit::Add},
-                      SizedEdit{"Remove1", 1, SizeEdit::Remove}, SizedEdit{"Add999", 999, SizeEdit::Add},
-                      SizedEdit{"Remove999", 999, SizeEdit::Remove},
-                      SizedEdit{"Reorder999", 999, SizeEdit::Reorder},
-                      SizedEdit{"Add1000", 1000, SizeEdit::Add},
-                      SizedEdit{"Remove1000", 1000, SizeEdit::Remove},
-                      SizedEdit{"Reorder1000", 1000, SizeEdit::Reorder}),
-    [](const ::testing::TestParamInfo<SizedEdit>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(WatchListSizes, EditOfASize,
+                         ::testing::Values(SizedEdit{"Add0", 0, SizeEdit::Add},
+                                           SizedEdit{"Add1", 1, SizeEdit::Add},
+                                           SizedEdit{"Remove1", 1, SizeEdit::Remove},
+                                           SizedEdit{"Add999", 999, SizeEdit::Add},
+                                           SizedEdit{"Remove999", 999, SizeEdit::Remove},
+                                           SizedEdit{"Reorder999", 999, SizeEdit::Reorder},
+                                           SizedEdit{"Add1000", 1000, SizeEdit::Add},
+                                           SizedEdit{"Remove1000", 1000, SizeEdit::Remove},
+                                           SizedEdit{"Reorder1000", 1000, SizeEdit::Reorder}),
+                         [](const ::testing::TestParamInfo<SizedEdit>& info) {
+                           return info.param.name;
+                         });
 
 // A request that cannot be built is no lost edit: the list stays changed, the user is told once
 // however often it fails, and it goes once it can.
