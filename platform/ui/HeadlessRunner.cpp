@@ -1,10 +1,12 @@
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cairo.h>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -882,6 +884,55 @@ bool playInputStep(const ScriptStep& step) {
 
 namespace {
 bool g_serverAway = false;
+
+// How long a server step waits for the server to have taken its signal, however loaded the
+// machine; a server that has not by then is reported and fails the script.
+constexpr double kServerSignalPatience = 20;
+
+// Every thread of the process has stopped. A stop signal is taken by one thread, which then
+// stops the others: until the last has, it may still read a request and answer it.
+bool processStopped(long pid) {
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  std::error_code error;
+  bool any = false;
+  for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+    std::ifstream stat(task.path() / "stat");
+    std::string line;
+    std::getline(stat, line);
+    // "tid (name) S ...": the name may hold blanks and parentheses, the state follows the last.
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos || close + 2 >= line.size()) continue;  // a thread gone
+    const char state = line[close + 2];
+    // (a thread that ended answers nothing either)
+    if (state != 'T' && state != 't' && state != 'Z' && state != 'X') return false;
+    any = true;
+  }
+  return !error && any;
+}
+
+// The server says "away" or "back" on its output once that state holds; the last it said, ""
+// for none yet, or nullopt when its output is no file to read (a pipe, a terminal).
+std::optional<std::string> serverSaid(long pid) {
+  const std::string out = "/proc/" + std::to_string(pid) + "/fd/1";
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(out, error)) return std::nullopt;
+  std::ifstream in(out);
+  std::string line, said;
+  while (std::getline(in, line))
+    if (line == "away" || line == "back") said = line;
+  return said;
+}
+
+// Waits (real time: the server runs on it) until `done`, at most kServerSignalPatience.
+bool awaitServer(const std::function<bool()>& done) {
+  const auto end = std::chrono::steady_clock::now() +
+                   std::chrono::duration<double>(kServerSignalPatience);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
 }  // namespace
 
 bool scriptServerAway() {
@@ -906,9 +957,29 @@ bool playServerStep(const std::string& what) {
     return false;
   }
   g_serverAway = what == "away" || what == "stall";
-  // The server takes a signal of its own within a few milliseconds (a stop at once): the next
-  // step meets it away or back.
-  if (signal == SIGUSR1 || signal == SIGUSR2) std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  // The next step meets the server away or back, stalled or going: the step ends once the
+  // server has taken its signal, which on a loaded machine may take a while.
+  bool taken = true;
+  if (signal == SIGSTOP) {
+    taken = awaitServer([pid] { return processStopped(pid); });
+  } else if (signal == SIGUSR1 || signal == SIGUSR2) {
+    if (serverSaid(pid)) {
+      const std::string word = signal == SIGUSR1 ? "away" : "back";
+      // (a server never sent away has said nothing: it is back)
+      taken = awaitServer([pid, &word] {
+        const std::optional<std::string> said = serverSaid(pid);
+        return said && (*said == word || (said->empty() && word == "back"));
+      });
+    } else {
+      // Its word cannot be read: a server takes its signal within a few milliseconds when idle.
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+  }
+  if (!taken) {
+    foundation::logError("server %s: the server (%ld) did not take it within %g s", what.c_str(),
+                         pid, kServerSignalPatience);
+    return false;
+  }
   return true;
 }
 
