@@ -166,8 +166,12 @@ void SearchStocks::handleSearchTimer() {
   m_searchTimer.reset();
   if (!codeEdit_) return;
   const std::string key = SearchKeyText(codeEdit_->text());
-  // The clear button may have emptied the field meanwhile: nothing to look for then.
-  if (key.empty()) return;
+  // Nothing to look for (the clear button emptied the field meanwhile, or its text holds no
+  // character of a code or initials): the rows of the text before go, as when it is deleted.
+  if (key.empty()) {
+    showHistory();
+    return;
+  }
   RequestData(key);
 }
 
@@ -178,12 +182,16 @@ void SearchStocks::searchCodeTextDidChange(const std::string& text) {
     startSearchTimer();
   } else if (length == 0) {
     stopSearchTimer();
-    dropSearch();
-    listedFor_.reset();
-    StockList_ = GetSearchHistory().GetArray();
-    reload();
-    showSearchState();
+    showHistory();
   }
+}
+
+void SearchStocks::showHistory() {
+  dropSearch();
+  listedFor_.reset();
+  StockList_ = GetSearchHistory().GetArray();
+  reload();
+  showSearchState();
 }
 
 void SearchStocks::searchBarSearchButtonClicked() {

@@ -127,6 +127,8 @@ class SearchStocks : public ui::ViewController,
   void askAgain();
   // The search under way is no longer wanted (the field emptied, the screen went).
   void dropSearch();
+  // No text to look for: the search under way goes, the rows are the search history.
+  void showHistory();
   // Empty while the rows listed answer the field's text (or one about to be asked); else why not.
   std::string listedAnswerFailure() const;
   // Shows or hides the notice by the search under way and the rows listed.

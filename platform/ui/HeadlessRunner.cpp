@@ -925,8 +925,8 @@ std::optional<std::string> serverSaid(long pid) {
 
 // Waits (real time: the server runs on it) until `done`, at most kServerSignalPatience.
 bool awaitServer(const std::function<bool()>& done) {
-  const auto end = std::chrono::steady_clock::now() +
-                   std::chrono::duration<double>(kServerSignalPatience);
+  const auto end =
+      std::chrono::steady_clock::now() + std::chrono::duration<double>(kServerSignalPatience);
   while (!done()) {
     if (std::chrono::steady_clock::now() >= end) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -8,6 +8,7 @@
 #include "core/SearchHistory.h"
 #include "platform/foundation/Text.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Invariants.h"
 #include "tests/watchlist/WatchlistTestSupport.h"
 #include "widgets/SettingCell.h"
 
@@ -423,6 +424,73 @@ TEST_F(WatchlistTest, AStalledSearchListsNoRowsOfAnotherText) {
   EXPECT_TRUE(screen->searchNotice()->isHidden());
   screen->SettingCancel();
   advance(1);
+}
+
+std::vector<std::string> SearchInvariantFailures() {
+  std::vector<std::string> out;
+  for (const std::string& failure : ui::declaredInvariantFailures())
+    if (failure.rfind("search: ", 0) == 0) out.push_back(failure);
+  return out;
+}
+
+// A text of which nothing can be looked for (typed or pasted other than on the stock-code
+// keyboard) is not answered by the rows of the text before it, whether their answer came
+// before the text changed or comes after: once the pause ends the rows are the history, and the
+// screen's own check agrees at every step.
+TEST_F(WatchlistTest, ATextWithNothingToLookForListsNoOtherTextsRows) {
+  LogIn();
+  struct Case {
+    const char* name;
+    bool answerLate;  // the answer to "7" comes only once the field reads "证"
+  };
+  for (const Case c :
+       {Case{"answered before the change", false}, Case{"answered after it", true}}) {
+    SCOPED_TRACE(c.name);
+    auto screen = OpenSearch();
+    ui::TextField& field = *screen->codeEdit();
+    ASSERT_TRUE(field.isFirstResponder());
+    field.insertText("7");
+    field.insertText("上证");
+    EXPECT_TRUE(screen->isSearchPending());
+    if (c.answerLate)
+      server->setFault(testserver::Role::Quote,
+                       testserver::RequestKind{kMainTypeQuote, QuoteChild::kSearchStock},
+                       testserver::Fault::Hold);
+    const uint64_t before = server->requestCount();
+    advance(kSearchDelay + 0.05);
+    // The pause asked for what the text holds of a key.
+    ASSERT_TRUE(pump([&] { return server->requestCount() == before + 1; }));
+    if (!c.answerLate) ASSERT_TRUE(pump([&] { return screen->searchNotice()->isHidden(); }));
+    Quiet(0.2);
+    EXPECT_EQ(SearchInvariantFailures(), std::vector<std::string>{});
+    // The caret steps back over 证, two characters go: "证" is left.
+    EXPECT_TRUE(field.keyPressed("Left"));
+    field.deleteBackward();
+    field.deleteBackward();
+    ASSERT_EQ(field.text(), "证");
+    EXPECT_TRUE(screen->isSearchPending());
+    EXPECT_EQ(SearchInvariantFailures(), std::vector<std::string>{});
+    advance(kSearchDelay + 0.05);
+    EXPECT_FALSE(screen->isSearchPending());
+    if (c.answerLate) {
+      server->clearFaults();
+      server->releaseHeld(testserver::Role::Quote);
+    }
+    Quiet(0.3);
+    // Nothing was asked for the text, no search waits, and the rows are the history.
+    EXPECT_EQ(server->requestCount(), before + 1);
+    EXPECT_EQ(Codes(screen->StockList()), Codes(GetSearchHistory().GetArray()));
+    EXPECT_TRUE(screen->searchNotice()->isHidden());
+    EXPECT_EQ(SearchInvariantFailures(), std::vector<std::string>{});
+    // A key typed after it is looked for as usual.
+    field.insertText("6");
+    advance(kSearchDelay + 0.05);
+    ASSERT_TRUE(pump([&] { return server->requestCount() == before + 2; }));
+    Quiet(0.2);
+    EXPECT_EQ(SearchInvariantFailures(), std::vector<std::string>{});
+    screen->SettingCancel();
+    advance(1);
+  }
 }
 
 uint16_t AskFor(SearchStocks& screen, const std::string& text) {
