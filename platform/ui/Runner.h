@@ -175,9 +175,11 @@ VirtualClockUse virtualClockUse();
 // A script's own test server (its process id in VERDAN_TEST_SERVER_PID, set by the tour) is sent
 // away (every connection closed, connects refused: SIGUSR1) and back (SIGUSR2), or stalled
 // (SIGSTOP: connections open, nothing answered) and resumed by "server" steps, so that an outage
-// begins and ends at a step of the script on whatever clock it plays. Between the two no answer
-// is awaited: the virtual clock goes on as soon as what came in was read (see
-// setAnswersAwaited). False, with an error line, when there is no server to tell.
+// begins and ends at a step of the script on whatever clock it plays: a stall step ends once
+// every thread of the server has stopped, away and back once the server has said so on its
+// output. Between the two no answer is awaited: the virtual clock goes on as soon as what came
+// in was read (see setAnswersAwaited). False, with an error line, when there is no server to
+// tell or it did not take the signal.
 bool playServerStep(const std::string& what);
 // True while a script's server is away or stalled.
 bool scriptServerAway();
