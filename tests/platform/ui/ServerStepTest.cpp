@@ -95,7 +95,10 @@ class ScriptServer {
 TEST(ServerStep, AStallEndsOnceEveryThreadOfTheServerHasStopped) {
   const std::string path = std::string(VERDAN_BINARY_DIR) + "/testserver/verdan-testserver";
   if (access(path.c_str(), X_OK) != 0) GTEST_SKIP() << "not built: " << path;
-  ScriptServer server({path, "--ephemeral", "--step", "0", "--seed", "3"}, "seed");
+  // (it ends with the test, however the test ends)
+  ScriptServer server({path, "--ephemeral", "--step", "0", "--seed", "3", "--with-parent",
+                       std::to_string(getpid())},
+                      "seed");
   ASSERT_TRUE(server.started());
   ASSERT_GT(server.threadStates().size(), 1u);
   // Stalled and resumed again and again: each stall step ends with every thread stopped.
