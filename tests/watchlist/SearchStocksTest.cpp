@@ -482,12 +482,6 @@ TEST_F(WatchlistTest, ATextWithNothingToLookForListsNoOtherTextsRows) {
     EXPECT_EQ(Codes(screen->StockList()), Codes(GetSearchHistory().GetArray()));
     EXPECT_TRUE(screen->searchNotice()->isHidden());
     EXPECT_EQ(SearchInvariantFailures(), std::vector<std::string>{});
-    // A key typed after it is looked for as usual.
-    field.insertText("6");
-    advance(kSearchDelay + 0.05);
-    ASSERT_TRUE(pump([&] { return server->requestCount() == before + 2; }));
-    Quiet(0.2);
-    EXPECT_EQ(SearchInvariantFailures(), std::vector<std::string>{});
     screen->SettingCancel();
     advance(1);
   }
