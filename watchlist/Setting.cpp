@@ -321,9 +321,16 @@ void Setting::searchBarTextDidChange(ui::SearchBar&, const std::string& text) {
     startSearchTimer();
   } else if (length == 0) {
     stopSearchTimer();
-    m_filterlist = GetSearchHistory().GetArray();
-    reloadResults();
+    showHistory();
   }
+}
+
+// The rows of a text no longer in the bar go, and so does its search under way: its answer would
+// list them again.
+void Setting::showHistory() {
+  mRequestFlagCount[0] = 0;
+  m_filterlist = GetSearchHistory().GetArray();
+  reloadResults();
 }
 
 void Setting::searchBarSearchButtonClicked(ui::SearchBar& bar) {
@@ -345,7 +352,13 @@ void Setting::stopSearchTimer() {
 void Setting::handleSearchTimer() {
   m_searchTimer.reset();
   const std::string key = searchBar_ ? SearchKeyText(searchBar_->text()) : std::string();
-  if (!key.empty()) RequestData(key);
+  // A text with nothing to look for (no character of a code or initials) lists what an empty
+  // bar lists, not the rows of the text before it.
+  if (key.empty()) {
+    showHistory();
+    return;
+  }
+  RequestData(key);
 }
 
 // --- Tables ---

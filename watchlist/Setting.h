@@ -88,6 +88,7 @@ class Setting : public ui::ViewController,
   void startSearchTimer();
   void stopSearchTimer();
   void handleSearchTimer();
+  void showHistory();
   static bool checkIfSelfStock(const char* code, int market);
 
   // SearchStocksDelegate: opens the stock detail screen.

@@ -229,6 +229,37 @@ std::string ResultMark(Setting& editor, int row) {
   return shown;
 }
 
+// A text with nothing to look for (no character of a code or initials) lists the history once its
+// pause ends, and the answer to the text before it, however late, lists nothing.
+TEST_F(WatchlistTest, EditorSearchOfATextWithNothingToLookForListsTheHistory) {
+  LogIn();
+  auto editor = OpenEditor();
+  editor->searchDisplay()->setActive(true);
+  for (const bool answerLate : {false, true}) {
+    SCOPED_TRACE(answerLate ? "answered after the change" : "answered before it");
+    if (answerLate)
+      server->setFault(testserver::Role::Quote,
+                       testserver::RequestKind{kMainTypeQuote, QuoteChild::kSearchStock},
+                       testserver::Fault::Hold);
+    const uint64_t before = server->requestCount();
+    editor->searchBar()->setText("6000");
+    advance(0.36);
+    ASSERT_TRUE(pump([&] { return server->requestCount() == before + 1; }));
+    if (!answerLate) ASSERT_TRUE(pump([&] { return !editor->filterList().empty(); }));
+    editor->searchBar()->setText("证");
+    EXPECT_TRUE(editor->isSearchPending());
+    advance(0.36);
+    EXPECT_FALSE(editor->isSearchPending());
+    if (answerLate) {
+      server->clearFaults();
+      server->releaseHeld(testserver::Role::Quote);
+    }
+    Quiet();
+    EXPECT_EQ(server->requestCount(), before + 1);
+    EXPECT_EQ(Codes(editor->filterList()), Codes(GetSearchHistory().GetArray()));
+  }
+}
+
 // The editor's own search marks what the list being edited holds: a stock deleted a moment ago
 // can be added back at once, before "完成" stores the edit.
 TEST_F(WatchlistTest, EditorSearchFollowsTheEditAtOnce) {
