@@ -92,7 +92,8 @@ void View::setAlpha(double alpha) {
 void View::setHidden(bool hidden) {
   if (hidden == hidden_) return;
   hidden_ = hidden;
-  invalidate();
+  // Shown or gone, the view changes the picture (invalidate leaves hidden views out).
+  if (Window* w = window()) w->setNeedsRender();
 }
 
 void View::setBackgroundColor(const gfx::Color& color) {
@@ -439,6 +440,11 @@ void View::setNeedsDisplayInRect(const gfx::Rect&) {
 }
 
 void View::invalidate() {
+  // What changes under a hidden view shows nowhere: no frame for it (a ticker rolling behind a
+  // full-screen page would otherwise draw the screen over and over). Its layout waits too: the
+  // frame that shows it again lays it out.
+  for (const View* v = this; v; v = v->superview_)
+    if (v->hidden_) return;
   if (Window* w = window()) w->setNeedsRender();
 }
 
