@@ -92,8 +92,12 @@ void View::setAlpha(double alpha) {
 void View::setHidden(bool hidden) {
   if (hidden == hidden_) return;
   hidden_ = hidden;
-  // Shown or gone, the view changes the picture (invalidate leaves hidden views out).
-  if (Window* w = window()) w->setNeedsRender();
+  // Shown or gone, the view changes the picture, unless a view above it is hidden too.
+  if (superview_) {
+    superview_->invalidate();
+  } else if (Window* w = window()) {
+    w->setNeedsRender();
+  }
 }
 
 void View::setBackgroundColor(const gfx::Color& color) {
@@ -343,12 +347,21 @@ void View::markNeedsLayout() {
   for (View* v = this; v; v = v->superview_) v->layoutBelow_ = true;
 }
 
+namespace {
+uint64_t g_layoutsDone = 0;  // main thread only, as every layout
+}  // namespace
+
+uint64_t View::layoutsDone() {
+  return g_layoutsDone;
+}
+
 void View::layoutIfNeeded() {
   // Most frames nothing is marked: the pass then ends at the root.
   if (!layoutBelow_) return;
   layoutBelow_ = false;
   if (needsLayout_) {
     needsLayout_ = false;
+    ++g_layoutsDone;
     layoutSubviews();
   }
   if (subviews_.empty()) return;
