@@ -292,7 +292,8 @@ void View::detachSubview(size_t index) {
 void View::bringSubviewToFront(const View* view) {
   auto it = std::find_if(subviews_.begin(), subviews_.end(),
                          [view](const ViewPtr& v) { return v.get() == view; });
-  if (it == subviews_.end()) return;
+  // Already in front (a layout that brings its headers forward every pass): nothing moves.
+  if (it == subviews_.end() || it + 1 == subviews_.end()) return;
   keepWalkedChildren();
   std::rotate(it, it + 1, subviews_.end());
   invalidate();
