@@ -194,8 +194,7 @@ void KLineModuleView::followQuote() {
     // A minute after the bar before it ended and not after its own date lies in it, whatever
     // the sessions: a list row's quote (it carries none) is placed all the same.
     const size_t n = KSourceDataArray.size();
-    const bool within =
-        minute <= bar.Date && n >= 2 && minute > KSourceDataArray[n - 2].Date;
+    const bool within = minute <= bar.Date && n >= 2 && minute > KSourceDataArray[n - 2].Date;
     if (minute != bar.Date && !within &&
         !kline::SameMinuteBar(q, KCircleType, std::min(minute, bar.Date),
                               std::max(minute, bar.Date)))
@@ -409,10 +408,9 @@ void KLineModuleView::SetKlineArray(const tagLocalKData* bars, const uint8_t* he
     // A push that comes late carries a bar older than the newest held: it is no newer figure.
     if (last > 0 && bars[i].Date < KSourceDataArray[last - 1].Date) continue;
     // The same bar, or the bar still being made carried on to a later minute.
-    if (last > 0 &&
-        (bars[i].Date == KSourceDataArray[last - 1].Date ||
-         kline::SameMinuteBar(m_stockdata, KCircleType, KSourceDataArray[last - 1].Date,
-                              bars[i].Date)))
+    if (last > 0 && (bars[i].Date == KSourceDataArray[last - 1].Date ||
+                     kline::SameMinuteBar(m_stockdata, KCircleType, KSourceDataArray[last - 1].Date,
+                                          bars[i].Date)))
       KSourceDataArray.erase(KSourceDataArray.begin() + static_cast<long>(last - 1));
     if (portrait_ && KSourceDataArray.size() >= static_cast<size_t>(kKLineCapacity))
       KSourceDataArray.erase(KSourceDataArray.begin());
@@ -706,6 +704,14 @@ void KLineModuleView::drawAverages(gfx::Context& ctx, const kline::ChartScale& s
 }
 
 void KLineModuleView::drawPane(gfx::Context& ctx, bool adjusted) {
+  ui::Label* labels[4] = {IndexLabelName.get(), IndexArgument1.get(), IndexArgument2.get(),
+                          IndexArgument3.get()};
+  for (size_t i = 0; i < paneTexts_.size(); ++i) paneTexts_[i] = labels[i]->text();
+  drawPaneOf(ctx, adjusted);
+  for (size_t i = 0; i < paneTexts_.size(); ++i) labels[i]->setText(paneTexts_[i]);
+}
+
+void KLineModuleView::drawPaneOf(gfx::Context& ctx, bool adjusted) {
   paneAxisHidden_ = false;
   char text[64];
   auto name = [&](const char* fmt, int params) {
@@ -714,13 +720,13 @@ void KLineModuleView::drawPane(gfx::Context& ctx, bool adjusted) {
     } else {
       std::snprintf(text, sizeof text, fmt, IndexArray[0]);
     }
-    IndexLabelName->setText(text);
+    paneText(kPaneName, text);
   };
   auto plain = [&](const char* title) {
-    IndexLabelName->setText(title);
-    IndexArgument1->setText("");
-    IndexArgument2->setText("");
-    IndexArgument3->setText("");
+    paneText(kPaneName, title);
+    paneText(kPaneValue1, "");
+    paneText(kPaneValue2, "");
+    paneText(kPaneValue3, "");
   };
   switch (iIndexType) {
     case kIndexVolume:
@@ -745,9 +751,9 @@ void KLineModuleView::drawPane(gfx::Context& ctx, bool adjusted) {
       return;
     case kIndexCCI:
       name("CCI(%d)", 1);
-      IndexArgument1->setText("");
-      IndexArgument2->setText("");
-      IndexArgument3->setText("");
+      paneText(kPaneValue1, "");
+      paneText(kPaneValue2, "");
+      paneText(kPaneValue3, "");
       drawCCIIndex(ctx, kWidth);
       return;
     case kIndexZLCC:
@@ -835,8 +841,8 @@ void KLineModuleView::DrawKLineVolume(gfx::Context& ctx, const tagLocalKData* ba
     index = StartIndex;
   }
   if (index >= 0) {
-    IndexLabelName->setText("成交量: " + FormatVolumeString(m_stockdata.market, bars[index].volume,
-                                                            m_stockdata.unit, 6));
+    paneText(kPaneName, "成交量: " + FormatVolumeString(m_stockdata.market, bars[index].volume,
+                                                        m_stockdata.unit, 6));
   }
   const double base = vmath::ClampToInt32(fIndexYScale + fIndexHeight - 1);
   kline::DrawVolumeBars(ctx, chartScale(), bars, fMaxVolume, base, fIndexHeight, candleColors());

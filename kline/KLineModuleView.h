@@ -64,8 +64,8 @@ class KLineModuleView : public ui::View, public KLineFeedRole {
   int priceDecimals() const;
   // A price as the chart's texts give it, through the one price formatter with the quote's
   // decimals, whole units (0 decimals) included. The pager's empty record of a security none of
-  // whose quotes is cached yet (no name, no price, no decimals) leaves the prices not known: "----", never
-  // the bars' prices cut to whole units.
+  // whose quotes is cached yet (no name, no price, no decimals) leaves the prices not known:
+  // "----", never the bars' prices cut to whole units.
   std::string priceText(int32_t price, int32_t reference) const;
   // The quote held is a security's own (not the pager's empty record).
   bool quoteNamesSecurity() const;
@@ -255,6 +255,15 @@ class KLineModuleView : public ui::View, public KLineFeedRole {
   void DrawRulerLine(gfx::Context& ctx);
   void DrawKLineVolume(gfx::Context& ctx, const tagLocalKData* bars, bool fallBack);
   void drawPane(gfx::Context& ctx, bool adjusted);
+  void drawPaneOf(gfx::Context& ctx, bool adjusted);
+  // The pane's name and three value labels as the drawing leaves them. A pane writes its title,
+  // then its value over it: only the last text may reach a label, or every drawing of a still
+  // chart would mark the label changed and ask for the next frame.
+  enum PaneLabel { kPaneName, kPaneValue1, kPaneValue2, kPaneValue3 };
+  std::array<std::string, 4> paneTexts_;
+  void paneText(PaneLabel label, std::string text) {
+    paneTexts_[static_cast<size_t>(label)] = std::move(text);
+  }
   void drawPortrait(gfx::Context& ctx);
   // The whole picture of one redraw (what drawRect draws through its pixel cache).
   void drawPicture(gfx::Context& ctx);

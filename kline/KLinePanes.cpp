@@ -109,9 +109,9 @@ void KLineModuleView::drawMACDIndex(gfx::Context& ctx, int step) {
   const int count = StartIndex - EndIndex;
   const int at = paneLabelPosition();
   if (at >= 0) {
-    IndexArgument1->setText(Format2("DIF: %.2f", v[at].DIF));
-    IndexArgument2->setText(Format2("MACD: %.2f", v[at].DEA));
-    IndexArgument3->setText(Format2("D-M: %.2f", v[at].BAR));
+    paneText(kPaneValue1, Format2("DIF: %.2f", v[at].DIF));
+    paneText(kPaneValue2, Format2("MACD: %.2f", v[at].DEA));
+    paneText(kPaneValue3, Format2("D-M: %.2f", v[at].BAR));
   }
   Series dif{}, dea{}, bar{};
   double T = 0, B = 0;
@@ -190,9 +190,9 @@ void KLineModuleView::drawThreeLines(gfx::Context& ctx, ThreeLineCalc<Record> ca
        IndexArray[0], IndexArray[1], IndexArray[2]);
   const int count = StartIndex - EndIndex;
   const int at = paneLabelPosition();
-  ui::Label* labels[3] = {IndexArgument1.get(), IndexArgument2.get(), IndexArgument3.get()};
+  const PaneLabel labels[3] = {kPaneValue1, kPaneValue2, kPaneValue3};
   if (at >= 0)
-    for (int s = 0; s < 3; ++s) labels[s]->setText(Format2(formats[s], v[at].*fields[s]));
+    for (int s = 0; s < 3; ++s) paneText(labels[s], Format2(formats[s], v[at].*fields[s]));
   Series series[3]{};
   for (int s = 0; s < 3; ++s)
     for (int i = 0; i <= count; ++i) series[s][i] = static_cast<double>(v[i].*fields[s]);
@@ -227,12 +227,12 @@ void KLineModuleView::drawCCIIndex(gfx::Context& ctx, int step) {
   (void)step;
   if (!chartScale().windowIn(static_cast<int>(KDataArray.size()))) return;
   std::array<_CCI_VALUE, kKLineCapacity> v{};
-  TechIndex::CalcCCIIndex(paneBars(), static_cast<int32_t>(KDataArray.size()), v.data(),
-                          StartIndex, EndIndex, IndexArray[0]);
+  TechIndex::CalcCCIIndex(paneBars(), static_cast<int32_t>(KDataArray.size()), v.data(), StartIndex,
+                          EndIndex, IndexArray[0]);
   const int count = StartIndex - EndIndex;
   // Its value beside the name, as every other indicator shows its own.
   const int at = paneLabelPosition();
-  if (at >= 0) IndexArgument1->setText(Format2("CCI: %.2f", v[at].CCI));
+  if (at >= 0) paneText(kPaneValue1, Format2("CCI: %.2f", v[at].CCI));
   Series cci{};
   for (int i = 0; i <= count; ++i) cci[i] = v[i].CCI;
   const double* lines[1] = {cci.data()};
@@ -323,7 +323,7 @@ void KLineModuleView::drawZLCCIndex(gfx::Context& ctx, int step) {
     has[i] = EndIndex + i >= firstHeld;
   }
   const int at = paneLabelPosition();
-  if (at >= 0 && has[at]) IndexLabelName->setText(Format2("主力持仓: %.2f", values[at] / 10000.0));
+  if (at >= 0 && has[at]) paneText(kPaneName, Format2("主力持仓: %.2f", values[at] / 10000.0));
   const PaneFit fit = fitValues(values.data(), has.data());
   setPaneAxis(fit.T, fit.B, 10000);
   const gfx::Color colours[3] = {gfx::Color::rgb(1, 0, 1), gfx::Color::white(),
@@ -344,9 +344,8 @@ void KLineModuleView::drawCCLIndex(gfx::Context& ctx, int step) {
   const tagLocalKData* bars = paneBars();
   const int at = paneLabelPosition();
   if (at >= 0)
-    IndexLabelName->setText("持仓量: " + FormatVolumeString(m_stockdata.market,
-                                                            bars[EndIndex + at].ccl,
-                                                            m_stockdata.unit, 6));
+    paneText(kPaneName, "持仓量: " + FormatVolumeString(m_stockdata.market, bars[EndIndex + at].ccl,
+                                                        m_stockdata.unit, 6));
   const int count = StartIndex - EndIndex;
   Series values{};
   std::array<bool, kKLineCapacity> has{};
@@ -377,8 +376,8 @@ void KLineModuleView::drawZLDXIndex(gfx::Context& ctx, int step) {
   if (!chartScale().windowIn(static_cast<int>(KDataArray.size()))) return;
   const int at = paneLabelPosition();
   if (at >= 0)
-    IndexLabelName->setText(
-        Format2("主力动向: %.2f", KDataArray[EndIndex + at].GoldData.ZLDX / 10000.0));
+    paneText(kPaneName,
+             Format2("主力动向: %.2f", KDataArray[EndIndex + at].GoldData.ZLDX / 10000.0));
   const int count = StartIndex - EndIndex;
   double T = KDataArray[EndIndex].GoldData.ZLDX, B = T;
   for (int i = 0; i <= count; ++i) {
@@ -424,8 +423,8 @@ void KLineModuleView::drawZLHYDIndex(gfx::Context& ctx, int step) {
   const int at = paneLabelPosition();
   if (at >= 0) {
     const tagLocalKDataGold& g = KDataArray[EndIndex + at].GoldData;
-    IndexLabelName->setText(Format2("活跃度: %.2f", SignedActivity(g) / 10000.0));
-    IndexArgument1->setText(Format2("买卖气: %.2f", g.MMQ / 10000.0));
+    paneText(kPaneName, Format2("活跃度: %.2f", SignedActivity(g) / 10000.0));
+    paneText(kPaneValue1, Format2("买卖气: %.2f", g.MMQ / 10000.0));
   }
   // The activity carries the sign of the sentiment (as its label reads): bars above or below a
   // zero line, on a scale that holds both signs, so a selling day is never drawn as buying.

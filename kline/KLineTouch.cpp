@@ -246,15 +246,24 @@ void KLineModuleView::ShowRefreshPriceDetailPanel(int index) {
   const gfx::Rect frame = priceDetailPanelFrame(index);
   priceDetailPanel->resetFrame(frame, futures ? 9 : 8);
   priceDetailPanel->setFrame(frame);  // the same row count leaves the frame to us
-  if (futures) {
-    priceDetailPanel->setFirstData("持仓量", cyan, "--", 7);
-    priceDetailPanel->setFirstData("结算价", cyan, "--", 8);
-  } else {
-    priceDetailPanel->setFirstData("换手", cyan, "--", 7);
-  }
 
+  // Each row is set once with what it shows: the panel is refreshed by every drawing, and a row
+  // that went through "--" would mark itself changed and ask for the next frame.
+  auto lastRow = [&](int row, const char* name, const std::string& value,
+                     const gfx::Color& colour) {
+    priceDetailPanel->setFirstData(name, cyan, value, row);
+    priceDetailPanel->setValueData(value, colour, row);
+  };
   const int n = static_cast<int>(KSourceDataArray.size());
-  if (n == 0 || index < 0 || index >= n) return;
+  if (n == 0 || index < 0 || index >= n) {
+    if (futures) {
+      priceDetailPanel->setFirstData("持仓量", cyan, "--", 7);
+      priceDetailPanel->setFirstData("结算价", cyan, "--", 8);
+    } else {
+      priceDetailPanel->setFirstData("换手", cyan, "--", 7);
+    }
+    return;
+  }
   // The portrait page never adjusts its bars: the events serve only the turnover row.
   const bool adjusted = !portrait_ && KCircleType == 1 && _weightDays > 0 && _weightType > 0 &&
                         index < kKLineCapacity;
@@ -262,8 +271,8 @@ void KLineModuleView::ShowRefreshPriceDetailPanel(int index) {
   const tagLocalKData& bar = bars[index];
   const int32_t reference = index == 0 ? bar.open : bars[index - 1].close;
   auto price = [&](int32_t v, int row) {
-    priceDetailPanel->setValueData(priceText(v),
-                                   widgets::UpDownColor(vmath::Diff(v, reference)), row);
+    priceDetailPanel->setValueData(priceText(v), widgets::UpDownColor(vmath::Diff(v, reference)),
+                                   row);
   };
   price(bar.open, 0);
   price(bar.high, 1);
@@ -278,14 +287,12 @@ void KLineModuleView::ShowRefreshPriceDetailPanel(int index) {
   priceDetailPanel->setValueData(FormatAmountString(m_stockdata.market, bar.amount, 100, 6),
                                  gfx::Color::white(), 6);
   if (futures) {
-    priceDetailPanel->setValueData(
-        FormatVolumeString(m_stockdata.market, bar.ccl, m_stockdata.unit, 6), gfx::Color::yellow(),
-        7);
-    priceDetailPanel->setValueData(priceText(bar.jsj, bar.close),
-                                   widgets::UpDownColor(vmath::Diff(bar.jsj, reference)), 8);
+    lastRow(7, "持仓量", FormatVolumeString(m_stockdata.market, bar.ccl, m_stockdata.unit, 6),
+            gfx::Color::yellow());
+    lastRow(8, "结算价", priceText(bar.jsj, bar.close),
+            widgets::UpDownColor(vmath::Diff(bar.jsj, reference)));
   } else {
-    priceDetailPanel->setValueData(FormatPercent(bar.volume, getCurrentLTGB(bar), true),
-                                   gfx::Color::white(), 7);
+    lastRow(7, "换手", FormatPercent(bar.volume, getCurrentLTGB(bar), true), gfx::Color::white());
   }
   const double x =
       kStartXCoor + (index - EndIndex) * (kWidth + kLineSpace) + kWidth / 2 + kLineSpace - 1;
@@ -316,7 +323,8 @@ void KLineModuleView::coverDateLabels() {
   for (const auto& label : {endDateTime, startDateTime}) {
     if (!label) continue;
     const gfx::Rect frame = label->frame();
-    const double width = std::min(frame.width(), gfx::measureText(label->text(), label->font()).width);
+    const double width =
+        std::min(frame.width(), gfx::measureText(label->text(), label->font()).width);
     const double x =
         label->textAlignment() == gfx::TextAlignment::Right ? frame.maxX() - width : frame.x();
     const gfx::Rect text(x, frame.y(), width, frame.height());

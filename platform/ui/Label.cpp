@@ -22,16 +22,20 @@ void Label::setText(const std::string& text) {
 }
 
 void Label::setFont(const gfx::Font& font) {
+  // Screens set their labels' looks on every refresh: the same look is no change to draw.
+  if (font == font_) return;
   font_ = font;
   setNeedsDisplay();
 }
 
 void Label::setTextColor(const gfx::Color& color) {
+  if (color == textColor_) return;
   textColor_ = color;
   setNeedsDisplay();
 }
 
 void Label::setTextAlignment(gfx::TextAlignment alignment) {
+  if (alignment == alignment_) return;
   alignment_ = alignment;
   setNeedsDisplay();
 }

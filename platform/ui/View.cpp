@@ -92,7 +92,12 @@ void View::setAlpha(double alpha) {
 void View::setHidden(bool hidden) {
   if (hidden == hidden_) return;
   hidden_ = hidden;
-  invalidate();
+  // Shown or gone, the view changes the picture, unless a view above it is hidden too.
+  if (superview_) {
+    superview_->invalidate();
+  } else if (Window* w = window()) {
+    w->setNeedsRender();
+  }
 }
 
 void View::setBackgroundColor(const gfx::Color& color) {
@@ -287,7 +292,8 @@ void View::detachSubview(size_t index) {
 void View::bringSubviewToFront(const View* view) {
   auto it = std::find_if(subviews_.begin(), subviews_.end(),
                          [view](const ViewPtr& v) { return v.get() == view; });
-  if (it == subviews_.end()) return;
+  // Already in front (a layout that brings its headers forward every pass): nothing moves.
+  if (it == subviews_.end() || it + 1 == subviews_.end()) return;
   keepWalkedChildren();
   std::rotate(it, it + 1, subviews_.end());
   invalidate();
@@ -342,12 +348,21 @@ void View::markNeedsLayout() {
   for (View* v = this; v; v = v->superview_) v->layoutBelow_ = true;
 }
 
+namespace {
+uint64_t g_layoutsDone = 0;  // main thread only, as every layout
+}  // namespace
+
+uint64_t View::layoutsDone() {
+  return g_layoutsDone;
+}
+
 void View::layoutIfNeeded() {
   // Most frames nothing is marked: the pass then ends at the root.
   if (!layoutBelow_) return;
   layoutBelow_ = false;
   if (needsLayout_) {
     needsLayout_ = false;
+    ++g_layoutsDone;
     layoutSubviews();
   }
   if (subviews_.empty()) return;
@@ -439,6 +454,11 @@ void View::setNeedsDisplayInRect(const gfx::Rect&) {
 }
 
 void View::invalidate() {
+  // What changes under a hidden view shows nowhere: no frame for it (a ticker rolling behind a
+  // full-screen page would otherwise draw the screen over and over). Its layout waits too: the
+  // frame that shows it again lays it out.
+  for (const View* v = this; v; v = v->superview_)
+    if (v->hidden_) return;
   if (Window* w = window()) w->setNeedsRender();
 }
 

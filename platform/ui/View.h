@@ -2,6 +2,7 @@
 // class-level animation interface (see Animation.h for the options and delegate).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -130,6 +131,9 @@ class View : public Responder {
   // Lays out, top down, this view if it needs it and every view below it that does.
   void layoutIfNeeded();
   bool needsLayout() const { return needsLayout_; }
+  // Views laid out (layoutSubviews run by a pass) since the process started: a still screen's
+  // passes lay out nothing.
+  static uint64_t layoutsDone();
   virtual gfx::Size sizeThatFits(gfx::Size size) const;
   void sizeToFit();
 

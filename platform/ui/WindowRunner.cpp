@@ -89,8 +89,9 @@ class ScriptPlayer {
  public:
   ScriptPlayer(const WindowOptions& options, double scale) : options_(options), scale_(scale) {}
   bool active() const { return !options_.script.empty(); }
-  bool finished() const {
-    return index_ >= options_.script.size() && pending_.empty() && !checking_;
+  // A last wait is played out too: a script may end by leaving the screen still for a while.
+  bool finished(double now) const {
+    return index_ >= options_.script.size() && pending_.empty() && !checking_ && now >= resumeAt_;
   }
   // An expect or reject step failed.
   bool failed() const { return failed_; }
@@ -397,7 +398,7 @@ int runWindow(const WindowOptions& options) {
     }
     if (player.active()) {
       player.step(foundation::Clock::now());
-      if (player.finished()) running = false;
+      if (player.finished(foundation::Clock::now())) running = false;
     }
     if (options.runSeconds > 0 && foundation::Clock::now() - started >= options.runSeconds)
       running = false;

@@ -83,6 +83,27 @@ class LandscapeServer : public detailtest::DetailClientTest {
     for (int i = 0; i < 100 && ui::runningAnimationCount() > 0; ++i) advance(0.05);
   }
 
+  // What the window loop would draw over `seconds` of the manual clock, a turn every tenth of a
+  // second with a frame when the application asks for one or an animation runs: the frames
+  // drawn and the views laid out meanwhile.
+  struct Frames {
+    int drawn = 0;
+    uint64_t laidOut = 0;
+  };
+  static Frames FramesOver(double seconds) {
+    Frames frames;
+    const uint64_t before = ui::View::layoutsDone();
+    for (int turn = 0; turn < std::lround(seconds * 10); ++turn) {
+      advance(0.1);
+      if (ui::Application::shared().needsRender() || ui::runningAnimationCount() > 0) {
+        ui::renderScreen(1);
+        ++frames.drawn;
+      }
+    }
+    frames.laidOut = ui::View::layoutsDone() - before;
+    return frames;
+  }
+
   TrendlineController* pager = nullptr;
 };
 
@@ -594,6 +615,51 @@ TEST_F(LandscapeServer, PictureOfTheLandscapeScreen) {
   const std::string dir = VERDAN_BINARY_DIR "/pictures";
   std::filesystem::create_directories(dir);
   picturetest::WritePicture(*land->_realView, dir + "/kline-landscape-screen.png");
+}
+
+// Left alone, the landscape K-line draws no frame and lays nothing out, while the index ticker
+// of the screens under it rolls on; a push and a tap on the candles still draw, and the screen
+// is still again after each.
+TEST_F(LandscapeServer, AStillScreenDrawsNothingUntilAPushOrAFingerChangesIt) {
+  server->setMinute(10 * 60 + 30);  // the market trades, and moves only when told
+  LoggedIn("30,31");
+  LandscapeKline* land = Turned("600000");
+  ASSERT_NE(land, nullptr);
+  KLineModuleView& chart = *land->klineView;
+  ASSERT_TRUE(WaitFor([&] { return land->overlay->isHidden(); }));
+  Rest();
+  startuptest::WaitForQuietServer(*server);
+  // (The pager's turning hint under the screen goes after 3 s.)
+  FramesOver(4);
+  // Longer than two rolls of the ticker (one each 5 s).
+  Frames still = FramesOver(12);
+  EXPECT_EQ(still.drawn, 0);
+  EXPECT_EQ(still.laidOut, 0u);
+
+  // A minute of trading pushes the stock's quote.
+  const int64_t before = chart.m_stockdata.volume;
+  server->advanceMinute();
+  int drawn = 0;
+  for (int turn = 0; turn < 50 && chart.m_stockdata.volume == before; ++turn)
+    drawn += FramesOver(0.1).drawn;
+  ASSERT_NE(chart.m_stockdata.volume, before);
+  EXPECT_GE(drawn + FramesOver(0.5).drawn, 1) << "a push is drawn";
+  FramesOver(1);
+  still = FramesOver(3);
+  EXPECT_EQ(still.drawn, 0);
+  EXPECT_EQ(still.laidOut, 0u);
+
+  // The cross-hair and its panel (which fades in) on a tap on the candles.
+  const gfx::Point tap = ui::screenPointFromUpright({380, 36 + 100});
+  ui::Application::shared().sendTouch(ui::TouchPhase::Began, 0, tap);
+  ui::Application::shared().sendTouch(ui::TouchPhase::Ended, 0, tap);
+  ASSERT_TRUE(chart.IsShowPriceDetailPanel);
+  EXPECT_GE(FramesOver(0.5).drawn, 1) << "a tap is drawn";
+  Rest();
+  FramesOver(1);
+  still = FramesOver(3);
+  EXPECT_EQ(still.drawn, 0);
+  EXPECT_EQ(still.laidOut, 0u);
 }
 
 }  // namespace
