@@ -441,6 +441,11 @@ void AccountManager::setTraderTypeSelectView(std::shared_ptr<TraderTypeSelectVie
   }
   if (!isViewLoaded()) view();
   traderTypeSelectView_->setNavigationController(navigationController());
+  // No list over the form while its login waits.
+  traderTypeSelectView_->setBusy([weak = weakAs<AccountManager>()] {
+    auto me = weak.lock();
+    return me && me->waiter_.busy();
+  });
   // It scrolls with the fields above it.
   form_->addSubview(traderTypeSelectView_);
   fitFormContent();

@@ -98,6 +98,7 @@ bool TraderTypeSelectView::checkChosen() const {
 }
 
 void TraderTypeSelectView::buttonAction(ui::Control& sender) {
+  if (busy_ && busy_()) return;
   int listType = 0, code = 0;
   if (&sender == btnQuanShang_.get()) {
     listType = 0;

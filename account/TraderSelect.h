@@ -3,6 +3,7 @@
 // three ask the authentication server and hear the answers as "TraderTypeSelect".
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -49,6 +50,9 @@ class TraderTypeSelectView : public ui::View, public TraderSelectViewDelegate {
   const std::string& getYYBMC() const { return yybmc_; }
   // False, once the user is told which, while no broker or no branch is chosen.
   bool checkChosen() const;
+  // While `busy` holds (the embedding form waits for its answer) the buttons open no list: the
+  // form stays in sight until its answer is told.
+  void setBusy(std::function<bool()> busy) { busy_ = std::move(busy); }
   void buttonAction(ui::Control& sender);
   void TraderSelectViewDone(TraderSelectViewController& list, int code, const std::string& name,
                             int listType) override;
@@ -62,6 +66,7 @@ class TraderTypeSelectView : public ui::View, public TraderSelectViewDelegate {
   std::shared_ptr<ui::Button> btnQuanShang_;
   std::shared_ptr<ui::Button> btnYingYeBu_;
   std::weak_ptr<ui::NavigationController> navigation_;
+  std::function<bool()> busy_;
   int qsdm_ = -1;
   std::string qsmc_;
   int yybdm_ = -1;
