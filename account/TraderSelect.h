@@ -10,6 +10,7 @@
 #include "account/AccountUi.h"
 #include "core/MDBF.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
@@ -95,13 +96,15 @@ class TraderRequestScreen : public ui::ViewController {
   void askForUser();
   // The answer with that code was taken whole.
   void roundAnswered(uint16_t code);
-  // The latest round failed: its error text is told once, not at every asking again.
+  // The latest round failed: its error text is told once, not at every asking again; the alert
+  // goes by itself once the screen, asking again, has its answer.
   void roundFailed(const ReceiveRecordView* error);
 
   RenewingRequest live_;
 
  private:
   bool errorTold_ = false;
+  std::weak_ptr<ui::AlertView> errorAlert_;
   foundation::ObserversOf observers_{this};
 };
 
