@@ -19,19 +19,10 @@ constexpr char kBusy[] = "服务器繁忙，请稍后再试";
 
 class LoginErrorAnswerTest : public accounttest::AccountScreenTest {
  protected:
+  // The answers still coming are in before the client ends.
   void TearDown() override {
-    if (app && server) {
-      server->clearFaults();
-      Settle();
-    }
+    if (app && server) Settle();
     AccountScreenTest::TearDown();
-  }
-  AccountManager* OpenAccount() {
-    app->showAccountManagerOnSelController();
-    pump([] { return false; }, 0.05);
-    auto* screen = dynamic_cast<AccountManager*>(Navigation()->topViewController());
-    if (screen) screen->setCloseAfterLogin(false);
-    return screen;
   }
   static void RunFor(double seconds) {
     for (double t = 0; t < seconds; t += 2.5) {
@@ -73,7 +64,7 @@ TEST_F(LoginErrorAnswerTest, AnErrorAnswerToAnyStepEndsTheWaitAndIsToldOnce) {
   for (const Case& c : cases) {
     for (const bool userText : {true, false}) {
       SCOPED_TRACE(std::string(c.name) + (userText ? ", a server text" : ", a plain error"));
-      AccountManager* screen = OpenAccount();
+      AccountManager* screen = OpenAccountScreen();
       ASSERT_NE(screen, nullptr);
       ASSERT_TRUE(pump([&] { return screen->statusLabel()->text() == "登录状态: zhang3 在线"; }))
           << screen->statusLabel()->text();
@@ -120,7 +111,7 @@ TEST_F(LoginErrorAnswerTest, AnErrorAnswerToAnyStepEndsTheWaitAndIsToldOnce) {
 // login follows the refusal.
 TEST_F(LoginErrorAnswerTest, ARefusedLogoutLeavesTheUserInSession) {
   LaunchAs("zhang3", "123456");
-  AccountManager* screen = OpenAccount();
+  AccountManager* screen = OpenAccountScreen();
   ASSERT_NE(screen, nullptr);
   server->setFault(Role::Auth, RequestKind{kMainTypeLogin, LoginChild::kLogoutYYB},
                    Fault::ErrorReply, 1, kBusy, false);
