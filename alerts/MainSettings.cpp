@@ -13,6 +13,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/WhileAlive.h"
 #include "shell/VerdanAppDelegate.h"
+#include "widgets/NameColumn.h"
 #include "widgets/ScreenParts.h"
 
 namespace {
@@ -46,6 +47,7 @@ SettingsCell::SettingsCell(const gfx::Rect& frame) : ui::View(frame) {
   const int h = static_cast<int>(frame.height());
   const int quarter = static_cast<int>(frame.width() / 4);
   nameLabel_ = RowLabel(gfx::Rect(25, y + 6, quarter, h - 3), 17, gfx::Color::black());
+  widgets::ShrinkLongNames(*nameLabel_);
   codeLabel_ = RowLabel(gfx::Rect(25, 5, quarter, 10), 13, gfx::Color::midGrey());
   addSubview(nameLabel_);
   addSubview(codeLabel_);

@@ -17,6 +17,7 @@
 #include "shell/Extend.h"
 #include "shell/ScreenRoles.h"
 #include "shell/ShellAlerts.h"
+#include "widgets/NameColumn.h"
 #include "widgets/ScreenParts.h"
 #include "widgets/TableCell.h"
 
@@ -69,6 +70,7 @@ PriceNotificationListCell::PriceNotificationListCell(ui::TableViewCellStyle styl
   contentView()->addSubview(arrow);
   nameLabel_ = CellLabel(gfx::Color::white());
   nameLabel_->setFrame(gfx::Rect(2, 0, w / 3, kLine));
+  widgets::ShrinkLongNames(*nameLabel_);
   timeLabel_ = CellLabel(gfx::Color::white());
   timeLabel_->setFrame(gfx::Rect(w - 80, 0, w - 14, kLine));
   contentLabel_ = CellLabel(gfx::Color::grey(0.6));

@@ -12,6 +12,7 @@
 #include "messaging/BrokerDirectory.h"
 #include "messaging/MessageDateFormatter.h"
 #include "messaging/SendMessageViewController.h"
+#include "messaging/SentMailAnswers.h"
 #include "platform/foundation/Dates.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/Text.h"
@@ -69,6 +70,7 @@ void CommunionView::build() {
   addSubview(sendMessageTabbar_);
   waiter_.attach(*this, RequestWaiter::BoxFrame(h / 2 - 65), weakAs<AlertViewDelegate>(),
                  kRequestTimeoutSeconds, kRequestSendingText);
+  waiter_.setLateAnswersKept(true);
   ui::Observe(this, "notification_update", &CommunionView::responseUpdateView);
   addObservers();
 }
@@ -238,9 +240,7 @@ void CommunionView::sendMessageTabbarDidSendMessageWithText(SendMessageTabbar&, 
   for (auto it = rows_.rbegin(); it != rows_.rend(); ++it) {
     if (it->row["communion_type"].toString() != "0") continue;
     setBrokerID(it->row["communion_readBrokerID"].toString());
-    const std::string title = "回复: " + it->row["communion_title"].toString();
-    if (completeTakenLate(title, text)) return;
-    sendMessage(title, text);
+    sendMessage("回复: " + it->row["communion_title"].toString(), text);
     return;
   }
   giveBack(text);
@@ -257,40 +257,60 @@ void CommunionView::giveBack(const std::string& text) {
 
 void CommunionView::handleTimeoutRequest() {
   // The user reads that the replies on their way failed (requests still queued for a
-  // connection never go out) and finds them in the bar to send again. An answer that comes
-  // later changes nothing shown; a success is remembered, so that sending the reply again
-  // tells it sent without sending it twice.
+  // connection never go out) and finds them in the bar to send again. The server may still
+  // take them: LateMailSends stores a reply whose answer comes late and tells this view.
   waiter_.timedOut();
   std::string texts;
   for (Reply& reply : sending_) {
     const std::string body = reply.record["sendMessageKey_content"].toString();
     texts += (texts.empty() ? "" : "\n") + body;
-    timedOut_.push_back(std::move(reply));
+    LateMailSends::shared().timedOut(static_cast<uint16_t>(reply.code), std::move(reply.record),
+                                     ui::WhileAlive(this, &CommunionView::replyTakenLate));
   }
   sending_.clear();
-  if (timedOut_.size() > kMaxPendingSends)
-    timedOut_.erase(timedOut_.begin(), timedOut_.end() - static_cast<std::ptrdiff_t>(kMaxPendingSends));
   giveBack(texts);
 }
 
-bool CommunionView::completeTakenLate(const std::string& title, const std::string& body) {
-  auto found = std::find_if(takenLate_.begin(), takenLate_.end(), [&](const Value& record) {
-    return record["sendMessageKey_recivers"].toString() == brokerId_ &&
-           record["sendMessageKey_title"].toString() == title &&
-           record["sendMessageKey_content"].toString() == body;
-  });
-  if (found == takenLate_.end()) return false;
-  const Value record = *found;
-  takenLate_.erase(found);
-  foundation::logInfo("CommunionView: a reply the server took after its time-out, not sent again");
-  replySent(record);
-  return true;
+void CommunionView::replyTakenLate(const Value& record, const std::string&, uint8_t) {
+  if (!window()) return;  // the conversation was left: the reply is stored all the same
+  // What went back to the bar went after all: out of the bar, so that it is not sent again.
+  ui::TextView& box = *sendMessageTabbar_->sendContent();
+  const std::string body = record["sendMessageKey_content"].toString();
+  const std::string typed = box.text();
+  if (typed == body)
+    box.setText("");
+  else if (typed.rfind(body + "\n", 0) == 0)
+    box.setText(typed.substr(body.size() + 1));
+  ShowMessageAlert("消息已发送");
+  if (record["sendMessageKey_recivers"].toString() == brokerId_) addLast(record);
 }
 
 void CommunionView::sendMessage(const std::string& title, const std::string& body) {
+  Value mail(foundation::Dictionary{
+      {"sendMessageKey_recivers", Value(brokerId_)},
+      {"sendMessageKey_showRecivers", Value(FindBrokerName(brokerId_))},
+      {"sendMessageKey_title", Value(title)},
+      {"sendMessageKey_content", Value(body)},
+      {"sendMessageKey_needUpdate", Value(brokerId_)},
+      {"sendMessageKey_date",
+       Value(MessageDateFormatter::format(MessageDateFormatter::marketNow()))}});
+  // The same reply sent before and timed out: taken by the server since, it is not sent again;
+  // still unanswered, it goes again under its first code, and either answer is taken once.
+  const LateMailSends::Earlier earlier = LateMailSends::shared().takeEarlier(mail);
+  if (earlier.state == LateMailSends::Earlier::State::TakenLate) {
+    foundation::logInfo("CommunionView: a reply the server took after its time-out, not sent again");
+    ShowMessageAlert("消息已发送");
+    return;
+  }
   waiter_.show();
   sendMessage_ = Value(foundation::Dictionary{});
-  const int code = waiter_.send(GlobalDataRequest());
+  int code;
+  if (earlier.state == LateMailSends::Earlier::State::Unanswered) {
+    code = earlier.code;
+    waiter_.expect(earlier.code);
+  } else {
+    code = waiter_.send(GlobalDataRequest());
+  }
   const int result = MakeRequest_MessageSendXml(GlobalDataRequest(), 0, static_cast<uint16_t>(code), nullptr,
                                                 brokerId_.c_str(), title.c_str(), body.c_str(), 0, nullptr,
                                                 nullptr, nullptr, nullptr, kPageId);
@@ -302,24 +322,9 @@ void CommunionView::sendMessage(const std::string& title, const std::string& bod
     return;
   }
   requestCode_ = code;
-  sendMessage_ = Value(foundation::Dictionary{
-      {"sendMessageKey_recivers", Value(brokerId_)},
-      {"sendMessageKey_showRecivers", Value(FindBrokerName(brokerId_))},
-      {"sendMessageKey_title", Value(title)},
-      {"sendMessageKey_content", Value(body)},
-      {"sendMessageKey_needUpdate", Value(brokerId_)},
-      {"sendMessageKey_date",
-       Value(MessageDateFormatter::format(MessageDateFormatter::marketNow()))}});
+  sendMessage_ = std::move(mail);
   if (sending_.size() >= kMaxPendingSends) sending_.erase(sending_.begin());
   sending_.push_back({code, sendMessage_});
-  // The same reply timed out before: this one stands for it now. Should the server have taken
-  // that one after all, its late answer must not make a later reply of the same words a copy
-  // that is never sent.
-  std::erase_if(timedOut_, [&](const Reply& reply) {
-    return reply.record["sendMessageKey_recivers"].toString() == brokerId_ &&
-           reply.record["sendMessageKey_title"].toString() == title &&
-           reply.record["sendMessageKey_content"].toString() == body;
-  });
 }
 
 void CommunionView::recvmsg(const foundation::Notification& notification) {
@@ -330,17 +335,8 @@ void CommunionView::recvmsg(const foundation::Notification& notification) {
       view.header.ChildType != LoginChild::kMessageSendXml)
     return;
   const int code = view.requestCode();
-  auto byCode = [code](const Reply& reply) { return reply.code == code; };
-  auto late = std::find_if(timedOut_.begin(), timedOut_.end(), byCode);
-  if (late != timedOut_.end()) {
-    // The user was told this reply failed: its answer shows nothing. Taken by the server, it
-    // must not go out again when the user sends it again.
-    if (!view.header.isError()) takenLate_.push_back(late->record);
-    if (takenLate_.size() > kMaxPendingSends) takenLate_.erase(takenLate_.begin());
-    timedOut_.erase(late);
-    return;
-  }
-  auto found = std::find_if(sending_.begin(), sending_.end(), byCode);
+  auto found = std::find_if(sending_.begin(), sending_.end(),
+                            [code](const Reply& reply) { return reply.code == code; });
   if (found == sending_.end()) return;
   if (!waiter_.takes(static_cast<uint16_t>(code))) return;
   const Value record = found->record;
@@ -354,10 +350,11 @@ void CommunionView::recvmsg(const foundation::Notification& notification) {
     return;
   }
   if (last) waiter_.end();
-  replySent(record);
+  replySent(StampedBySendAnswer(record, view));
 }
 
 void CommunionView::replySent(const Value& record) {
+  sendMessage_ = record;
   ShowMessageAlert("消息已发送");
   addLast(record);
   foundation::NotificationCenter::defaultCenter().post("notification_saveSendMessage", nullptr, record);

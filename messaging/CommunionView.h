@@ -152,19 +152,13 @@ class CommunionView : public ui::View,
   };
   // Gives a reply that did not go back to the bar, before what the user typed since.
   void giveBack(const std::string& text);
-  // A reply the server took after its time-out was shown, sent again: told sent and stored
-  // without going out a second time. False when no such reply matches.
-  bool completeTakenLate(const std::string& title, const std::string& body);
   void replySent(const foundation::Value& record);
+  // A reply whose time-out was shown was taken by the server after all (LateMailSends).
+  void replyTakenLate(const foundation::Value& record, const std::string& text, uint8_t childType);
 
   // Replies sent and not answered yet, in send order: each answer stores its own reply. The box
   // stands while any is on its way.
   std::vector<Reply> sending_;
-  // Replies whose time-out was shown: their late answers change nothing shown, but a success
-  // says the server took the reply, kept in takenLate_ so that sending it again does not send
-  // it twice.
-  std::vector<Reply> timedOut_;
-  std::vector<foundation::Value> takenLate_;
   // The replies' box, time-out and late answers.
   RequestWaiter waiter_;
   foundation::Array deleteRows_;

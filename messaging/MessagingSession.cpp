@@ -2,6 +2,7 @@
 
 #include "messaging/BrokerDirectory.h"
 #include "messaging/MessageServer.h"
+#include "messaging/SentMailAnswers.h"
 
 MessagingSession& MessagingSession::shared() {
   static MessagingSession* session = new MessagingSession;  // lives for the whole process
@@ -15,6 +16,7 @@ void MessagingSession::reset() {
   ClearOffMessageBrokers();
   sentCount_.store(0);
   listPauseSeconds_ = kListPauseSeconds;
+  LateMailSends::shared().reset();
 }
 
 void MessagingSession::startPolling() {

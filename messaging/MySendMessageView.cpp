@@ -14,6 +14,7 @@
 #include "messaging/BrokerDirectory.h"
 #include "messaging/MessageCells.h"
 #include "messaging/MessageDateFormatter.h"
+#include "messaging/SentMailAnswers.h"
 #include "platform/foundation/Dates.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Keyboard.h"
@@ -133,6 +134,7 @@ void MySendMessageView::build() {
                  gfx::Rect(realView_->bounds().width() / 2 - 70,
                            realView_->bounds().height() / 2 - 32, 140, 65),
                  weakAs<::AlertViewDelegate>(), kTimeoutSeconds, kRequestSendingText);
+  waiter_.setLateAnswersKept(true);
   sendMessage_ = Value(foundation::Dictionary{});
   setReceiverArray(BuildBrokerList());
 
@@ -434,10 +436,35 @@ void MySendMessageView::button_Send() {
     ShowMessageAlert("请输入内容");
     return;
   }
+  // The receivers the mail went to, not the text field (a deleted token stays in it). Dated now
+  // until the server's answer gives its stamp.
+  Value mail(foundation::Dictionary{
+      {"sendMessageKey_recivers", Value(to)},
+      {"sendMessageKey_showRecivers", Value(namesOf(chooseArray_))},
+      {"sendMessageKey_title", Value(subject)},
+      {"sendMessageKey_content", Value(content)},
+      {"sendMessageKey_date",
+       Value(MessageDateFormatter::format(MessageDateFormatter::marketNow()))}});
+  // A reply written from a conversation joins it as soon as it is stored, as one from the bar.
+  if (!conversationToUpdate_.empty())
+    mail.mutableDictionary().set("sendMessageKey_needUpdate", Value(conversationToUpdate_));
   observe();
+  // The same mail sent before and timed out: taken by the server since, it is not sent again;
+  // still unanswered, it goes again under its first code, and either answer is taken once.
+  const LateMailSends::Earlier earlier = LateMailSends::shared().takeEarlier(mail);
+  if (earlier.state == LateMailSends::Earlier::State::TakenLate) {
+    sendMessage_ = mail;
+    ShowAlert("消息已发送", "", {"确定"}, kAlertSent, weakAs<ui::AlertViewDelegate>());
+    return;
+  }
   waiter_.show();
   setSending(true);
-  requestCode_ = waiter_.send(GlobalDataRequest());
+  if (earlier.state == LateMailSends::Earlier::State::Unanswered) {
+    requestCode_ = earlier.code;
+    waiter_.expect(earlier.code);
+  } else {
+    requestCode_ = waiter_.send(GlobalDataRequest());
+  }
   auto text = [this](const char* key) { return sourceMessage_[key].toString(); };
   auto orNull = [](const std::string& s) { return s.empty() ? nullptr : s.c_str(); };
   int result;
@@ -465,29 +492,15 @@ void MySendMessageView::button_Send() {
     ShowMessageAlert("内容过长，无法发送！");
     return;
   }
-  // The receivers the mail went to, not the text field (a deleted token stays in it).
-  sendMessage_ = Value(foundation::Dictionary{
-      {"sendMessageKey_recivers", Value(to)},
-      {"sendMessageKey_showRecivers", Value(namesOf(chooseArray_))},
-      {"sendMessageKey_title", Value(subject)},
-      {"sendMessageKey_content", Value(content)},
-      {"sendMessageKey_date",
-       Value(MessageDateFormatter::format(MessageDateFormatter::marketNow()))}});
-  // A reply written from a conversation joins it as soon as it is stored, as one from the bar.
-  if (!conversationToUpdate_.empty())
-    sendMessage_.mutableDictionary().set("sendMessageKey_needUpdate", Value(conversationToUpdate_));
+  sendMessage_ = std::move(mail);
 }
 
 void MySendMessageView::recvmsg(const foundation::Notification& notification) {
   ReceiveRecordView view;
-  if (!ReceiveRecordView::From(notification, view)) return;
+  if (!ReceiveRecordView::From(notification, view) || !IsSendAnswer(view)) return;
   const uint8_t child = view.header.ChildType;
-  if (view.status != kReceiveStatusPacket || view.header.MainType != kMainTypeLogin) return;
-  if (child != LoginChild::kMessageSend && child != LoginChild::kMessageSendXml &&
-      child != LoginChild::kGrantTask)
-    return;
-  // Only the answer to the mail the box waits for: once its time-out was shown the user may
-  // send again, and a late "sent" would tell them the first went after all.
+  // Only the answer to the mail the box waits for: one whose time-out was shown is taken by
+  // LateMailSends, which tells this sheet (sentLate).
   if (!waiter_.takes(view.requestCode())) return;
   setSending(false);
   if (view.header.isError()) {
@@ -497,6 +510,7 @@ void MySendMessageView::recvmsg(const foundation::Notification& notification) {
   }
   waiter_.end();
   const std::string text = SendAnswerText(view.body, view.bodyLen);
+  sendMessage_ = StampedBySendAnswer(std::move(sendMessage_), view);
   foundation::NotificationCenter::defaultCenter().post("notification_saveSendMessage", nullptr,
                                                        sendMessage_);
   ShowAlert(text, "", {"确定"}, kAlertSent, weakAs<ui::AlertViewDelegate>());
@@ -506,6 +520,25 @@ void MySendMessageView::recvmsg(const foundation::Notification& notification) {
 void MySendMessageView::handleTimeoutRequest() {
   setSending(false);
   waiter_.timedOut();
+  if (requestCode_ > 0)
+    LateMailSends::shared().timedOut(static_cast<uint16_t>(requestCode_), sendMessage_,
+                                     ui::WhileAlive(this, &MySendMessageView::sentLate));
+}
+
+void MySendMessageView::sentLate(const Value& record, const std::string& text, uint8_t childType) {
+  if (!observing_) return;  // closed: the mail is stored, nobody is here to read it
+  // Another mail under way, or the sheet holds another one now: told, and the sheet stays.
+  const bool shown = !waiter_.waiting() &&
+                     record["sendMessageKey_recivers"].toString() == receiverIds() &&
+                     record["sendMessageKey_title"].toString() == editSubject_->text() &&
+                     record["sendMessageKey_content"].toString() == textViewContent_->text();
+  if (!shown) {
+    ShowMessageAlert(text);
+    return;
+  }
+  sendMessage_ = record;
+  ShowAlert(text, "", {"确定"}, kAlertSent, weakAs<ui::AlertViewDelegate>());
+  if (childType == LoginChild::kGrantTask && taskAnswered_) taskAnswered_();
 }
 
 void MySendMessageView::alertViewClickedButtonAtIndex(ui::AlertView& alert, int) {

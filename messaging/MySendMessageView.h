@@ -69,6 +69,8 @@ class MySendMessageView : public ui::View,
 
   // --- delegates ---
   void handleTimeoutRequest() override;
+  // A mail of this sheet whose time-out was shown was taken by the server after all.
+  void sentLate(const foundation::Value& record, const std::string& text, uint8_t childType);
   void alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) override;
   int numberOfSectionsInTableView(ui::TableView& table) override;
   int tableViewNumberOfRowsInSection(ui::TableView& table, int section) override;
@@ -100,8 +102,13 @@ class MySendMessageView : public ui::View,
   int requestCode() const { return requestCode_; }
   bool isWaiting() const { return waiter_.waiting(); }
   const foundation::Value& sendMessage() const { return sendMessage_; }
-  // The request code an answer must carry (tests and the fuzz target).
-  void setPendingRequestCode(int code) { requestCode_ = code; }
+  // Waits for an answer with this request code, as after a send (tests and the fuzz target).
+  void setPendingRequestCode(int code) {
+    requestCode_ = code;
+    observe();
+    waiter_.show();
+    waiter_.expect(static_cast<uint16_t>(code));
+  }
   // The "to" text of the chosen rows: ids without blanks, each once, groups expanded.
   std::string receiverIds() const;
 

@@ -1252,19 +1252,9 @@ void NewStockSort::tableViewCellContent(ui::TableViewCell& cell, ui::TableView& 
   }
   if (position == Table_TableView::kDescriptionTableTag || !fresh) return;
   backgroundView();
-  CustomLabels::customLabelsOrientation(16);
-  auto labels =
-      CustomLabels::create(gfx::Rect(8, 0, kNameColumnWidth, h), 0,
-                           gfx::Size(kNameColumnWidth, 20), true, 0, {"代码", "名字"});
-  labels->setDrawBackground(false);
-  labels->setUserInteractionEnabled(false);
-  const gfx::Font bold = gfx::Font::named("Helvetica-Bold", 12);
-  labels->updateTitleFontWithIndex({0, 1}, 2, {bold, bold});
-  // A long name ("十年国债1603") shrinks into its column rather than being cut at its edge.
-  if (ui::Label* name = labels->titleLabel(1)) name->setAdjustsFontSizeToFitWidth(true);
+  auto labels = makeNameColumn(h);
   labels->setTag(kRowLabelsTag);
   content->addSubview(labels);
-  labels->setBackgroundColor(gfx::Color::clear());
 }
 
 void NewStockSort::updateCellContent(ui::TableViewCell& cell, ui::TableView&, int position,

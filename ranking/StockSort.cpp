@@ -29,6 +29,7 @@
 #include "ranking/SortRequests.h"
 #include "shell/TabBar.h"
 #include "shell/VerdanAppDelegate.h"
+#include "widgets/NameColumn.h"
 #include "widgets/QuoteColors.h"
 #include "widgets/StaleCheck.h"
 #include "widgets/TableCell.h"
@@ -709,17 +710,7 @@ void StockSort::tableViewCellContent(ui::TableViewCell& cell, ui::TableView& tab
   }
   if (position == Table_TableView::kLeftTableTag) {
     if (!fresh) return;
-    CustomLabels::customLabelsOrientation(16);
-    auto labels = CustomLabels::create(gfx::Rect(8, 0, kNameColumnWidth, _fHeightTableCell), 0,
-                                       gfx::Size(kNameColumnWidth, 20),
-                                       true, 0, {"代码", "名字"});
-    const gfx::Font bold = gfx::Font::named("Helvetica-Bold", 12);
-    labels->updateTitleFontWithIndex({0, 1}, 2, {bold, bold});
-    // A long name ("十年国债1603") shrinks into its column rather than being cut at its edge.
-    if (ui::Label* name = labels->titleLabel(1)) name->setAdjustsFontSizeToFitWidth(true);
-    labels->setDrawBackground(false);
-    labels->setUserInteractionEnabled(false);
-    labels->setBackgroundColor(gfx::Color::clear());
+    auto labels = makeNameColumn(_fHeightTableCell);
     labels->setTag(kRowLabelsTag);
     content->addSubview(labels);
     return;
@@ -755,6 +746,11 @@ void StockSort::tableViewCellContent(ui::TableViewCell& cell, ui::TableView& tab
     }
   }
   if (auto* box = content->viewWithTag(kChangeBoxTag)) box->setHidden(false);
+}
+
+std::shared_ptr<CustomLabels> StockSort::makeNameColumn(double rowHeight) {
+  return widgets::MakeCodeNameColumn(gfx::Rect(8, 0, kNameColumnWidth, rowHeight), 0,
+                                     gfx::Font::named("Helvetica-Bold", 12), true);
 }
 
 void StockSort::updateCellContent(ui::TableViewCell& cell, ui::TableView&, int position,

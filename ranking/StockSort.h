@@ -47,6 +47,8 @@ class StockSort : public ui::ViewController,
   // The code and name of a row, 8 points in from the left of the 80-point name column: they end
   // at the column's edge, not beyond it.
   static constexpr double kNameColumnWidth = 72;
+  // A row's code over its name (titles 0 and 1), as the name column draws them.
+  static std::shared_ptr<CustomLabels> makeNameColumn(double rowHeight);
   static constexpr int kChangeBoxTag = 399;
   static constexpr int kMaxIndexStocks = 30;
   // While a list is shown its page is asked for again this long after the last page came:

@@ -179,6 +179,30 @@ void ArmUploadTimeOut(uint16_t code) {
   });
 }
 
+// The list goes again after the back-off's next step (doubling from the first to the longest).
+void ScheduleUploadAgain() {
+  UploadRenewal& r = Renewal();
+  const double delay = r.nextRetry == 0 ? r.timing.firstRetry : r.nextRetry;
+  r.nextRetry = std::min(delay * 2, r.timing.longestRetry);
+  CancelRenewalTimer();
+  std::weak_ptr<AppHooks> owner = GetAppHooks();
+  if (owner.expired()) return;
+  r.timer = foundation::Timer::schedule(delay, false, [owner](foundation::Timer&) {
+    UploadRenewal& again = Renewal();
+    again.timer.reset();
+    auto hooks = owner.lock();
+    if (!hooks || hooks != GetAppHooks()) return;
+    ++again.retries;
+    SelfStock_SetDirty(1);
+    hooks->uploadSelfStock();
+  });
+}
+
+int& UploadPacketSize() {
+  static int bytes = kSelfStockUploadPacketSize;
+  return bytes;
+}
+
 // The answer to the awaited upload was taken: the next failure starts the back-off anew.
 void UploadAnswered() {
   CancelRenewalTimer();
@@ -201,7 +225,6 @@ void SelfStockUploadFailed(uint16_t code, const std::u16string& text) {
   if ((code & 0x3FFF) != SelfStockUploadAwaited()) return;
   UploadInFlight() = false;
   UploadRenewal& r = Renewal();
-  const bool first = r.nextRetry == 0;
   // The server's doing, told to the user and mended by sending again: no error of the client's.
   if (text.empty())
     foundation::logInfo("uploadSelfStock: no answer to upload %u, sent again", code & 0x3FFF);
@@ -213,20 +236,11 @@ void SelfStockUploadFailed(uint16_t code, const std::u16string& text) {
   }
   // The list is not on the server: it goes again, as an edit would send it.
   SelfStock_SetDirty(1);
-  const double delay = first ? r.timing.firstRetry : r.nextRetry;
-  r.nextRetry = std::min(delay * 2, r.timing.longestRetry);
-  CancelRenewalTimer();
-  std::weak_ptr<AppHooks> owner = GetAppHooks();
-  if (owner.expired()) return;
-  r.timer = foundation::Timer::schedule(delay, false, [owner](foundation::Timer&) {
-    UploadRenewal& again = Renewal();
-    again.timer.reset();
-    auto hooks = owner.lock();
-    if (!hooks || hooks != GetAppHooks()) return;
-    ++again.retries;
-    SelfStock_SetDirty(1);
-    hooks->uploadSelfStock();
-  });
+  ScheduleUploadAgain();
+}
+
+void SetSelfStockUploadPacketSize(int bytes) {
+  UploadPacketSize() = bytes > 0 ? bytes : kSelfStockUploadPacketSize;
 }
 
 uint16_t SelfStockUploadAwaited() {
@@ -298,8 +312,8 @@ bool UploadSelfStock() {
   std::string text = MakeSelfStockUploadText(keys.data(), count);
   int64_t listTime = mayReplace ? SelfStock_GetListTime() : 0;
   uint16_t code = NextRequestCode(GlobalDataRequest());
-  // Room for the whole list: 1000 stocks of nine bytes and the other fields.
-  std::vector<uint8_t> buffer(kSelfStockUploadPacketSize, 0);
+  // Room for the whole list and the one its edits were made on (see kSelfStockUploadPacketSize).
+  std::vector<uint8_t> buffer(static_cast<size_t>(UploadPacketSize()), 0);
   const uint8_t kind =
       !mayReplace || SelfStock_IsOffered() ? kSelfStockUploadOffer : kSelfStockUploadOwn;
   // The user's own list goes with the list its edits were made on: a server holding another one
@@ -311,7 +325,15 @@ bool UploadSelfStock() {
   int n = MakeRequest_53(0, code, 12, user.c_str(), kind, text.c_str(), listTime, buffer.data(),
                          static_cast<int>(buffer.size()), based ? baseText.c_str() : nullptr);
   if (n <= 0) {
-    foundation::logError("uploadSelfStock: request not built (%d)", n);
+    // The edit is not on the server: it stays changed, the user hears of it once, and it is
+    // tried again (an earlier upload still awaited keeps its place).
+    foundation::logError("uploadSelfStock: request not built (%d), tried again", n);
+    SelfStock_SetDirty(1);
+    if (!Renewal().told) {
+      Renewal().told = true;
+      ShowMessageAlert("自选股未能上传，稍后将重试");
+    }
+    ScheduleUploadAgain();
     return false;
   }
   // An earlier upload still waiting for its connection would go out beside this one (its answer

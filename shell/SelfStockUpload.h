@@ -11,9 +11,15 @@
 #include "core/StockData.h"
 
 inline constexpr int kSelfStockUploadMaxItems = 1000;
-// The upload request holds the whole list (at most 1000 items of at most nine bytes) and its
-// other fields: a list is never cut to fit, which the server would take as the user's list.
-inline constexpr int kSelfStockUploadPacketSize = 16 * 1024;
+// An item of the upload text: two characters of market, at most six of code, and its comma.
+inline constexpr int kSelfStockUploadItemBytes = 9;
+// The upload request holds the whole list and the list its edits were made on (each at most
+// 1000 items) and its other fields: a list is never cut to fit, which the server would take as
+// the user's list.
+inline constexpr int kSelfStockUploadPacketSize = 32 * 1024;
+static_assert(2 * kSelfStockUploadMaxItems * kSelfStockUploadItemBytes + 1024 <=
+                  kSelfStockUploadPacketSize,
+              "an edit of a full list goes beside the full list it was made on");
 
 // "01600000,02000001": per key the market as "%02d" of the signed byte (first two characters
 // kept) and the code (at most 6 characters); every item of the first 1000.
@@ -58,6 +64,10 @@ struct SelfStockUploadTiming {
   double longestRetry = 30;
 };
 void SetSelfStockUploadTiming(const SelfStockUploadTiming& timing);
+// The room the request is built in (tests: 0 for kSelfStockUploadPacketSize). A request that
+// cannot be built keeps the list changed, is told once for a run of failures and is tried again
+// after the same back-off as a failed upload.
+void SetSelfStockUploadPacketSize(int bytes);
 // The awaited upload failed (main thread); `text` is the server's error text (empty for a
 // time-out). An earlier upload's failure changes nothing.
 void SelfStockUploadFailed(uint16_t code, const std::u16string& text);

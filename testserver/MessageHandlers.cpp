@@ -261,17 +261,83 @@ bool SwitchedOff(const UserState& receiver, const std::string& from) {
   return false;
 }
 
-void Deliver(ServerCore& s, const std::string& from, const std::string& to,
-             const std::string& title, const std::string& content, int32_t kind) {
-  // One time for every receiver: the market's clock to the second, as the client dates what it
-  // sends by the clock the login gave it.
-  int32_t date = 0, time = 0;
-  s.clockNow(date, time);
+// The receivers a "to" text names (ids joined by ";"), empty entries left out.
+std::vector<std::string> Receivers(const std::string& to) {
+  std::vector<std::string> out;
   size_t pos = 0;
   while (pos <= to.size()) {
-    size_t end = to.find(';', pos);
-    std::string who = to.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
-    if (!who.empty()) {
+    const size_t end = std::min(to.find(';', pos), to.size());
+    if (end > pos) out.push_back(to.substr(pos, end - pos));
+    pos = end + 1;
+  }
+  return out;
+}
+
+// Date and time as one number that orders them (yyyymmddhhmmss).
+int64_t StampKey(int32_t date, int32_t time) {
+  return static_cast<int64_t>(date) * 1000000 + time;
+}
+
+// The second after date/time (the next day's first after 23:59:59).
+void NextSecond(int32_t& date, int32_t& time) {
+  int h = time / 10000, m = time / 100 % 100, sec = time % 100 + 1;
+  if (sec > 59) sec = 0, ++m;
+  if (m > 59) m = 0, ++h;
+  if (h > 23) h = 0, date = AddDays(date, 1);
+  time = h * 10000 + m * 100 + sec;
+}
+
+// The stamp of a mail delivered now: the market's clock to the second, and later than every
+// mail delivered before it and every mail its receivers hold, so that mails keep the order they
+// were written in on both sides, also while the market's clock stands still.
+void NextStamp(ServerCore& s, const std::vector<std::string>& receivers, int32_t& date,
+               int32_t& time) {
+  MessageServerState& state = MessageState(s);
+  s.clockNow(date, time);
+  int64_t floor = StampKey(state.lastDate, state.lastTime);
+  int32_t floorDate = state.lastDate, floorTime = state.lastTime;
+  for (const std::string& who : receivers) {
+    for (const Message& m : s.user(who).messages) {
+      if (StampKey(m.date, m.time) > floor) {
+        floor = StampKey(m.date, m.time);
+        floorDate = m.date;
+        floorTime = m.time;
+      }
+    }
+  }
+  if (StampKey(date, time) <= floor) {
+    date = floorDate;
+    time = floorTime;
+    NextSecond(date, time);
+  }
+  state.lastDate = date;
+  state.lastTime = time;
+}
+
+constexpr size_t kDeliveredKept = 64;
+
+// A mail sent again under the request code of one this sender had delivered lately (the client
+// missed its answer): that mail, whose answer is given again instead of a second copy.
+const MessageServerState::Delivered* Repeated(ServerCore& s, const std::string& from, uint16_t code,
+                                              const std::string& mail) {
+  for (const auto& d : MessageState(s).delivered)
+    if (d.from == from && d.code == (code & 0x3FFF) && d.mail == mail) return &d;
+  return nullptr;
+}
+
+void NoteDelivered(ServerCore& s, MessageServerState::Delivered d) {
+  auto& kept = MessageState(s).delivered;
+  d.code &= 0x3FFF;
+  if (kept.size() >= kDeliveredKept) kept.erase(kept.begin());
+  kept.push_back(std::move(d));
+}
+
+// Delivers the mail to each receiver, all with one stamp (date, time).
+void Deliver(ServerCore& s, const std::string& from, const std::string& to,
+             const std::string& title, const std::string& content, int32_t kind, int32_t date,
+             int32_t time) {
+  for (const std::string& who : Receivers(to)) {
+    {
       UserState& u = s.user(who);
       SeedMailbox(s, u, who);
       if (SwitchedOff(u, from)) {
@@ -293,8 +359,6 @@ void Deliver(ServerCore& s, const std::string& from, const std::string& to,
                             static_cast<long long>(m.id), who.c_str(), from.c_str(), date, time);
       }
     }
-    if (end == std::string::npos) break;
-    pos = end + 1;
   }
 }
 
@@ -309,7 +373,9 @@ void MarkRead(UserState& reader, const std::string& source) {
     if (m.id == id) m.read = true;
 }
 
-void Sent(ServerCore& s, Connection& c, const Request& req, int64_t count) {
+// The answer that the mail was sent; date 0: none was delivered (a read receipt).
+void Sent(ServerCore& s, Connection& c, const Request& req, int64_t count, int32_t date,
+          int32_t time) {
   // Kept before the answer says it was sent: a server killed now still has it.
   s.keepStored();
   TableWriter w;
@@ -317,7 +383,29 @@ void Sent(ServerCore& s, Connection& c, const Request& req, int64_t count) {
   w.i64(20, count);
   // The text the client shows ("消息已发送" when empty).
   w.utf16(19, MessageState(s).answerText);
+  // The mail's stamp as its receivers read it (the date of the mail list, field 24): the
+  // sender's copy carries the same.
+  if (date > 0) w.text(24, Stamp(date, time));
   s.reply(c, req, w.build(), true);
+}
+
+// Delivers a mail and answers it, or answers a repeat of one delivered lately as before.
+void DeliverAndAnswer(ServerCore& s, Connection& c, const Request& req, const std::string& from,
+                      const std::string& to, const std::string& title, const std::string& content,
+                      int32_t kind, int64_t count) {
+  const std::string mail = to + '\n' + title + '\n' + content + '\n' + std::to_string(kind);
+  if (const auto* repeat = Repeated(s, from, req.header.RequestCode, mail)) {
+    foundation::logInfo(
+        "testserver message: mail from %s sent again under code %u, not delivered twice",
+        from.c_str(), repeat->code);
+    Sent(s, c, req, repeat->count, repeat->date, repeat->time);
+    return;
+  }
+  int32_t date = 0, time = 0;
+  NextStamp(s, Receivers(to), date, time);
+  Deliver(s, from, to, title, content, kind, date, time);
+  NoteDelivered(s, {from, req.header.RequestCode, mail, date, time, count});
+  Sent(s, c, req, count, date, time);
 }
 
 void SendTable(ServerCore& s, Connection& c, const Request& req) {
@@ -333,9 +421,8 @@ void SendTable(ServerCore& s, Connection& c, const Request& req) {
     if (t.FindField(field)) kept.values.emplace_back(std::to_string(field), t.GetNSString(field));
   }
   MessageState(s).sent.push_back(std::move(kept));
-  Deliver(s, from.empty() ? c.user : from, t.GetNSString(23), t.GetNSString(25), t.GetNSString(26),
-          req.header.ChildType == 120 ? 1 : 2);
-  Sent(s, c, req, 1);
+  DeliverAndAnswer(s, c, req, from.empty() ? c.user : from, t.GetNSString(23), t.GetNSString(25),
+                   t.GetNSString(26), req.header.ChildType == 120 ? 1 : 2, 1);
 }
 
 // The text of an element of a mail: its character data and CDATA, references resolved.
@@ -395,11 +482,11 @@ void SendXml(ServerCore& s, Connection& c, const Request& req) {
     // A read receipt is no mail: it marks the mail it names (its "sourcemail", "id,typeid")
     // read in the reader's mailbox and goes to nobody.
     MarkRead(s.user(from.empty() ? c.user : from), element("sourcemail"));
+    Sent(s, c, req, total, 0, 0);
   } else {
-    Deliver(s, from.empty() ? c.user : from, element("to"), element("title"), element("content"),
-            kind);
+    DeliverAndAnswer(s, c, req, from.empty() ? c.user : from, element("to"), element("title"),
+                     element("content"), kind, total);
   }
-  Sent(s, c, req, total);
 }
 
 void OnOff(ServerCore& s, Connection& c, const Request& req) {

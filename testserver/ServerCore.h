@@ -440,6 +440,19 @@ void SeedMailbox(ServerCore& s, UserState& u, const std::string& name);
 struct MessageServerState {
   std::string answerText;
   std::vector<SentMail> sent;
+  // The stamp of the mail delivered last: every later mail gets a later one, also while the
+  // market's clock stands.
+  int32_t lastDate = 0, lastTime = 0;
+  // Mails delivered lately, by sender and request code: a client that sends a mail again under
+  // the code of the one whose answer it missed gets that answer again, not a second copy.
+  struct Delivered {
+    std::string from;
+    uint16_t code = 0;
+    std::string mail;  // receivers, title, content and type
+    int32_t date = 0, time = 0;
+    int64_t count = 0;
+  };
+  std::vector<Delivered> delivered;
 };
 MessageServerState& MessageState(const ServerCore& s);
 // The next id of a user's mailbox: above every id given before.

@@ -34,6 +34,7 @@
 #include "shell/ShellAlerts.h"
 #include "shell/VerdanAppDelegate.h"
 #include "watchlist/MiniTline.h"
+#include "widgets/NameColumn.h"
 #include "widgets/QuoteColors.h"
 #include "watchlist/RowFigures.h"
 #include "widgets/StaleCheck.h"
@@ -893,6 +894,12 @@ std::vector<double> ColumnWidths(bool mainForce, double w) {
 }
 }  // namespace
 
+std::shared_ptr<CustomLabels> SelfStockController::makeNameColumn(double rowHeight) {
+  return widgets::MakeCodeNameColumn(gfx::Rect(15, 0, kNameColumnWidth, rowHeight),
+                                     (rowHeight - 40) / 2, gfx::Font::named("Helvetica-Bold", 12),
+                                     false);
+}
+
 void SelfStockController::tableViewCellContent(ui::TableViewCell& cell, ui::TableView& table,
                                                int position, const ui::IndexPath& path) {
   (void)path;
@@ -907,14 +914,7 @@ void SelfStockController::tableViewCellContent(ui::TableViewCell& cell, ui::Tabl
     plus->setFrame(gfx::Rect(0, 0, 10, gRowHeight - 0.8));
     plus->setTag(kIndicatorTag);
     content->addSubview(plus);
-    CustomLabels::customLabelsOrientation(16);
-    auto labels = CustomLabels::create(gfx::Rect(15, 0, 70, gRowHeight), (gRowHeight - 40) / 2,
-                                       gfx::Size(75, 20), false, 0, {"代码", "名字"});
-    CustomLabels::customLabelsOrientation(CustomLabels::kSideBySide);
-    labels->updateTitleAllToFont(gfx::Font::named("Helvetica-Bold", 12));
-    labels->setDrawBackground(false);
-    labels->setUserInteractionEnabled(false);
-    labels->setBackgroundColor(gfx::Color::clear());
+    auto labels = makeNameColumn(gRowHeight);
     labels->setTag(kCellLabelsTag);
     content->addSubview(labels);
     auto radar = ui::ImageView::create(gfx::Image::named("img_radar.png"));

@@ -67,6 +67,11 @@ class SelfStockController : public ui::ViewController,
  public:
   static constexpr uint8_t kPageId = 12;
   static constexpr int kLeftWidth = 85;
+  // The code and name of a row, 15 points in from the left (past the row's +/- mark): they end
+  // at the left column's edge.
+  static constexpr double kNameColumnWidth = kLeftWidth - 15;
+  // A row's code over its name (titles 0 and 1), as the left column draws them.
+  static std::shared_ptr<CustomLabels> makeNameColumn(double rowHeight);
   static constexpr int kTitleHeight = 32;
   static constexpr int kLeftTitleTag = 901;
   static constexpr int kGuestAlertTag = 1020;

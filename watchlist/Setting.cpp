@@ -71,6 +71,16 @@ class SettingListCell : public ui::TableViewCell {
 
 }  // namespace
 
+std::shared_ptr<SettingCell> Setting::makeRowView(bool list, double rowHeight) {
+  auto rowView = SettingCell::create(list ? gfx::Rect(50, (rowHeight - 40) / 2, 270, 40)
+                                          : gfx::Rect(0, 0, 320, 30));
+  if (list) {
+    rowView->CodeLabel()->setFrame(gfx::Rect(0, 8, 100, 22));
+    rowView->NameLabel()->setFrame(gfx::Rect(100, 8, SettingListCell::kNameWidth, 22));
+  }
+  return rowView;
+}
+
 Setting::Setting() {
   m_listcode.SetItemSize(sizeof(tagCodeItem));
   m_listcode.SetAddNum(kCopyGrowStep);
@@ -377,13 +387,8 @@ std::shared_ptr<ui::TableViewCell> Setting::tableViewCellForRowAtIndexPath(
     cell->setSelectedBackgroundView(touched);
     cell->contentView()->setTag(list ? 115 : 114);
     const double height = tableViewHeightForRowAtIndexPath(table, path);
-    auto rowView = SettingCell::create(list ? gfx::Rect(50, (height - 40) / 2, 270, 40)
-                                            : gfx::Rect(0, 0, 320, 30));
+    auto rowView = makeRowView(list, height);
     rowView->setTag(rowTag);
-    if (list) {
-      rowView->CodeLabel()->setFrame(gfx::Rect(0, 8, 100, 22));
-      rowView->NameLabel()->setFrame(gfx::Rect(100, 8, SettingListCell::kNameWidth, 22));
-    }
     cell->contentView()->addSubview(rowView);
   }
   auto* rowView = dynamic_cast<SettingCell*>(cell->contentView()->viewWithTag(rowTag));

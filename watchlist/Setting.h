@@ -24,6 +24,7 @@
 #include "watchlist/SearchStocks.h"
 #include "watchlist/SearchSupport.h"
 #include "widgets/RenewingRequest.h"
+#include "widgets/SettingCell.h"
 
 class SettingDelegate {
  public:
@@ -53,6 +54,9 @@ class Setting : public ui::ViewController,
   Setting();
   ~Setting() override;
   static std::shared_ptr<Setting> create() { return std::make_shared<Setting>(); }
+  // The row view of the edited list (its code, then its name) in a row of `rowHeight`, and of
+  // the search results under it.
+  static std::shared_ptr<SettingCell> makeRowView(bool list, double rowHeight);
 
   void setDelegate(std::weak_ptr<SettingDelegate> delegate) { delegate_ = std::move(delegate); }
   // Copies the given list (items of tagCodeItem) into the working copy and reloads the list.

@@ -181,6 +181,9 @@ bool RequestWaiter::takes(uint16_t code) const {
   code = WaitSerial(code);
   const bool ours = code != 0 && std::find(codes_.begin(), codes_.end(), code) != codes_.end();
   if (ours && state_->outcome == Outcome::Failed)
-    foundation::logInfo("request %u: late answer after its failure was shown, dropped", code);
+    foundation::logInfo(lateAnswersKept_
+                            ? "request %u: late answer after its failure was shown, left to its keeper"
+                            : "request %u: late answer after its failure was shown, dropped",
+                        code);
   return ours && state_->outcome == Outcome::Waiting && waiting();
 }

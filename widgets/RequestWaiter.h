@@ -96,6 +96,10 @@ class RequestWaiter {
   bool waitsForAnswer() const { return state_->outcome == Outcome::Waiting && waiting(); }
   // A failure (time-out, error) was shown and no request has started since.
   bool failureShown() const { return state_->outcome == Outcome::Failed; }
+  // The late answers of this waiter's requests are taken by a keeper of their own (a sent
+  // mail's, which the server may take after its time-out was shown): takes() still says no,
+  // and its log line no longer says the answer was dropped.
+  void setLateAnswersKept(bool kept) { lateAnswersKept_ = kept; }
   // A time-out came while the screen was out of sight: its text waits for the screen.
   bool timeOutHeld() const;
   // Answers handled after their request's failure was shown (the invariant's count).
@@ -127,6 +131,7 @@ class RequestWaiter {
   // Held here only: the box's weak reference dies with the waiter.
   std::shared_ptr<OwnTimeOut> ownTimeOut_;
   std::vector<uint16_t> codes_;
+  bool lateAnswersKept_ = false;
   // Shared with the invariant, which may outlive the waiter.
   std::shared_ptr<State> state_ = std::make_shared<State>();
 };

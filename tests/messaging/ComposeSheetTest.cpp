@@ -1,10 +1,14 @@
 // The compose sheet against the test server: picking receivers, validation, sending, the
 // server's answer, errors, the time-out and a mail too long for the builder.
+#include <mutex>
+
 #include "core/MessageRequests.h"
 #include "messaging/BrokerDirectory.h"
 #include "messaging/MyMessage.h"
 #include "messaging/MyMessageDetailController.h"
 #include "messaging/SendMessageViewController.h"
+#include "platform/foundation/Log.h"
+#include "platform/ui/Invariants.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Runner.h"
 #include "platform/ui/ScrollView.h"
@@ -33,6 +37,11 @@ class ComposeSheetTest : public messagingtest::MessageCentreTest {
     EXPECT_NE(host, nullptr);
     host->view();
     return host ? host->sendMessageView() : nullptr;
+  }
+  static std::vector<std::string> Alerts() {
+    std::vector<std::string> out;
+    for (auto& alert : ui::AlertView::visibleAlerts()) out.push_back(alert->message());
+    return out;
   }
   void Pick(MySendMessageView& sheet, const std::vector<int>& rows) {
     sheet.button_SelectReceiver();
@@ -127,36 +136,118 @@ TEST_F(ComposeSheetTest, ErrorAnswerTimeOutAndAMailTooLong) {
   EXPECT_FALSE(sheet->isWaiting());
 }
 
-// The fault mended: a mail whose time-out was shown was answered once the server came back,
-// and the sheet said "sent" and stored it with no further tap: the user, who believed it lost,
-// sent it again and it went twice. A late answer now changes nothing; a new send is answered.
-TEST_F(ComposeSheetTest, AnAnswerAfterTheTimeOutChangesNothing) {
+// The fault mended: a mail sent while the server stalled was told timed out, and the server's
+// "sent", when it came, was dropped, though the server had delivered it: the sender's list lacked
+// it, and the user, who believed it lost, sent it again and the adviser held two copies. The late
+// answer with the kept request code is taken now: told once, stored once with the server's stamp;
+// sent again before that answer came, the mail goes under its first code and is delivered once.
+TEST_F(ComposeSheetTest, ALateAnswerIsTakenOnceAndSendingAgainMakesNoSecondCopy) {
   MySendMessageView* sheet = OpenSheet();
   ASSERT_NE(sheet, nullptr);
+  const std::string adviser = sheet->receiverArray()[0]["broker_id"].toString();
+  server->startMailboxEmpty(adviser);
   Pick(*sheet, {0});
   sheet->editSubject()->setText("题");
   sheet->textViewContent()->setText("文");
   const size_t sentBefore = Centre()->store().sentMessages().size();
+  const size_t heldBefore = server->mailbox(adviser).size();
+  std::vector<std::string> logged;
+  std::mutex logMutex;
+  foundation::setLogSink([&](foundation::LogLevel, const std::string& line) {
+    std::lock_guard<std::mutex> hold(logMutex);
+    if (line.find("late answer") != std::string::npos) logged.push_back(line);
+  });
+  auto timeOut = [&] {
+    Settle();
+    advance(MySendMessageView::kTimeoutSeconds);
+    ASSERT_TRUE(WaitFor([] { return !ui::AlertView::visibleAlerts().empty(); }));
+    EXPECT_EQ(Alerts(), std::vector<std::string>{kRequestTimeoutText});
+    EXPECT_FALSE(sheet->isWaiting());
+    ui::AlertView::dismissAll();
+  };
   server->setSendAnswerText("消息已发送");
+  server->setFault(Role::Message, Fault::Hold);
+  sheet->button_Send();
+  const int firstCode = sheet->requestCode();
+  timeOut();
+  EXPECT_EQ(server->mailbox(adviser).size(), heldBefore + 1) << "the stalled server delivered it";
+
+  // Sent again while the first answer is still held: under the first code, so the server answers
+  // it as the same mail, and times out again.
+  sheet->button_Send();
+  EXPECT_EQ(sheet->requestCode(), firstCode);
+  timeOut();
+  EXPECT_EQ(server->sentMails().size(), 2u);
+  EXPECT_EQ(server->mailbox(adviser).size(), heldBefore + 1) << "a repeat made a second copy";
+
+  // The server comes back: both answers arrive; the first is taken, the second changes nothing.
+  server->clearFaults();
+  server->releaseHeld(Role::Message);
+  std::shared_ptr<ui::AlertView> told = WaitForAlert(MySendMessageView::kAlertSent);
+  ASSERT_NE(told, nullptr) << "the late answer was not taken";
+  pump([] { return false; }, 0.5);
+  EXPECT_EQ(Alerts(), std::vector<std::string>{"消息已发送"}) << "told once";
+  ASSERT_EQ(Centre()->store().sentMessages().size(), sentBefore + 1) << "stored once";
+  const std::vector<testserver::Message> held = server->mailbox(adviser);
+  ASSERT_EQ(held.size(), heldBefore + 1);
+  EXPECT_EQ(Centre()->store().sentMessages().front()["sendMessageKey_date"].toString(),
+            messagingtest::ServerStamp(held.back()))
+      << "the sender's copy reads another time than the adviser's";
+  EXPECT_EQ(ui::screenInvariantFailures(), std::vector<std::string>{});
+  {
+    std::lock_guard<std::mutex> hold(logMutex);
+    for (const std::string& line : logged) EXPECT_EQ(line.find("dropped"), std::string::npos) << line;
+  }
+  foundation::setLogSink({});
+  // Its time-out long past, nothing more is told; the alert closes the sheet.
+  advance(MySendMessageView::kTimeoutSeconds + 1);
+  pump([] { return false; }, 0.3);
+  EXPECT_EQ(Alerts(), std::vector<std::string>{"消息已发送"});
+  told->pressButtonAtIndex(0);
+  advance(0.6);
+  Settle();
+  EXPECT_EQ(Centre()->presentedViewController(), nullptr);
+  EXPECT_EQ(Centre()->store().sentMessages().size(), sentBefore + 1);
+}
+
+// A sheet closed after its time-out: the late answer still stores the mail (nothing is told), and
+// the same mail written again in a new sheet is told sent without going out a second time.
+TEST_F(ComposeSheetTest, ALateAnswerToAClosedSheetIsStoredAndTheSameMailIsNotSentTwice) {
+  MySendMessageView* sheet = OpenSheet();
+  ASSERT_NE(sheet, nullptr);
+  auto write = [this](MySendMessageView& s, const std::string& content) {
+    Pick(s, {0});
+    s.editSubject()->setText("题");
+    s.textViewContent()->setText(content);
+  };
+  write(*sheet, "晚到的信");
+  const size_t sentBefore = Centre()->store().sentMessages().size();
   server->setFault(Role::Message, Fault::Hold);
   sheet->button_Send();
   Settle();
   advance(MySendMessageView::kTimeoutSeconds);
   ASSERT_TRUE(WaitFor([] { return !ui::AlertView::visibleAlerts().empty(); }));
-  EXPECT_EQ(ui::AlertView::visibleAlerts().front()->message(), kRequestTimeoutText);
   ui::AlertView::dismissAll();
+  sheet->button_Close();
+  advance(0.6);
+  Settle();
+  ASSERT_EQ(Centre()->presentedViewController(), nullptr);
   server->clearFaults();
   server->releaseHeld(Role::Message);
-  pump([] { return false; }, 0.5);
-  EXPECT_TRUE(ui::AlertView::visibleAlerts().empty()) << "the late answer was shown";
-  EXPECT_EQ(Centre()->store().sentMessages().size(), sentBefore) << "the late answer was stored";
-  EXPECT_EQ(sheet->editSubject()->text(), "题");
-  EXPECT_FALSE(sheet->isWaiting());
+  ASSERT_TRUE(WaitFor([&] { return Centre()->store().sentMessages().size() == sentBefore + 1; }));
+  pump([] { return false; }, 0.3);
+  EXPECT_TRUE(ui::AlertView::visibleAlerts().empty()) << "told on a screen that is gone";
 
-  sheet->button_Send();
-  ASSERT_TRUE(WaitFor([] { return !ui::AlertView::visibleAlerts().empty(); }));
-  EXPECT_EQ(ui::AlertView::visibleAlerts().front()->message(), "消息已发送");
-  EXPECT_EQ(Centre()->store().sentMessages().size(), sentBefore + 1);
+  Centre()->Action_WriteMessageBtn();
+  auto* host = dynamic_cast<SendMessageViewController*>(Centre()->presentedViewController());
+  ASSERT_NE(host, nullptr);
+  host->view();
+  MySendMessageView* again = host->sendMessageView();
+  write(*again, "晚到的信");
+  again->button_Send();
+  ASSERT_NE(WaitForAlert(MySendMessageView::kAlertSent), nullptr);
+  EXPECT_EQ(server->sentMails().size(), 1u) << "sent a second time";
+  EXPECT_EQ(Centre()->store().sentMessages().size(), sentBefore + 1) << "stored a second time";
 }
 
 // The fault mended: 收件人 took the focus (the subject lost it), showed a caret and the keyboard,

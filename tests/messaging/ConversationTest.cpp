@@ -379,6 +379,12 @@ class ConversationTest : public messagingtest::MessageCentreTest {
     advance(0.5);  // presented, and the scroll 0.3 s after loading
     return screen;
   }
+  // The centre holding one mail sent to 王明 (9001) at 08:10, and the conversation with him.
+  CommunionView* OpenConversationWithWang(MyMessage*& centre) {
+    centre = OpenCentre({{"9001", "08:10:00"}});
+    CommunionViewController* screen = OpenConversation(centre, "9001");
+    return screen ? screen->communionView() : nullptr;
+  }
   static CommunionLabel* Bubble(CommunionView& view, int row) {
     ui::TableViewCell* cell = view.tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(row, 0));
     return cell ? dynamic_cast<CommunionLabel*>(cell->contentView()->viewWithTag(CommunionView::kTagBubble)) : nullptr;
@@ -516,13 +522,15 @@ TEST_F(ConversationTest, OpensSortedRepliesToTheNewestReceivedAndStoresTheReply)
 // sending (the conversation's reply bar, the compose sheet) stamp the market's clock.
 // The fault mended: a reply sent while the server stalled showed nothing at all (no box, no
 // time-out), and its answer later said "消息已发送" for a reply the user had typed again. The
-// reply bar now waits as the compose sheet does: the box, the time-out text, the reply back in
-// the bar, and a late answer that changes nothing.
+// reply bar now waits as the compose sheet does: the box, the time-out text and the reply back in
+// the bar. The fault mended next: the server had delivered that reply, and its late answer was
+// dropped, so unless the user sent it again the conversation lacked a reply the adviser had. The
+// late answer now records it (once) and takes it out of the bar.
 TEST_F(ConversationTest, AReplyLeftUnansweredTimesOutAndComesBackToTheBar) {
-  MyMessage* centre = OpenCentre({{"9001", "08:10:00"}});
-  CommunionViewController* screen = OpenConversation(centre, "9001");
-  ASSERT_NE(screen, nullptr);
-  CommunionView& view = *screen->communionView();
+  MyMessage* centre = nullptr;
+  CommunionView* opened = OpenConversationWithWang(centre);
+  ASSERT_NE(opened, nullptr);
+  CommunionView& view = *opened;
   SendMessageTabbar& bar = *view.sendMessageTabbar();
   const size_t rows = view.rowCount();
   const size_t sentBefore = centre->store().sentMessages().size();
@@ -546,27 +554,35 @@ TEST_F(ConversationTest, AReplyLeftUnansweredTimesOutAndComesBackToTheBar) {
   ui::AlertView::dismissAll();
   server->clearFaults();
   server->releaseHeld(Role::Message);
-  pump([] { return false; }, 0.5);
-  EXPECT_TRUE(ui::AlertView::visibleAlerts().empty()) << "the late answer was shown";
-  EXPECT_EQ(view.rowCount(), rows);
-  EXPECT_EQ(centre->store().sentMessages().size(), sentBefore);
-  // Sent again, it is answered and shown once.
-  bar.buttonAction_send();
   ASSERT_TRUE(WaitFor([] { return !ui::AlertView::visibleAlerts().empty(); }));
-  EXPECT_EQ(ui::AlertView::visibleAlerts().front()->message(), "消息已发送");
+  pump([] { return false; }, 0.5);
+  EXPECT_EQ(Alerts(), std::vector<std::string>{"消息已发送"});
   EXPECT_EQ(view.rowCount(), rows + 1);
+  ASSERT_EQ(centre->store().sentMessages().size(), sentBefore + 1);
+  EXPECT_EQ(bar.sendContent()->text(), "") << "a reply that went stays in the bar";
+  EXPECT_EQ(ui::screenInvariantFailures(), std::vector<std::string>{});
+  // The row and the stored copy carry the stamp the adviser reads.
+  const std::string stamp = messagingtest::ServerStamp(server->mailbox("9001").back());
+  EXPECT_EQ(centre->store().sentMessages().front()["sendMessageKey_date"].toString(), stamp);
+  int shown = 0;
+  for (size_t i = 0; i < view.rowCount(); ++i)
+    if (view.rowAt(i)["communion_type"].toString() == "1" &&
+        view.rowAt(i)["comunion_content"].toString() == stamp + "\n明天开盘前能给个建议吗")
+      ++shown;
+  EXPECT_EQ(shown, 1);
   ui::AlertView::dismissAll();
 }
 
 // The fault mended: after one reply timed out, the reply it left waiting was never forgotten, so
 // every later reply was told sent with its box still up, then timed out 30 s later with its text
 // back in the bar, and sending that again gave the adviser a second copy. Now each reply has one
-// outcome, told once, and a reply the server took late is not sent twice.
+// outcome, told once: a reply the server took late is recorded when its answer comes, and is not
+// sent twice when the user sends it again.
 TEST_F(ConversationTest, AfterATimeOutEachReplyHasOneOutcomeAndNoneGoesTwice) {
-  MyMessage* centre = OpenCentre({{"9001", "08:10:00"}});
-  CommunionViewController* screen = OpenConversation(centre, "9001");
-  ASSERT_NE(screen, nullptr);
-  CommunionView& view = *screen->communionView();
+  MyMessage* centre = nullptr;
+  CommunionView* opened = OpenConversationWithWang(centre);
+  ASSERT_NE(opened, nullptr);
+  CommunionView& view = *opened;
   SendMessageTabbar& bar = *view.sendMessageTabbar();
   const size_t sentBefore = centre->store().sentMessages().size();
   auto copiesAtServer = [this](const std::string& text) {
@@ -595,12 +611,14 @@ TEST_F(ConversationTest, AfterATimeOutEachReplyHasOneOutcomeAndNoneGoesTwice) {
   for (const Step& step : steps) {
     SCOPED_TRACE(step.text);
     if (!step.goesOut) {
-      // The first reply's late answer: nothing shown; sent again, it is told sent and stored
-      // without a second copy.
+      // The first reply's late answer: told sent and stored; sent again, it is told sent and
+      // neither stored nor sent a second time.
       server->releaseHeld(Role::Message);
-      pump([] { return false; }, 0.5);
-      EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
-      EXPECT_EQ(centre->store().sentMessages().size(), stored);
+      ASSERT_TRUE(WaitFor([] { return !ui::AlertView::visibleAlerts().empty(); }));
+      EXPECT_EQ(Alerts(), std::vector<std::string>{"消息已发送"});
+      ui::AlertView::dismissAll();
+      ASSERT_TRUE(WaitFor([&] { return centre->store().sentMessages().size() == stored + 1; }));
+      ++stored;
     }
     bar.sendContent()->setText(step.text);
     bar.buttonAction_send();
@@ -609,8 +627,10 @@ TEST_F(ConversationTest, AfterATimeOutEachReplyHasOneOutcomeAndNoneGoesTwice) {
     ui::AlertView::dismissAll();
     EXPECT_FALSE(view.isWaiting()) << "the box stays after the answer";
     EXPECT_EQ(bar.sendContent()->text(), "");
-    ASSERT_TRUE(WaitFor([&] { return centre->store().sentMessages().size() == stored + 1; }));
-    ++stored;
+    if (step.goesOut) {
+      ASSERT_TRUE(WaitFor([&] { return centre->store().sentMessages().size() == stored + 1; }));
+      ++stored;
+    }
     advance(kRequestTimeoutSeconds + 1);
     pump([] { return false; }, 0.3);
     EXPECT_TRUE(ui::AlertView::visibleAlerts().empty()) << "a time-out after the answer";
@@ -618,6 +638,44 @@ TEST_F(ConversationTest, AfterATimeOutEachReplyHasOneOutcomeAndNoneGoesTwice) {
     EXPECT_EQ(copiesAtServer(step.text), 1u);
   }
   EXPECT_EQ(centre->store().sentMessages().size(), sentBefore + 3);
+}
+
+// A reply sent again from the bar while the server still stalls goes under its first code: the
+// server answers the repeat as the same mail, and the adviser holds it once, the sender's list
+// once, told once.
+TEST_F(ConversationTest, AReplySentAgainDuringTheStallIsDeliveredAndStoredOnce) {
+  MyMessage* centre = nullptr;
+  CommunionView* opened = OpenConversationWithWang(centre);
+  ASSERT_NE(opened, nullptr);
+  CommunionView& view = *opened;
+  SendMessageTabbar& bar = *view.sendMessageTabbar();
+  const size_t sentBefore = centre->store().sentMessages().size();
+  auto copiesAtAdviser = [this] {
+    size_t n = 0;
+    for (const testserver::Message& m : server->mailbox("9001")) n += m.content == "收盘后再聊";
+    return n;
+  };
+  server->setFault(Role::Message, Fault::Hold);
+  bar.sendContent()->setText("收盘后再聊");
+  bar.buttonAction_send();
+  const int firstCode = view.requestCode();
+  advance(kRequestTimeoutSeconds + 0.5);
+  ASSERT_TRUE(WaitFor([] { return !ui::AlertView::visibleAlerts().empty(); }));
+  ui::AlertView::dismissAll();
+  ASSERT_EQ(bar.sendContent()->text(), "收盘后再聊");
+  bar.buttonAction_send();
+  EXPECT_EQ(view.requestCode(), firstCode);
+  EXPECT_TRUE(view.isWaiting());
+  ASSERT_TRUE(WaitFor([&] { return server->sentMails().size() == 2; }));
+  server->clearFaults();
+  server->releaseHeld(Role::Message);
+  ASSERT_TRUE(WaitFor([] { return !ui::AlertView::visibleAlerts().empty(); }));
+  pump([] { return false; }, 0.5);
+  EXPECT_EQ(Alerts(), std::vector<std::string>{"消息已发送"});
+  EXPECT_EQ(copiesAtAdviser(), 1u);
+  EXPECT_EQ(centre->store().sentMessages().size(), sentBefore + 1);
+  EXPECT_FALSE(view.isWaiting());
+  ui::AlertView::dismissAll();
 }
 
 TEST_F(ConversationTest, ASentMailTakesTheMarketsClockAndFollowsTheMailItAnswers) {

@@ -3,6 +3,7 @@
 // clock taken again when the quote connection logs in again.
 #include "core/CoreState.h"
 #include "core/MessageTypes.h"
+#include "core/SelfStock.h"
 #include "messaging/BrokerDirectory.h"
 #include "messaging/MessageServer.h"
 #include "messaging/MessageDateFormatter.h"
@@ -161,6 +162,64 @@ TEST_F(MailOutcomesTest, TheMarketsClockIsTakenAgainWhenTheQuoteConnectionLogsIn
   const std::string now = stamp();
   EXPECT_GE(now, dayText + " 14:49:00");
   EXPECT_LE(now, dayText + " 14:52:00");
+}
+
+// The fault mended: against a market standing at 10:30, the server stamped every mail by its
+// clock (10:30:59 once the minute's seconds ran out) and the client dated its own copy by its
+// clock plus the offset the login gave, which ran on and went back at the next login: one mail
+// read 10:32:45 to its sender and 10:30:59 to its receiver, and a mail written later was dated
+// before the one written first. The sender's copy takes the server's stamp, and the server gives
+// each mail a later one than the last.
+TEST_F(MailOutcomesTest, MailsOnAStandingMarketReadOneTimeOnBothSidesInTheOrderWritten) {
+  testserver::ServerOptions options = testserver::ServerOptions::Ephemeral();
+  options.date = 20261210;
+  options.minute = 10 * 60 + 30;
+  server.reset();
+  server = std::make_unique<testserver::TestServer>(options);
+  ASSERT_TRUE(server->start());
+  server->startMailboxEmpty("8002");
+  MyMessage* centre = OpenCentreTab("9001", std::nullopt, true);
+  ASSERT_NE(centre, nullptr);
+  const size_t sentBefore = centre->store().sentMessages().size();
+  auto write = [&](const std::string& content) {
+    MySendMessageView* sheet = Compose(*centre);
+    if (!sheet) return false;
+    const int row = RowNamed(*sheet, "孙丽");
+    if (row < 0) return false;
+    sheet->setInitSelect(row);
+    sheet->editSubject()->setText("请教");
+    sheet->textViewContent()->setText(content);
+    sheet->button_Send();
+    std::shared_ptr<ui::AlertView> told = WaitForAlert(MySendMessageView::kAlertSent);
+    if (!told) return false;
+    told->pressButtonAtIndex(0);
+    advance(0.6);
+    Settle();
+    return true;
+  };
+  // The market's minute has run out of seconds: its clock reads 10:30:59 from now on, while the
+  // device's runs on.
+  advance(70);
+  ASSERT_TRUE(write("第一封"));
+  advance(100);
+  // A new login on the standing market gives the client the server's time again: back by a
+  // hundred seconds.
+  SetServerTimeOffset(103059, 20261210);
+  ASSERT_TRUE(write("第二封"));
+
+  const auto& sent = centre->store().sentMessages();
+  ASSERT_EQ(sent.size(), sentBefore + 2);
+  std::vector<testserver::Message> received;
+  for (const testserver::Message& m : server->mailbox("8002"))
+    if (m.from == "9001") received.push_back(m);
+  ASSERT_EQ(received.size(), 2u);
+  // Newest first in the sender's list; oldest first in the receiver's mailbox.
+  EXPECT_EQ(sent[0]["sendMessageKey_content"].toString(), "第二封");
+  EXPECT_EQ(sent[0]["sendMessageKey_date"].toString(), messagingtest::ServerStamp(received[1]));
+  EXPECT_EQ(sent[1]["sendMessageKey_date"].toString(), messagingtest::ServerStamp(received[0]));
+  EXPECT_LT(sent[1]["sendMessageKey_date"].toString(), sent[0]["sendMessageKey_date"].toString())
+      << "the mail written later is dated before the first";
+  EXPECT_EQ(sent[1]["sendMessageKey_date"].toString().substr(0, 16), "2026-12-10 10:30");
 }
 
 }  // namespace

@@ -57,18 +57,7 @@ class MessageServerTest : public MessagingTest {
   // A message-server answer of `child` under `code` as the receive side posts it.
   static std::vector<uint8_t> Answer(uint8_t child, uint16_t code,
                                      const std::vector<uint8_t>& body) {
-    std::vector<uint8_t> record(kReceiveRecordSize, 0);
-    const int32_t status = kReceiveStatusPacket;
-    std::memcpy(record.data(), &status, 4);
-    PacketHeader h;
-    h.MainType = kMainTypeLogin;
-    h.ChildType = child;
-    h.RequestCode = code;
-    h.DataFlag = 1;
-    h.bodyLen = static_cast<uint16_t>(body.size());
-    h.Write(record.data() + kReceiveRecordHeaderOffset);
-    std::memcpy(record.data() + kReceiveRecordBodyOffset, body.data(), body.size());
-    return record;
+    return messagingtest::MessageAnswerRecord(child, code, body);
   }
   static void Advance(double seconds) {
     foundation::Clock::advance(seconds);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -13,6 +14,9 @@
 
 #include "core/CoreState.h"
 #include "core/MDBF.h"
+#include "core/MessageTypes.h"
+#include "core/PacketHeader.h"
+#include "core/ReceiveRecord.h"
 #include "messaging/BrokerDirectory.h"
 #include "messaging/MessageStore.h"
 #include "messaging/MessagingClasses.h"
@@ -23,9 +27,11 @@
 #include "platform/foundation/DurableFile.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Text.h"
 #include "platform/foundation/UserDefaults.h"
 #include "tests/shell/StartupTestSupport.h"
 #include "testserver/Table.h"
+#include "testserver/TestServer.h"
 #include "watchlist/WatchlistClasses.h"
 #include "widgets/WidgetClasses.h"
 #include "tests/SessionSupport.h"
@@ -79,6 +85,32 @@ inline void TagTable(MDBF& table, const std::vector<TagRow>& rows) {
   table.Clear();
   auto bytes = w.build();
   table.Parse(bytes.data(), static_cast<int>(bytes.size()));
+}
+
+// A mail's stamp on the server as the client writes dates: "yyyy-MM-dd HH:mm:ss".
+inline std::string ServerStamp(const testserver::Message& m) {
+  return foundation::format("%04d-%02d-%02d %02d:%02d:%02d", m.date / 10000, m.date / 100 % 100,
+                            m.date % 100, m.time / 10000, m.time / 100 % 100, m.time % 100);
+}
+
+// A message-server answer of `child` under `code` as the receive side posts it (a 9020-byte
+// receive record); `error` sets the error bit (the body is then a UTF-16 text).
+inline std::vector<uint8_t> MessageAnswerRecord(uint8_t child, uint16_t code,
+                                                const std::vector<uint8_t>& body,
+                                                bool error = false) {
+  std::vector<uint8_t> record(kReceiveRecordSize, 0);
+  const int32_t status = kReceiveStatusPacket;
+  std::memcpy(record.data(), &status, 4);
+  PacketHeader h;
+  h.MainType = kMainTypeLogin;
+  h.ChildType = child;
+  h.RequestCode = code;
+  h.DataFlag = 1;
+  if (error) h.flags |= 0x40;
+  h.bodyLen = static_cast<uint16_t>(body.size());
+  h.Write(record.data() + kReceiveRecordHeaderOffset);
+  std::memcpy(record.data() + kReceiveRecordBodyOffset, body.data(), body.size());
+  return record;
 }
 
 class MessagingTest : public ::testing::Test {

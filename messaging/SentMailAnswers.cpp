@@ -1,0 +1,132 @@
+#include "messaging/SentMailAnswers.h"
+
+#include <algorithm>
+
+#include "core/CoreState.h"
+#include "core/MDBF.h"
+#include "core/MessageTypes.h"
+#include "messaging/MessageDateFormatter.h"
+#include "messaging/MessagingSession.h"
+#include "messaging/MySendMessageView.h"
+#include "platform/foundation/Log.h"
+
+using foundation::Value;
+
+namespace {
+
+// The field of the send answer that carries the server's stamp (as in the mail list).
+constexpr int kSendAnswerStampField = 24;
+
+bool SameMail(const Value& a, const Value& b) {
+  for (const char* key :
+       {"sendMessageKey_recivers", "sendMessageKey_title", "sendMessageKey_content"})
+    if (a[key].toString() != b[key].toString()) return false;
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string> SendAnswerStamp(const void* body, int length) {
+  MDBF table;
+  if (table.Parse(body, length) < 0 || table.Seek(0) != 0 ||
+      !table.FindField(kSendAnswerStampField))
+    return std::nullopt;
+  const auto date = MessageDateFormatter::parse(table.GetNSString(kSendAnswerStampField));
+  if (!date) return std::nullopt;
+  return MessageDateFormatter::format(*date);
+}
+
+Value StampedBySendAnswer(Value record, const ReceiveRecordView& answer) {
+  if (!record.isDictionary()) return record;
+  if (auto stamp = SendAnswerStamp(answer.body, answer.bodyLen)) {
+    record.mutableDictionary().set("sendMessageKey_date", Value(*stamp));
+    return record;
+  }
+  // An answer without a stamp: the mail keeps the time it was sent by the market's clock as the
+  // device runs it on, which a new login may set back; it is never dated before the mail stored
+  // last, so that a mail written later never sorts before an earlier one.
+  const foundation::Array& sent = MessagingSession::shared().messages().sent;
+  if (sent.empty()) return record;
+  const Value& newest = sent.front()["sendMessageKey_date"];
+  const auto last = MessageDateFormatter::parse(newest.toString());
+  const auto own = MessageDateFormatter::parse(record["sendMessageKey_date"].toString());
+  if (last && (!own || own->secondsSince1970 < last->secondsSince1970))
+    record.mutableDictionary().set("sendMessageKey_date",
+                                   Value(MessageDateFormatter::format(*last)));
+  return record;
+}
+
+bool IsSendAnswer(const ReceiveRecordView& answer) {
+  const uint8_t child = answer.header.ChildType;
+  return answer.status == kReceiveStatusPacket && answer.header.MainType == kMainTypeLogin &&
+         (child == LoginChild::kMessageSend || child == LoginChild::kMessageSendXml ||
+          child == LoginChild::kGrantTask);
+}
+
+LateMailSends& LateMailSends::shared() {
+  static LateMailSends keeper;
+  return keeper;
+}
+
+void LateMailSends::timedOut(uint16_t code, Value record, Told told) {
+  code &= 0x3FFF;
+  if (code == 0 || !record.isDictionary() || record.asDictionary().empty()) return;
+  std::erase_if(unanswered_, [code](const Kept& kept) { return kept.code == code; });
+  if (unanswered_.size() >= kMaxKept) unanswered_.erase(unanswered_.begin());
+  unanswered_.push_back({code, GetLoginUserName(), std::move(record), std::move(told)});
+  observe();
+}
+
+LateMailSends::Earlier LateMailSends::takeEarlier(const Value& record) {
+  const std::string user = GetLoginUserName();
+  auto match = [&](const Kept& kept) { return kept.user == user && SameMail(kept.record, record); };
+  Earlier earlier;
+  if (auto it = std::find_if(takenLate_.begin(), takenLate_.end(), match); it != takenLate_.end()) {
+    takenLate_.erase(it);
+    earlier.state = Earlier::State::TakenLate;
+    return earlier;
+  }
+  // The newest unanswered send of it: an older one's code is no longer sent again.
+  auto it = std::find_if(unanswered_.rbegin(), unanswered_.rend(), match);
+  if (it == unanswered_.rend()) return earlier;
+  earlier.state = Earlier::State::Unanswered;
+  earlier.code = it->code;
+  unanswered_.erase(std::next(it).base());
+  return earlier;
+}
+
+void LateMailSends::reset() {
+  unanswered_.clear();
+  takenLate_.clear();
+  if (observing_) foundation::NotificationCenter::defaultCenter().removeObserversOf(this);
+  observing_ = false;
+}
+
+void LateMailSends::observe() {
+  if (observing_) return;
+  observing_ = true;
+  foundation::NotificationCenter::defaultCenter().addObserver(
+      this, "MyMessage", [this](const foundation::Notification& n) { recvmsg(n); });
+}
+
+void LateMailSends::recvmsg(const foundation::Notification& notification) {
+  ReceiveRecordView answer;
+  if (!ReceiveRecordView::From(notification, answer) || !IsSendAnswer(answer)) return;
+  const uint16_t code = answer.requestCode() & 0x3FFF;
+  auto it = std::find_if(unanswered_.begin(), unanswered_.end(),
+                         [code](const Kept& kept) { return kept.code == code; });
+  if (it == unanswered_.end()) return;
+  Kept kept = std::move(*it);
+  unanswered_.erase(it);
+  // Another user's mail is not stored in this user's list; an error says it was not sent.
+  if (kept.user != GetLoginUserName() || answer.header.isError()) return;
+  foundation::logInfo("request %u: a mail taken by the server after its time-out was shown", code);
+  kept.record = StampedBySendAnswer(std::move(kept.record), answer);
+  if (kept.told)
+    kept.told(kept.record, SendAnswerText(answer.body, answer.bodyLen), answer.header.ChildType);
+  foundation::NotificationCenter::defaultCenter().post("notification_saveSendMessage", nullptr,
+                                                       kept.record);
+  kept.told = nullptr;
+  if (takenLate_.size() >= kMaxKept) takenLate_.erase(takenLate_.begin());
+  takenLate_.push_back(std::move(kept));
+}
