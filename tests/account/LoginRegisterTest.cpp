@@ -6,6 +6,7 @@
 #include "account/RegisterViewController.h"
 #include "account/StoredAccounts.h"
 #include "account/UILoginViewCtrl.h"
+#include "core/SessionState.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Runner.h"
 #include "platform/ui/Window.h"
@@ -493,6 +494,32 @@ TEST_F(LoginScreenTest, TheUpgradePromptHoldsTheNoticeBack) {
   pump([] { return false; }, 0.1);
   EXPECT_TRUE(AlertWithTitle(kUpgradeAlertTitle));
   EXPECT_EQ(AlertWithTitle(kNoticeTitle), nullptr);
+}
+
+// The fault mended: a login refused with a text for the user (the core shows it and tells no
+// "login") left the box up until its time-out, whose text came on top: two failures for one
+// login. The wait ends with the refusal, told once.
+TEST_F(LoginScreenTest, ALoginRefusedWithAServerTextEndsTheWaitAndIsToldOnce) {
+  LaunchAndLogIn();
+  auto* login = ShowLogin();
+  ASSERT_NE(login, nullptr);
+  const char* const busy = "服务器繁忙，请稍后再试";
+  for (const auto& [role, child] : {std::pair{Role::Auth, 5}, std::pair{Role::Quote, 7}}) {
+    SCOPED_TRACE(child);
+    server->setFault(role, testserver::RequestKind{144, static_cast<uint8_t>(child)},
+                     Fault::ErrorReply, 1, busy, true);
+    login->setLoginInfo("ivan", "pw");
+    login->UserLogin();
+    ASSERT_TRUE(WaitForAlert([&](ui::AlertView& a) { return a.message() == busy; }));
+    ASSERT_TRUE(pump([&] { return login->waitingBox()->isHidden(); }, 2));
+    for (int i = 0; i < 14; ++i) advance(2.5);
+    EXPECT_FALSE(AlertWithMessage(kTimeoutText));
+    EXPECT_EQ(ui::AlertView::visibleAlerts().size(), 1u);
+    EXPECT_EQ(LoginOwner(), nullptr);
+    ui::AlertView::dismissAll();
+    server->clearFaults();
+    Settle();
+  }
 }
 
 TEST_F(LoginScreenTest, RefusedConnectionAndTimeOut) {
