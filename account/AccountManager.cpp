@@ -430,9 +430,12 @@ void AccountManager::startLogin(const std::string& user, const std::string& pass
     SetLoggedIn(0);
     Request_RenZhengLogin(false);
   } else {
-    beforeLogout_ = EarlierSession{GetLoginUserName(), GetLoginPassword(),
-                                   GetDataCenter().GetTraderCode(), GetDataCenter().GetTraderCode2(),
-                                   GetDataCenter().GetYYB(), GetDataCenter().GetYYB2(),
+    beforeLogout_ = EarlierSession{GetLoginUserName(),
+                                   GetLoginPassword(),
+                                   GetDataCenter().GetTraderCode(),
+                                   GetDataCenter().GetTraderCode2(),
+                                   GetDataCenter().GetYYB(),
+                                   GetDataCenter().GetYYB2(),
                                    IsGuestLogin() != 0};
     Request_Logout(brokerCode, branchCode);
     SetLoginInfo(user.c_str(), password.c_str());

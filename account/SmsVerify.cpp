@@ -428,7 +428,8 @@ void MessageViewController::getNumberAction() {
   }
   SharedCountdown& countdown = Countdown();
   countdown.count = kCountdownStart;
-  countdown.timer = foundation::Timer::schedule(1.0, true, [](foundation::Timer&) { TickCountdown(); });
+  countdown.timer =
+      foundation::Timer::schedule(1.0, true, [](foundation::Timer&) { TickCountdown(); });
   showCount();
   // The number as UTF-8, at most 20 bytes, whole characters.
   sjhm_ = foundation::utf8Prefix(phone, kPhoneBytes);

@@ -348,7 +348,8 @@ TEST_F(PhoneCheckTest, OneCountStepsOnceASecondForAMinuteWhicheverScreensAreOpen
     advance(1.0);
     EXPECT_EQ(second->getNumberBtn()->currentTitle(), "还剩59秒");
     if (first) EXPECT_EQ(first->getNumberBtn()->currentTitle(), "还剩59秒");
-    while (Navigation()->viewControllers().size() > 1) Navigation()->popViewControllerAnimated(false);
+    while (Navigation()->viewControllers().size() > 1)
+      Navigation()->popViewControllerAnimated(false);
     pump([] { return false; }, 0.05);
   }
 }

@@ -185,7 +185,8 @@ TEST_F(LoginInFrontTest, TheSessionIsToldOnceForEachChangeAndReadTheSameEverywhe
   PushCenterSendQueue(nullptr, 0);
   int peer = listener.accept();
   ASSERT_GE(peer, 0);
-  ASSERT_TRUE(RunMainUntil([] { return GetCoreSocket(CoreConnection::Quote).NeedsConnect() == 0; }, 5));
+  ASSERT_TRUE(
+      RunMainUntil([] { return GetCoreSocket(CoreConnection::Quote).NeedsConnect() == 0; }, 5));
   RunMainUntil([] { return false; }, 0.1);
   EXPECT_EQ(told, 1);
   EXPECT_EQ(SessionStatusLine(ToldSession()), "登录状态: zhang3 离线");

@@ -155,7 +155,8 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i + 1], testserver::RoleName(static_cast<testserver::Role>(r))) == 0)
           break;
       ok = ok && r < testserver::kRoleCount;
-      const auto kind = testserver::RequestKind{static_cast<uint8_t>(main), static_cast<uint8_t>(child)};
+      const auto kind =
+          testserver::RequestKind{static_cast<uint8_t>(main), static_cast<uint8_t>(child)};
       i += 2;
       ok = ok && value(&v) && v > 0 && v < 1000;
       if (ok) errorAnswers.push_back({static_cast<testserver::Role>(r), kind, static_cast<int>(v)});
@@ -223,7 +224,8 @@ int main(int argc, char** argv) {
     server.setFaultAfter(testserver::Role::Trade, testserver::RequestKind{146, 41},
                          static_cast<int>(loseTransferAnswer - 1), testserver::Fault::Stall, 1);
   for (const ErrorAnswers& e : errorAnswers)
-    server.setFault(e.role, e.kind, testserver::Fault::ErrorReply, e.count, "服务器繁忙，请稍后再试");
+    server.setFault(e.role, e.kind, testserver::Fault::ErrorReply, e.count,
+                    "服务器繁忙，请稍后再试");
   for (int r = 0; r < testserver::kRoleCount; ++r) {
     auto role = static_cast<testserver::Role>(r);
     std::printf("%s %u\n", testserver::RoleName(role), server.port(role));
