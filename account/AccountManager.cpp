@@ -12,6 +12,7 @@
 #include "core/CoreConfig.h"
 #include "core/CoreState.h"
 #include "core/DataRequest.h"
+#include "core/LoginAnswers.h"
 #include "core/LoginRequests.h"
 #include "core/MDBF.h"
 #include "core/NetworkThreads.h"
@@ -184,6 +185,7 @@ void AccountManager::viewWillAppear(bool animated) {
   if (auto* app = VerdanAppDelegate::sharedAppDelegate()) app->hiddenBottomHurricaneLamp();
   stopObserving();
   ui::Observe(this, "login", &AccountManager::recvmsg);
+  ui::Observe(this, kLoginRefusedWithTextNotification, &AccountManager::refusedWithText);
   observing_ = true;
   // With the keyboard away the whole form fits again: it stands at its top.
   keyboard_.attach(form_, [this] {
@@ -421,12 +423,20 @@ void AccountManager::startLogin(const std::string& user, const std::string& pass
                               GetDataCenter().GetTraderCode(), GetDataCenter().GetTraderCode2(),
                               GetDataCenter().GetYYB(), GetDataCenter().GetYYB2()};
   }
+  beforeLogout_.reset();
   if (IsLoginUserNameEmpty()) {
     SetLoginInfo(user.c_str(), password.c_str());
     ResetAllCoreState();
     SetLoggedIn(0);
     Request_RenZhengLogin(false);
   } else {
+    beforeLogout_ = EarlierSession{GetLoginUserName(),
+                                   GetLoginPassword(),
+                                   GetDataCenter().GetTraderCode(),
+                                   GetDataCenter().GetTraderCode2(),
+                                   GetDataCenter().GetYYB(),
+                                   GetDataCenter().GetYYB2(),
+                                   IsGuestLogin() != 0};
     Request_Logout(brokerCode, branchCode);
     SetLoginInfo(user.c_str(), password.c_str());
   }
@@ -441,6 +451,11 @@ void AccountManager::setTraderTypeSelectView(std::shared_ptr<TraderTypeSelectVie
   }
   if (!isViewLoaded()) view();
   traderTypeSelectView_->setNavigationController(navigationController());
+  // No list over the form while its login waits.
+  traderTypeSelectView_->setBusy([weak = weakAs<AccountManager>()] {
+    auto me = weak.lock();
+    return me && me->waiter_.busy();
+  });
   // It scrolls with the fields above it.
   form_->addSubview(traderTypeSelectView_);
   fitFormContent();
@@ -486,8 +501,10 @@ void AccountManager::GuestLogin() {
   if (!BeginLogin(this, "")) return;
   quietLogin_ = false;
   showLoginProcess(nullptr);
+  const bool wasGuest = IsGuestLogin() != 0;
   SetGuestLogin(1);
   startLogin("", "", GetDataCenter().GetTraderCode(), GetDataCenter().GetTraderCode2());
+  if (beforeLogout_) beforeLogout_->guest = wasGuest;
 }
 
 void AccountManager::RegisterAndGetPwd() {
@@ -600,21 +617,12 @@ void AccountManager::recvmsg(const foundation::Notification& notification) {
             // Nothing is connected: the status no longer shows a session.
             updateAccountStatus();
           },
-          [this] {
-            if (restoring_) {
-              // The earlier session itself was refused: a guest's it is.
-              restoring_ = false;
-              resetToGuest();
-              updateAccountStatus();
-              return;
-            }
-            // The session before the attempt comes back, a user's or a guest's; without one the
-            // session is a guest's, not connected.
-            if (restoreSession(true)) return;
-            resetToGuest();
-            updateAccountStatus();
-          }))
+          [this] { loginRefused(); })) {
+    if (view.isPacket(kMainTypeLogin, LoginChild::kLogoutYYB) && view.header.isError() &&
+        view.header.PageID == kLoginPageId)
+      keepSessionTheLogoutLeft();
     return;
+  }
   const PacketHeader& h = view.header;
   if (waiter_.waiting()) waiter_.restartTimeOut();
   if (h.ChildType == LoginChild::kLoginHQ && requestCodeRZ_ >= 0 && restoring_) {
@@ -659,10 +667,50 @@ void AccountManager::recvmsg(const foundation::Notification& notification) {
     return;
   }
   if (h.ChildType == LoginChild::kLogoutYYB) {
+    beforeLogout_.reset();
     ResetAllCoreState();
     SetLoggedIn(0);
     Request_RenZhengLogin(false);
   }
+}
+
+void AccountManager::refusedWithText(const foundation::Notification&) {
+  const LetGoOnceFinished letGo{this};
+  if (givesWayToTheOverlay()) return;
+  // Only the login the box waits for (or the earlier session coming back) was refused here.
+  if (!waiter_.waitsForAnswer() && !restoring_) return;
+  failWaiting();
+  loginRefused();
+}
+
+void AccountManager::loginRefused() {
+  beforeLogout_.reset();
+  if (restoring_) {
+    // The earlier session itself was refused: a guest's it is.
+    restoring_ = false;
+    resetToGuest();
+    updateAccountStatus();
+    return;
+  }
+  // The session before the attempt comes back, a user's or a guest's; without one the session
+  // is a guest's, not connected.
+  if (restoreSession(true)) return;
+  resetToGuest();
+  updateAccountStatus();
+}
+
+void AccountManager::keepSessionTheLogoutLeft() {
+  if (!beforeLogout_) return;
+  const EarlierSession was = *beforeLogout_;
+  beforeLogout_.reset();
+  earlier_.reset();
+  quietLogin_ = false;
+  requestCodeRZ_ = -1;
+  SetLoginInfo(was.user.c_str(), was.password.c_str());
+  GetDataCenter().SetYYB(was.brokerCode, was.brokerName.c_str());
+  GetDataCenter().SetYYB2(was.branchCode, was.branchName.c_str());
+  SetGuestLogin(was.guest ? 1 : 0);
+  updateAccountStatus();
 }
 
 void AccountManager::alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) {

@@ -95,6 +95,9 @@ class AccountManager : public ui::ViewController,
   void Request_RenZhengLogin(bool flag);
   void Request_Logout(int brokerCode, int branchCode);
   void recvmsg(const foundation::Notification& notification);
+  // The login was refused with a text for the user, which the core showed: the wait ends as for
+  // any refusal, with nothing more told.
+  void refusedWithText(const foundation::Notification& notification);
 
   void setLoginInfo(const std::string& user, const std::string& password);
   void updateAccountStatus();
@@ -166,6 +169,12 @@ class AccountManager : public ui::ViewController,
   bool givesWayToTheOverlay();
   void startLogin(const std::string& user, const std::string& password, int brokerCode,
                   int branchCode);
+  // The login was refused (an error answer to it): the session before it comes back, or a
+  // guest's it is.
+  void loginRefused();
+  // The broker logout that began the login was refused: the user is still logged in, and the
+  // session keeps its user, password, broker and guest flag as before the login.
+  void keepSessionTheLogoutLeft();
   void resetToGuest();
   void initAccountSelectView();
   void stopObserving();
@@ -210,8 +219,11 @@ class AccountManager : public ui::ViewController,
     std::string user, password;
     int brokerCode = 0, branchCode = 0;
     std::string brokerName, branchName;
+    bool guest = false;
   };
   std::optional<EarlierSession> earlier_;
+  // The session as the broker logout of the login under way found it (its answer not come yet).
+  std::optional<EarlierSession> beforeLogout_;
   // The login under way brings the earlier session back: it reports no success of its own.
   bool restoring_ = false;
   // The screen itself, while a login it sent goes on after it left the stack: the login's

@@ -76,6 +76,12 @@ void RegisterViewController::viewDidLoad() {
   if (usesTraderSelect_) {
     traderTypeSelectView_ = TraderTypeSelectView::initWithFrame(
         gfx::Rect(15, 0, realViewTraderSelect_->bounds().width() - 30, 90));
+    // Its lists would take the user off the form while its box waits: the answer that came
+    // meanwhile was told to nobody.
+    traderTypeSelectView_->setBusy([weak = weakAs<RegisterViewController>()] {
+      auto me = weak.lock();
+      return me && me->waiter_.busy();
+    });
     realViewTraderSelect_->addSubview(traderTypeSelectView_);
   }
   realViewTraderSelect_->setHidden(!usesTraderSelect_);
@@ -194,6 +200,8 @@ void RegisterViewController::ApplyContent() {
 }
 
 void RegisterViewController::DoCall() {
+  // The form takes no other tap while its box waits.
+  if (waiter_.busy()) return;
   // A call needs the number the broker's information brought; without it say what is missing
   // instead of dialling nothing.
   if (SharedTool::cleanPhoneNumber(phoneNumber_).empty()) {

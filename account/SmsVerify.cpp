@@ -25,10 +25,30 @@
 namespace {
 
 constexpr char kTradeKeyVersion[] = "20090514.01";
-int g_sharedCount = kCountdownStart;
-std::vector<std::weak_ptr<foundation::Timer>>& Countdowns() {
-  static std::vector<std::weak_ptr<foundation::Timer>> timers;
-  return timers;
+// The send-code countdown of the phone check screens. One timer ticks it: a screen that went
+// and one opened after it show the same count, and the count steps once a second whatever
+// screens are open (a timer per screen stepped it once per screen).
+struct SharedCountdown {
+  int count = kCountdownStart;
+  std::weak_ptr<foundation::Timer> timer;  // the run loop owns it
+  std::vector<std::weak_ptr<MessageViewController>> screens;
+};
+SharedCountdown& Countdown() {
+  static SharedCountdown countdown;
+  return countdown;
+}
+
+void TickCountdown() {
+  SharedCountdown& c = Countdown();
+  if (--c.count <= 0) {
+    if (auto timer = c.timer.lock()) timer->invalidate();
+    c.timer.reset();
+    c.count = kCountdownStart;
+  }
+  std::erase_if(c.screens, [](const auto& screen) { return screen.expired(); });
+  // (a copy: a screen told may go meanwhile)
+  for (const auto& weak : std::vector(c.screens))
+    if (auto screen = weak.lock()) screen->changeBtnCount();
 }
 
 bool SystemAtLeast(const char* version) {
@@ -291,14 +311,20 @@ MessageViewController::MessageViewController() {
 }
 
 int MessageViewController::sharedCount() {
-  return g_sharedCount;
+  return Countdown().count;
+}
+
+bool MessageViewController::countdownRunning() {
+  auto timer = Countdown().timer.lock();
+  return timer && timer->isValid();
 }
 
 void MessageViewController::resetSharedCountForTesting() {
-  for (auto& weak : Countdowns())
-    if (auto timer = weak.lock()) timer->invalidate();
-  Countdowns().clear();
-  g_sharedCount = kCountdownStart;
+  SharedCountdown& c = Countdown();
+  if (auto timer = c.timer.lock()) timer->invalidate();
+  c.timer.reset();
+  c.screens.clear();
+  c.count = kCountdownStart;
 }
 
 void MessageViewController::loadView() {
@@ -344,6 +370,9 @@ void MessageViewController::viewDidLoad() {
   yzButton_->addGestureRecognizer(
       ui::TapGestureRecognizer::create(ui::WhileAlive(this, &MessageViewController::YZBtnAction)));
   creatNaViView();
+  Countdown().screens.push_back(weakAs<MessageViewController>());
+  // Opened while a code sent from another screen counts down: the count as it stands.
+  showCount();
 }
 
 void MessageViewController::creatNaViView() {
@@ -382,6 +411,8 @@ void MessageViewController::backBtnClicked() {
 }
 
 void MessageViewController::getNumberAction() {
+  // A code went within the minute (from this screen or another): the button takes no touch.
+  if (countdownRunning()) return;
   const std::string phone = telTextField_->text();
   if (phone.empty()) {
     ShowMessageAlert("手机号不能为空");
@@ -395,14 +426,11 @@ void MessageViewController::getNumberAction() {
       ShowMessageAlert("请填写正确手机号");
     return;
   }
-  // The countdown holds this screen until it ends.
-  auto self = sharedAs<MessageViewController>();
-  auto timer = foundation::Timer::schedule(1.0, true, [self](foundation::Timer&) {
-    self->changeBtnCount();
-  });
-  btnTimer_ = timer;
-  Countdowns().push_back(timer);
-  getNumberBtn_->setUserInteractionEnabled(false);
+  SharedCountdown& countdown = Countdown();
+  countdown.count = kCountdownStart;
+  countdown.timer =
+      foundation::Timer::schedule(1.0, true, [](foundation::Timer&) { TickCountdown(); });
+  showCount();
   // The number as UTF-8, at most 20 bytes, whole characters.
   sjhm_ = foundation::utf8Prefix(phone, kPhoneBytes);
   request();
@@ -415,15 +443,22 @@ void MessageViewController::request() {
 }
 
 void MessageViewController::changeBtnCount() {
-  --g_sharedCount;
-  getNumberBtn_->setTitle(foundation::format("还剩%d秒", g_sharedCount));
+  showCount();
+}
+
+void MessageViewController::showCount() {
+  if (!getNumberBtn_) return;
+  const bool running = countdownRunning();
+  getNumberBtn_->setUserInteractionEnabled(!running);
+  if (!running) {
+    // (the background stays as the count left it)
+    getNumberBtn_->setTitle(kGetCodeTitle);
+    return;
+  }
+  // The first tick shows 59: until then the title stays.
+  if (Countdown().count >= kCountdownStart) return;
+  getNumberBtn_->setTitle(foundation::format("还剩%d秒", Countdown().count));
   getNumberBtn_->setBackgroundColor(gfx::Color::lightGrey());
-  if (g_sharedCount > 0) return;
-  if (auto timer = btnTimer_.lock()) timer->invalidate();
-  btnTimer_.reset();
-  getNumberBtn_->setTitle(kGetCodeTitle);
-  getNumberBtn_->setUserInteractionEnabled(true);
-  g_sharedCount = kCountdownStart;
 }
 
 void MessageViewController::recvmsg(const foundation::Notification& notification) {

@@ -115,11 +115,15 @@ class MessageViewController : public UIBaseViewController, public ui::TextFieldD
   void YZBtnAction();
   void backBtnClicked();
   void request();
+  // The shared countdown ticked (its one timer tells every phone check screen): the send-code
+  // button shows the count.
   void changeBtnCount();
   void recvmsg(const foundation::Notification& notification);
   bool textFieldShouldReturn(ui::TextField& field) override;
 
-  // The countdown shared by every phone check screen.
+  // The countdown shared by every phone check screen: one count and one timer, from the send of a
+  // code until 60 s after it, whichever screens are open meanwhile; no screen sends another
+  // code while it runs.
   static int sharedCount();
   // Stops every running countdown and puts the count back (tests).
   static void resetSharedCountForTesting();
@@ -131,17 +135,14 @@ class MessageViewController : public UIBaseViewController, public ui::TextFieldD
   const std::string& sjhm() const { return sjhm_; }
   const std::vector<std::string>& smscodeArr() const { return smscodeArr_; }
   ui::View* titleBar() const { return titleBar_.get(); }
-  bool countdownRunning() const {
-    auto timer = btnTimer_.lock();
-    return timer && timer->isValid();
-  }
+  static bool countdownRunning();
 
  private:
   void creatNaViView();
+  // The send-code button as the shared countdown stands.
+  void showCount();
 
   std::weak_ptr<TradeVerifyDelegate> selectDelegate_;
-  // The run loop owns the timer, which owns this screen until the count ends.
-  std::weak_ptr<foundation::Timer> btnTimer_;
   std::array<int, 2> requestCode_{-1, -1};
   std::string sjhm_;
   std::vector<std::string> smscodeArr_;

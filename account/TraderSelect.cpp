@@ -98,6 +98,7 @@ bool TraderTypeSelectView::checkChosen() const {
 }
 
 void TraderTypeSelectView::buttonAction(ui::Control& sender) {
+  if (busy_ && busy_()) return;
   int listType = 0, code = 0;
   if (&sender == btnQuanShang_.get()) {
     listType = 0;
@@ -170,6 +171,10 @@ void TraderRequestScreen::roundAnswered(uint16_t code) {
   NetworkActivity(false);
   errorTold_ = false;
   live_.answered(code);
+  // The failure it told is over: its alert would stand over the page that recovered.
+  if (auto alert = errorAlert_.lock(); alert && alert->isVisible())
+    alert->dismissWithClickedButtonIndex(0, false);
+  errorAlert_.reset();
 }
 
 void TraderRequestScreen::roundFailed(const ReceiveRecordView* error) {
@@ -177,7 +182,8 @@ void TraderRequestScreen::roundFailed(const ReceiveRecordView* error) {
   live_.failed();
   if (!error || errorTold_) return;
   errorTold_ = true;
-  ShowErrorText(*error);
+  const std::string text = error->errorText();
+  if (!text.empty()) errorAlert_ = ShowMessageAlert(text);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -3,12 +3,14 @@
 // three ask the authentication server and hear the answers as "TraderTypeSelect".
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "account/AccountUi.h"
 #include "core/MDBF.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
@@ -49,6 +51,9 @@ class TraderTypeSelectView : public ui::View, public TraderSelectViewDelegate {
   const std::string& getYYBMC() const { return yybmc_; }
   // False, once the user is told which, while no broker or no branch is chosen.
   bool checkChosen() const;
+  // While `busy` holds (the embedding form waits for its answer) the buttons open no list: the
+  // form stays in sight until its answer is told.
+  void setBusy(std::function<bool()> busy) { busy_ = std::move(busy); }
   void buttonAction(ui::Control& sender);
   void TraderSelectViewDone(TraderSelectViewController& list, int code, const std::string& name,
                             int listType) override;
@@ -62,6 +67,7 @@ class TraderTypeSelectView : public ui::View, public TraderSelectViewDelegate {
   std::shared_ptr<ui::Button> btnQuanShang_;
   std::shared_ptr<ui::Button> btnYingYeBu_;
   std::weak_ptr<ui::NavigationController> navigation_;
+  std::function<bool()> busy_;
   int qsdm_ = -1;
   std::string qsmc_;
   int yybdm_ = -1;
@@ -90,13 +96,15 @@ class TraderRequestScreen : public ui::ViewController {
   void askForUser();
   // The answer with that code was taken whole.
   void roundAnswered(uint16_t code);
-  // The latest round failed: its error text is told once, not at every asking again.
+  // The latest round failed: its error text is told once, not at every asking again; the alert
+  // goes by itself once the screen, asking again, has its answer.
   void roundFailed(const ReceiveRecordView* error);
 
   RenewingRequest live_;
 
  private:
   bool errorTold_ = false;
+  std::weak_ptr<ui::AlertView> errorAlert_;
   foundation::ObserversOf observers_{this};
 };
 

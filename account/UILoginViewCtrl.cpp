@@ -9,6 +9,7 @@
 #include "core/CoreState.h"
 #include "core/DataRequest.h"
 #include "core/InfoRequests.h"
+#include "core/LoginAnswers.h"
 #include "core/LoginRequests.h"
 #include "core/SelfStock.h"
 #include "core/SendQueues.h"
@@ -190,6 +191,7 @@ void UILoginViewCtrl::viewDidLoad() {
   accountui::TapBesideClosesKeyboard(viewShared());
   Extend::resizeClientViewForiOS7(*this);
   ui::Observe(this, "login", &UILoginViewCtrl::recvmsg);
+  ui::Observe(this, kLoginRefusedWithTextNotification, &UILoginViewCtrl::refusedWithText);
   DropUnaskedLoginPassword(LoadStoredAccounts());
   user_->setText(GetLoginUserName());
   password_->setText(GetLoginPassword());
@@ -305,6 +307,12 @@ void UILoginViewCtrl::handleTimeoutRequest() {
   hideWaiting();
   ResetAllCoreState();
   ShowMessageAlert(kTimeoutText);
+}
+
+void UILoginViewCtrl::refusedWithText(const foundation::Notification&) {
+  if (!waiter_.waitsForAnswer()) return;
+  hideWaiting();
+  ResetAllCoreState();
 }
 
 void UILoginViewCtrl::recvmsg(const foundation::Notification& notification) {

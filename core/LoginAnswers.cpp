@@ -16,6 +16,7 @@
 #include "core/ReceiveRecord.h"
 #include "core/SelfStock.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 
 namespace {
@@ -29,6 +30,15 @@ bool ParseBody(const ReceiveRecordView& view, MDBF& table) {
 
 void ShowServerText(const ReceiveRecordView& view) {
   ShowCoreAlert(CoreAlert{"", view.errorText(), {"确定"}, kAlertTagServerText, true});
+}
+
+// A login of the chain refused with a server text: told, and the screen waiting for it hears so.
+void RefuseLoginWithServerText(const ReceiveRecordView& view) {
+  ShowServerText(view);
+  // (queued behind the alert, as every hook and post of the chain)
+  foundation::RunLoop::main()->perform([] {
+    foundation::NotificationCenter::defaultCenter().post(kLoginRefusedWithTextNotification);
+  });
 }
 
 void ShowPlainErrorText(const ReceiveRecordView& view) {
@@ -128,7 +138,7 @@ bool HandleRZLoginAnswer(const uint8_t* record) {
     return false;
   }
   if (view.isServerText()) {
-    ShowServerText(view);
+    RefuseLoginWithServerText(view);
     return false;
   }
   return true;
@@ -150,7 +160,7 @@ bool HandleHQLoginAnswer(const uint8_t* record) {
     return true;
   }
   if (view.isServerText()) {
-    ShowServerText(view);
+    RefuseLoginWithServerText(view);
     return false;
   }
   return true;

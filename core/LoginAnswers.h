@@ -9,6 +9,12 @@
 
 class MDBF;
 
+// A login of the chain (the authentication or the quote login) refused with a text for the user:
+// the text is shown here (tag kAlertTagServerText) and no "login" is posted, so the screen whose
+// login it was hears this (main thread, no object, no userInfo) and ends its wait without a
+// second message.
+inline constexpr char kLoginRefusedWithTextNotification[] = "login_refused_text";
+
 // Server lists (field 36) rebuilt and "save.cfg" saved; device string (field 71).
 void doInitAfterRZLogin(MDBF* m);
 // Upgrade prompt (28, 46), rights (35), QSID (58), message user type (70), then the index

@@ -70,6 +70,12 @@ std::atomic<double> g_lastQuoteAnswer{-1e9};
 // When the login put in front of a new quote connection went, on the screens' clock; 0 once
 // answered.
 std::atomic<double> g_quoteLoginSentAt{0};
+std::atomic<bool> g_quoteLinkAnswered{false};
+
+// The server answered on the quote connection now up: the session may be told online.
+void NoteQuoteLinkAnswered() {
+  if (!g_quoteLinkAnswered.exchange(true)) NoteSessionMaybeChanged();
+}
 // Send turns handed to a network thread and not yet over (connect races included).
 std::atomic<int> g_turnsUnderWay{0};
 
@@ -92,7 +98,10 @@ CSocket* Sockets() {
       CSocket("verifySocket"), CSocket("messageSocket"), CSocket("PriceNotificationSocket")};
   // The session is online while its quote connection is up: the displays hear of each change.
   static const bool observed = [] {
-    sockets[Slot(CoreConnection::Quote)].SetLinkObserver([] { NoteSessionMaybeChanged(); });
+    sockets[Slot(CoreConnection::Quote)].SetLinkObserver([] {
+      g_quoteLinkAnswered.store(false);
+      NoteSessionMaybeChanged();
+    });
     return true;
   }();
   (void)observed;
@@ -249,6 +258,7 @@ void StopNetworkThreads() {
   state.stopping = false;
   g_quoteDropped = false;
   g_quoteLoginSentAt = 0;
+  g_quoteLinkAnswered = false;
   g_lastQuoteAnswer = -1e9;  // the next run has had no answer yet
   // The snapshot awaited was the stopped session's: the next quote login asks its own, and a
   // retry left armed would reach whatever servers the next run connects to.
@@ -300,6 +310,11 @@ bool IsQuoteConnectionDropped() {
 
 void NoteQuoteLoginAnswered() {
   g_quoteLoginSentAt.store(0);
+  NoteQuoteLinkAnswered();
+}
+
+bool IsQuoteLinkAnswered() {
+  return g_quoteLinkAnswered.load();
 }
 
 bool DropStalledQuoteLogin(double seconds) {
@@ -319,6 +334,7 @@ void NoteBytesReceived() {
 
 void NoteQuoteAnswered() {
   g_lastQuoteAnswer.store(foundation::Clock::now());
+  NoteQuoteLinkAnswered();
 }
 
 double LastQuoteAnswerAt() {

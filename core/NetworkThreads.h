@@ -59,6 +59,10 @@ bool IsQuoteConnectionDropped();
 // The login a new quote connection sends in front of its first request was answered (either
 // way), or no longer counts.
 void NoteQuoteLoginAnswered();
+// The quote connection now up has had an answer from its server (its login's or another): a
+// server that takes the connection and never answers (stopped, stalled) is not there, and the
+// session is not online on it. False from each connect and each close until then.
+bool IsQuoteLinkAnswered();
 // A quote connection whose login has had no answer for `seconds` (on the screens' clock) is of
 // no use: the server took it and stalls. It is closed and counted as dropped, so that the next
 // turn connects again with a login of its own and the screens ask again (true: it was).

@@ -64,8 +64,10 @@ SessionSnapshot CurrentSession() {
   const bool kept = now.loggingIn && sessionBefore && !userLeaves;
   now.loggedIn = (IsLoggedIn() != 0 && !userLeaves) || kept;
   now.user = now.loggedIn ? sessionUser : std::string();
-  now.online =
-      now.loggedIn && IsLoggedIn() != 0 && GetCoreSocket(CoreConnection::Quote).NeedsConnect() == 0;
+  // Online once the server answered on the connection now up: one that takes it and never
+  // answers (a stopped server) is no session online.
+  now.online = now.loggedIn && IsLoggedIn() != 0 &&
+               GetCoreSocket(CoreConnection::Quote).NeedsConnect() == 0 && IsQuoteLinkAnswered();
   return now;
 }
 

@@ -21,7 +21,7 @@ struct SessionSnapshot {
   // another login that succeeds), a refusal of the login or the server's forced logout ends it.
   bool loggedIn = false;
   std::string user;
-  // The session's quote connection is up.
+  // The session's quote connection is up and its server answered on it.
   bool online = false;
   // A login is under way (one at a time, see BeginLogin), for `next` ("" a guest's). Until it is
   // accepted the session above stays the one in force: a user's session stays shown while

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "account/AccountClasses.h"
+#include "account/AccountManager.h"
 #include "core/CSocket.h"
 #include "core/CoreConfig.h"
 #include "core/CoreState.h"
@@ -30,9 +31,9 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Keyboard.h"
-#include "platform/ui/TextField.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/TextField.h"
 #include "shell/LoginShowView.h"
 #include "shell/ScreenOpener.h"
 #include "shell/VerdanAppDelegate.h"
@@ -105,6 +106,15 @@ class AccountScreenTest : public ::testing::Test {
   }
 
   void PointAtServer() { startuptest::PointAuthAt(*server); }
+
+  // The More grid's "账户管理", pushed anew; it stays after a login unless told otherwise.
+  AccountManager* OpenAccountScreen(bool closeAfterLogin = false) {
+    app->showAccountManagerOnSelController();
+    pump([] { return false; }, 0.05);
+    auto* screen = dynamic_cast<AccountManager*>(Navigation()->topViewController());
+    if (screen) screen->setCloseAfterLogin(closeAfterLogin);
+    return screen;
+  }
 
   static bool pump(const std::function<bool()>& done, double seconds = 8) {
     return startuptest::PumpMainLoop(done, seconds);

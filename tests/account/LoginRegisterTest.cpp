@@ -6,6 +6,7 @@
 #include "account/RegisterViewController.h"
 #include "account/StoredAccounts.h"
 #include "account/UILoginViewCtrl.h"
+#include "core/SessionState.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Runner.h"
 #include "platform/ui/Window.h"
@@ -206,6 +207,62 @@ TEST_F(RegisterScreenTest, ALostAnswerTimesOutAndTheBoxStandsAboveTheTabStrip) {
     ui::AlertView::dismissAll();
     Navigation()->popToRootViewControllerAnimated(false);
   }
+}
+
+// The fault mended: 选择券商 tapped while a request's box showed put the broker list over the
+// form, which then stopped listening and hid its box: the answer (the name registered, its
+// password sent) was told to nobody, with no time-out either. While its box shows the form
+// takes no other tap (the finger's taps on the broker and branch buttons, the call); the answer
+// is told once, and then the form works again.
+TEST_F(RegisterScreenTest, WhileItsBoxShowsTheFormOpensNoListAndItsAnswerIsToldOnce) {
+  LaunchAndLogIn();
+  auto screen = std::make_shared<RegisterViewController>();
+  screen->setUser("newbie7");
+  Navigation()->pushViewController(screen, false);
+  pump([] { return false; }, 0.05);
+  TraderTypeSelectView* form = screen->traderTypeSelectView();
+  ASSERT_NE(form, nullptr);
+  // A broker and a branch chosen: both buttons would open a list, and the information may go.
+  form->setQSMC("长江证券", 1);
+  form->setYYBMC("上海世纪大道营业部", 2);
+  screen->m_user()->resignFirstResponder();
+  struct Case {
+    const char* name;
+    void (RegisterViewController::*send)();
+    uint8_t child;
+  };
+  const Case cases[] = {{"register", &RegisterViewController::Register, 1},
+                        {"password", &RegisterViewController::GetPwd, 2},
+                        {"broker information", &RegisterViewController::ApplyContent, 42}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    server->setFault(Role::Auth, testserver::RequestKind{144, c.child}, Fault::Hold, 1);
+    (screen.get()->*c.send)();
+    ASSERT_TRUE(WaitForRequests(Role::Auth, 144, c.child, 1));
+    pump([] { return false; }, 0.2);
+    ASSERT_FALSE(screen->waitingBox()->isHidden());
+    ui::Application::shared().clearOpenedURLs();
+    for (ui::Button* button : {form->brokerButton(), form->branchButton()}) {
+      TapAt(InWindow(*button).center());
+      pump([] { return false; }, 0.3);
+      EXPECT_EQ(Navigation()->topViewController(), screen.get()) << button->currentTitle();
+    }
+    screen->DoCall();
+    EXPECT_TRUE(ui::AlertView::visibleAlerts().empty()) << "the call said something meanwhile";
+    EXPECT_TRUE(ui::Application::shared().openedURLs().empty());
+    server->releaseHeld(Role::Auth);
+    ASSERT_TRUE(WaitForAlert([](ui::AlertView&) { return true; }));
+    pump([] { return false; }, 0.3);
+    EXPECT_EQ(ui::AlertView::visibleAlerts().size(), 1u);
+    EXPECT_TRUE(screen->waitingBox()->isHidden());
+    ui::AlertView::dismissAll();
+    server->clearFaults();
+    server->clearReceivedRequests();
+  }
+  // Answered, the form opens its lists again.
+  TapAt(InWindow(*form->brokerButton()).center());
+  ASSERT_TRUE(pump([&] { return Navigation()->topViewController() != screen.get(); }, 2));
+  EXPECT_NE(dynamic_cast<TraderSelectViewController*>(Navigation()->topViewController()), nullptr);
 }
 
 TEST_F(RegisterScreenTest, BrokerInformationOffersTheCallAndKeepsTheLastNumber) {
@@ -437,6 +494,32 @@ TEST_F(LoginScreenTest, TheUpgradePromptHoldsTheNoticeBack) {
   pump([] { return false; }, 0.1);
   EXPECT_TRUE(AlertWithTitle(kUpgradeAlertTitle));
   EXPECT_EQ(AlertWithTitle(kNoticeTitle), nullptr);
+}
+
+// The fault mended: a login refused with a text for the user (the core shows it and tells no
+// "login") left the box up until its time-out, whose text came on top: two failures for one
+// login. The wait ends with the refusal, told once.
+TEST_F(LoginScreenTest, ALoginRefusedWithAServerTextEndsTheWaitAndIsToldOnce) {
+  LaunchAndLogIn();
+  auto* login = ShowLogin();
+  ASSERT_NE(login, nullptr);
+  const char* const busy = "服务器繁忙，请稍后再试";
+  for (const auto& [role, child] : {std::pair{Role::Auth, 5}, std::pair{Role::Quote, 7}}) {
+    SCOPED_TRACE(child);
+    server->setFault(role, testserver::RequestKind{144, static_cast<uint8_t>(child)},
+                     Fault::ErrorReply, 1, busy, true);
+    login->setLoginInfo("ivan", "pw");
+    login->UserLogin();
+    ASSERT_TRUE(WaitForAlert([&](ui::AlertView& a) { return a.message() == busy; }));
+    ASSERT_TRUE(pump([&] { return login->waitingBox()->isHidden(); }, 2));
+    for (int i = 0; i < 14; ++i) advance(2.5);
+    EXPECT_FALSE(AlertWithMessage(kTimeoutText));
+    EXPECT_EQ(ui::AlertView::visibleAlerts().size(), 1u);
+    EXPECT_EQ(LoginOwner(), nullptr);
+    ui::AlertView::dismissAll();
+    server->clearFaults();
+    Settle();
+  }
 }
 
 TEST_F(LoginScreenTest, RefusedConnectionAndTimeOut) {

@@ -29,14 +29,7 @@ class OneLoginTest : public accounttest::AccountScreenTest {
     }
     AccountScreenTest::TearDown();
   }
-  // The More grid's "账户管理", pushed anew.
-  AccountManager* OpenAccount() {
-    app->showAccountManagerOnSelController();
-    pump([] { return false; }, 0.05);
-    auto* screen = dynamic_cast<AccountManager*>(Navigation()->topViewController());
-    if (screen) screen->setCloseAfterLogin(false);
-    return screen;
-  }
+  AccountManager* OpenAccount() { return OpenAccountScreen(); }
   void Leave() {
     Navigation()->popViewControllerAnimated(false);
     pump([] { return false; }, 0.05);

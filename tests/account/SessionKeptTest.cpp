@@ -265,6 +265,45 @@ class StalledLoginTest : public SessionKeptTest {
   }
 };
 
+// The fault mended: with the whole server stopped (it takes connections and answers nothing),
+// the login's time-out came and behind it the status read "zhang3 在线" for as long as the
+// server stayed stopped: the quote connection reopened for the session was up, though its login
+// never had an answer (a server away said "离线"). A session the server has not answered on its
+// connection is not online, on any display; once the server answers it is again.
+TEST_F(StalledLoginTest, AStoppedServerLeavesTheSessionOffline) {
+  LaunchAs("zhang3", "123456");
+  AccountManager* screen = OpenAccount();
+  ASSERT_NE(screen, nullptr);
+  screen->setCloseAfterLogin(false);
+  ASSERT_TRUE(pump([&] { return screen->statusLabel()->text() == "登录状态: zhang3 在线"; }));
+  for (Role role : {Role::Auth, Role::Quote, Role::Message, Role::PriceAlert})
+    server->setFault(role, Fault::Stall);
+  screen->m_user()->setText("li4");
+  screen->m_password()->setText("654321");
+  screen->UserLogin();
+  RunFor(kRequestTimeoutSeconds + 1);
+  ASSERT_TRUE(AlertWithMessage(kTimeoutText)) << Alerts();
+  // The quote connection opens again and again (its login unanswered each time): never online.
+  int reconnects = 0;
+  bool wasUp = false;
+  for (double t = 0; t < 40; t += 0.5) {
+    RunFor(0.5);
+    const bool up = GetCoreSocket(CoreConnection::Quote).NeedsConnect() == 0;
+    reconnects += up && !wasUp;
+    wasUp = up;
+    ASSERT_EQ(screen->statusLabel()->text(), "登录状态: zhang3 离线") << "after " << t << " s";
+    ASSERT_FALSE(Session().online);
+    ASSERT_EQ(SessionStatusLine(ToldSession()), "登录状态: zhang3 离线");
+  }
+  EXPECT_GE(reconnects, 1) << "the case needs a connection the server took";
+  ui::AlertView::dismissAll();
+  server->clearFaults();
+  RunFor(8);
+  ASSERT_TRUE(pump([&] { return screen->statusLabel()->text() == "登录状态: zhang3 在线"; }))
+      << screen->statusLabel()->text();
+  EXPECT_TRUE(Session().online);
+}
+
 TEST_F(StalledLoginTest, OnView) { LogInUnanswered(false); }
 TEST_F(StalledLoginTest, TheScreenLeftDuringIt) { LogInUnanswered(true); }
 

@@ -296,6 +296,64 @@ TEST_F(PhoneCheckTest, NumberRulesCountdownAndTheCode) {
   EXPECT_FALSE(screen->countdownRunning());
 }
 
+// The fault mended: each screen ticked the shared count with a timer of its own, and the one
+// left (返回) kept ticking: a second screen sent again and the count fell two a second, ended
+// after about 17 s or jumped back to 59 for a whole minute. One count, one step a second, over
+// 60 s from the send, whichever screens are open; none sends again meanwhile.
+TEST_F(PhoneCheckTest, OneCountStepsOnceASecondForAMinuteWhicheverScreensAreOpen) {
+  LaunchAndLogIn();
+  // (a screen of the class already on the stack is shown again, not pushed: the second comes
+  // after the first left; left, it is kept by someone, or gone)
+  for (const bool keepFirst : {true, false}) {
+    SCOPED_TRACE(keepFirst ? "the screen left is kept alive" : "the screen left is gone");
+    MessageViewController::resetSharedCountForTesting();
+    server->clearReceivedRequests();
+    auto outcome = std::make_shared<Outcome>();
+    auto first = Open(outcome);
+    first->telTextField()->setText("13912345678");
+    first->getNumberAction();
+    ASSERT_TRUE(WaitForRequests(Role::Trade, 146, 253, 1));
+    for (int i = 0; i < 10; ++i) advance(1.0);
+    EXPECT_EQ(first->getNumberBtn()->currentTitle(), "还剩50秒");
+    Navigation()->popViewControllerAnimated(false);
+    pump([] { return false; }, 0.05);
+    if (!keepFirst) first.reset();
+    auto second = Open(outcome);
+    // The count as it stands, and no second code while it runs (a tap, or the action itself).
+    EXPECT_EQ(second->getNumberBtn()->currentTitle(), "还剩50秒");
+    EXPECT_FALSE(second->getNumberBtn()->isUserInteractionEnabled());
+    second->telTextField()->setText("13912345678");
+    second->getNumberAction();
+    pump([] { return false; }, 0.2);
+    EXPECT_EQ(Requests(Role::Trade, 146, 0).size(), 1u) << "a second code within the minute";
+    for (int second_ = 11; second_ < 60; ++second_) {
+      advance(1.0);
+      const std::string shown = foundation::format("还剩%d秒", 60 - second_);
+      ASSERT_EQ(MessageViewController::sharedCount(), 60 - second_) << "after " << second_ << " s";
+      ASSERT_EQ(second->getNumberBtn()->currentTitle(), shown);
+      if (first) ASSERT_EQ(first->getNumberBtn()->currentTitle(), shown);
+    }
+    EXPECT_TRUE(MessageViewController::countdownRunning()) << "ended before the minute";
+    advance(1.0);
+    EXPECT_FALSE(MessageViewController::countdownRunning());
+    EXPECT_EQ(second->getNumberBtn()->currentTitle(), kGetCodeTitle);
+    EXPECT_TRUE(second->getNumberBtn()->isUserInteractionEnabled());
+    // Ended for good: no screen's tick brings the count back.
+    for (int i = 0; i < 5; ++i) advance(1.0);
+    EXPECT_EQ(MessageViewController::sharedCount(), kCountdownStart);
+    if (first) EXPECT_EQ(first->getNumberBtn()->currentTitle(), kGetCodeTitle);
+    // The next code may go.
+    second->getNumberAction();
+    ASSERT_TRUE(WaitForRequests(Role::Trade, 146, 0, 2));
+    advance(1.0);
+    EXPECT_EQ(second->getNumberBtn()->currentTitle(), "还剩59秒");
+    if (first) EXPECT_EQ(first->getNumberBtn()->currentTitle(), "还剩59秒");
+    while (Navigation()->viewControllers().size() > 1)
+      Navigation()->popViewControllerAnimated(false);
+    pump([] { return false; }, 0.05);
+  }
+}
+
 TEST_F(PhoneCheckTest, AnswersWithoutTheCodeKeepNoneAndMultiByteNumbersAreCut) {
   LaunchAndLogIn();
   auto outcome = std::make_shared<Outcome>();

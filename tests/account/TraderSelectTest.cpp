@@ -2,6 +2,8 @@
 // with a form in their slot.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "account/AccountManager.h"
 #include "account/RegisterViewController.h"
 #include "account/StoredAccounts.h"
@@ -120,6 +122,77 @@ TEST_F(TraderSelectTest, BrokerListInThreePacketsAndItsRefreshes) {
   EXPECT_GE(Requests(Role::Auth, 144, 40).size(), 7u);
   EXPECT_EQ(list->listDBF().GetRecordNum(), 60);
   EXPECT_EQ(ui::AlertView::visibleAlerts().size(), 0u);
+}
+
+// The fault mended: a page that asks again by itself after an error answer filled behind the
+// alert of that error ("服务器繁忙，请稍后再试" over the whole list). The error is told once
+// however many rounds fail, and its alert goes once the page holds its answer; an alert the
+// user closed stays closed, and the next failure after an answer is told again.
+TEST_F(TraderSelectTest, AnErrorsAlertGoesOnceThePageAskingAgainHasItsAnswer) {
+  LaunchAndLogIn();
+  GetDataCenter().SetYYB(1001, "华信证券");
+  GetDataCenter().SetYYB2(2, "北京金融街营业部");
+  struct Case {
+    const char* name;
+    uint8_t child;
+    std::function<std::shared_ptr<TraderRequestScreen>()> open;
+    std::function<bool(TraderRequestScreen&)> shown;
+  };
+  const Case cases[] = {
+      {"broker list", 40,
+       [] {
+         auto list = std::make_shared<TraderSelectViewController>();
+         list->setListType(0, 0);
+         return list;
+       },
+       [](TraderRequestScreen& s) {
+         return static_cast<TraderSelectViewController&>(s).listDBF().GetRecordNum() == 60;
+       }},
+      {"information page", 42, [] { return std::make_shared<TraderInfoController>(); },
+       [](TraderRequestScreen& s) {
+         return static_cast<TraderInfoController&>(s).webView()->pageText().find("欢迎您") !=
+                std::string::npos;
+       }},
+  };
+  const char* const kBusy = "服务器繁忙，请稍后再试";
+  auto busyAlerts = [&] {
+    int n = 0;
+    for (auto& alert : ui::AlertView::visibleAlerts()) n += alert->message() == kBusy;
+    return n;
+  };
+  for (const Case& c : cases) {
+    for (const bool userCloses : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (userCloses ? ", the alert closed by the user" : ""));
+      server->clearReceivedRequests();
+      // Two rounds refused, then the answer.
+      server->setFault(Role::Auth, testserver::RequestKind{144, c.child}, Fault::ErrorReply, 2,
+                       kBusy, false);
+      auto screen = c.open();
+      Navigation()->pushViewController(screen, false);
+      ASSERT_TRUE(WaitForAlert([&](ui::AlertView& a) { return a.message() == kBusy; }));
+      EXPECT_FALSE(c.shown(*screen));
+      if (userCloses) ui::AlertView::topAlert()->pressButtonAtIndex(0);
+      for (int i = 0; i < 8 && !c.shown(*screen); ++i) {
+        advance(1);
+        pump([&] { return c.shown(*screen); }, 0.5);
+        EXPECT_LE(busyAlerts(), 1) << "told at every asking again";
+      }
+      ASSERT_TRUE(c.shown(*screen));
+      EXPECT_GE(Requests(Role::Auth, 144, c.child).size(), 3u);
+      pump([] { return false; }, 0.1);
+      EXPECT_EQ(busyAlerts(), 0) << "the alert stands over the page that recovered";
+      EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
+      // The next failure is a failure of its own: told again.
+      server->setFault(Role::Auth, testserver::RequestKind{144, c.child}, Fault::ErrorReply, 1,
+                       kBusy, false);
+      screen->DataRefresh();
+      ASSERT_TRUE(WaitForAlert([&](ui::AlertView& a) { return a.message() == kBusy; }));
+      server->clearFaults();
+      ui::AlertView::dismissAll();
+      Navigation()->popToRootViewControllerAnimated(false);
+      pump([] { return false; }, 0.05);
+    }
+  }
 }
 
 TEST_F(TraderSelectTest, TheFormChoosesBrokerAndBranch) {

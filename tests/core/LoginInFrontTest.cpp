@@ -179,11 +179,19 @@ TEST_F(LoginInFrontTest, TheSessionIsToldOnceForEachChangeAndReadTheSameEverywhe
   EXPECT_EQ(SessionStatusLine(ToldSession()), "登录状态: zhang3 离线");
   EXPECT_EQ(SessionAccountRowText(ToldSession()), "zhang3");
 
-  // The connection comes up on a network thread: told as the network's state, same user.
+  // The connection comes up on a network thread: while its server has answered nothing on it
+  // (one that takes connections and answers nothing, stopped), the session is not online.
   ASSERT_TRUE(StartNetworkThreads());
   PushCenterSendQueue(nullptr, 0);
   int peer = listener.accept();
   ASSERT_GE(peer, 0);
+  ASSERT_TRUE(
+      RunMainUntil([] { return GetCoreSocket(CoreConnection::Quote).NeedsConnect() == 0; }, 5));
+  RunMainUntil([] { return false; }, 0.1);
+  EXPECT_EQ(told, 1);
+  EXPECT_EQ(SessionStatusLine(ToldSession()), "登录状态: zhang3 离线");
+  // Its login answered: told as the network's state, same user.
+  NoteQuoteLoginAnswered();
   ASSERT_TRUE(RunMainUntil([&] { return told == 2; }, 5));
   EXPECT_EQ(SessionStatusLine(ToldSession()), "登录状态: zhang3 在线");
   // And goes.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <pthread.h>
 #include <signal.h>
@@ -48,6 +49,10 @@ void Usage() {
       "                         [--auth-late SECONDS]  the login server answers SECONDS late\n"
       "                         [--lose-transfer-answer N]  the trade server carries out the\n"
       "                             Nth bank transfer (146/41) and its answer never goes out\n"
+      "                         [--error-answer ROLE MAIN/CHILD N]  ROLE (auth, quote, ...)\n"
+      "                             answers the first N requests MAIN/CHILD with an error\n"
+      "                             and the text \"服务器繁忙，请稍后再试\" for the user (one\n"
+      "                             kind a role: a later one for the same role replaces it)\n"
       "                         [--with-parent PID]  end when PID, the process that started it,\n"
       "                             ends (a script's servers never outlive the script)\n"
       "                         [--flood SECONDS] [--flood-rounds N]\n"
@@ -80,6 +85,12 @@ int main(int argc, char** argv) {
   bool klineParts = false;
   bool flood = false;
   long loseTransferAnswer = 0;
+  struct ErrorAnswers {
+    testserver::Role role;
+    testserver::RequestKind kind;
+    int count;
+  };
+  std::vector<ErrorAnswers> errorAnswers;
   testserver::FloodOptions floodOptions;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -135,6 +146,20 @@ int main(int argc, char** argv) {
     } else if (a == "--auth-late") {
       ok = value(&v) && v > 0;
       options.authLateSeconds = static_cast<double>(v);
+    } else if (a == "--error-answer") {
+      unsigned main = 0, child = 0;
+      int r = 0;
+      ok = i + 2 < argc && std::sscanf(argv[i + 2], "%u/%u", &main, &child) == 2 && main < 256 &&
+           child < 256;
+      for (r = 0; ok && r < testserver::kRoleCount; ++r)
+        if (std::strcmp(argv[i + 1], testserver::RoleName(static_cast<testserver::Role>(r))) == 0)
+          break;
+      ok = ok && r < testserver::kRoleCount;
+      const auto kind =
+          testserver::RequestKind{static_cast<uint8_t>(main), static_cast<uint8_t>(child)};
+      i += 2;
+      ok = ok && value(&v) && v > 0 && v < 1000;
+      if (ok) errorAnswers.push_back({static_cast<testserver::Role>(r), kind, static_cast<int>(v)});
     } else if (a == "--lose-transfer-answer") {
       ok = value(&loseTransferAnswer) && loseTransferAnswer > 0 && loseTransferAnswer < 1000;
     } else if (a == "--data") {
@@ -198,6 +223,9 @@ int main(int argc, char** argv) {
   if (loseTransferAnswer > 0)
     server.setFaultAfter(testserver::Role::Trade, testserver::RequestKind{146, 41},
                          static_cast<int>(loseTransferAnswer - 1), testserver::Fault::Stall, 1);
+  for (const ErrorAnswers& e : errorAnswers)
+    server.setFault(e.role, e.kind, testserver::Fault::ErrorReply, e.count,
+                    "服务器繁忙，请稍后再试");
   for (int r = 0; r < testserver::kRoleCount; ++r) {
     auto role = static_cast<testserver::Role>(r);
     std::printf("%s %u\n", testserver::RoleName(role), server.port(role));
