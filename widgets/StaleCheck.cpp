@@ -23,7 +23,7 @@ std::string StaleJudge::judge(const Freshness& f, double now, double lastAnswer)
     answerSeen_ = 0;
   }
   if (answerSeen_ <= 0 && lastAnswer > baseline) answerSeen_ = lastAnswer;
-  if (answerSeen_ <= 0 || now - answerSeen_ < seconds_) return {};
+  if (answerSeen_ <= 0 || now - answerSeen_ < std::max(seconds_, f.patience)) return {};
   return foundation::format(
       "no current answer %.0f s after the server answered again (without one for %.0f s, asked "
       "again %d times)",

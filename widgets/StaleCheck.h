@@ -26,10 +26,13 @@ struct Freshness {
   bool current = false;
   double notCurrentSince = 0;  // 0: holds one, or has never asked
   int renewals = 0;
+  // The longest the screen goes without asking again (its time-out grows against a slow server):
+  // the judge waits at least that long.
+  double patience = 0;
 };
 
 inline Freshness FreshnessOf(const RenewingRequest& live) {
-  return {live.current(), live.notCurrentSince(), live.renewals()};
+  return {live.current(), live.notCurrentSince(), live.renewals(), live.patience()};
 }
 
 // The judge behind the invariant, for a clock and a server's last answer given (tests drive it).

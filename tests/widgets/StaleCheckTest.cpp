@@ -47,4 +47,20 @@ TEST(StaleJudge, AScreenThatKeepsAskingAgainOrAServerThatStaysAwayIsNotStale) {
   EXPECT_EQ(never.judge(Freshness{false, 0, 0}, 600, 599), "");
 }
 
+// A screen whose time-out grew against a slow server asks again up to its patience apart: it is
+// judged after that, not after the ten seconds, and still judged once it has stopped asking.
+TEST(StaleJudge, AScreenThatWaitsLongerForASlowServerIsJudgedAfterItsPatience) {
+  StaleJudge judge;
+  const Freshness slow{false, 100, 3, 15};
+  EXPECT_EQ(judge.judge(slow, 100.2, 99), "");      // asked again at 100.2
+  EXPECT_EQ(judge.judge(slow, 101, 100.6), "");     // the server answered something at 100.6
+  EXPECT_EQ(judge.judge(slow, 115.5, 115), "");     // 14.9 s after it
+  EXPECT_NE(judge.judge(slow, 115.7, 115.5), "");
+  StaleJudge quick;
+  const Freshness first{false, 100, 0, 9};
+  EXPECT_EQ(quick.judge(first, 100.2, 99), "");
+  EXPECT_EQ(quick.judge(first, 110.5, 100.6), "");
+  EXPECT_NE(quick.judge(first, 110.7, 100.6), "");  // the ten seconds, never less
+}
+
 }  // namespace
