@@ -135,7 +135,8 @@ void TrendlineController::recvmsg(const foundation::Notification& notification) 
 void TrendlineController::handleReply(const ReceiveRecordView& reply) {
   if (reply.header.MainType != kMainTypeQuote) return;
   const bool error = reply.header.isError();
-  const int32_t code = reply.requestCode() & 0x3fff;
+  // A round asked again asks the same: the late answer of one it replaced fills its slot.
+  const int32_t code = pageRequest_.asLatest(reply.requestCode()) & 0x3fff;
   switch (reply.header.ChildType) {
     case QuoteChild::kStockData: {
       if (code != mRequestFlagCount[kSlotQuote]) return;

@@ -111,6 +111,14 @@ bool RenewingRequest::takes(uint16_t code, std::string_view itemNow) const {
   return takes(code) && state_->item == itemNow;
 }
 
+uint16_t RenewingRequest::asLatest(uint16_t code) const {
+  const State& s = *state_;
+  const uint16_t serial = RenewSerial(code);
+  if (std::find(s.codes.begin(), s.codes.end(), serial) != s.codes.end()) return code;
+  const int part = partOf(s, serial);
+  return part >= 0 ? s.codes[static_cast<size_t>(part)] : code;
+}
+
 bool RenewingRequest::awaits(uint16_t code) const {
   const State& s = *state_;
   const int part = partOf(s, RenewSerial(code));

@@ -90,6 +90,10 @@ class RenewingRequest {
   // The same, and the round was begun for the item the screen shows (or the field reads) now: an
   // answer to a text since changed, or to a security since left, is not taken.
   bool takes(uint16_t code, std::string_view itemNow) const;
+  // The latest round's code of the part an earlier round's code asked for (the same question);
+  // any other code as it is. For a screen that matches answers against the codes it keeps in
+  // slots of its own: an earlier round's late answer then fills the slot as the latest's would.
+  uint16_t asLatest(uint16_t code) const;
   // The item of the latest round ("" when begun without one).
   const std::string& item() const { return state_->item; }
   // The answer of that part was taken and shown; once every part is answered the screen holds a

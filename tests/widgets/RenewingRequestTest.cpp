@@ -359,8 +359,18 @@ TEST_F(RenewingRequestTest, AnAnswerOfNoRoundIsDroppedAndAPartAnswersOnlyItsPart
   EXPECT_TRUE(screen.live.awaits(screen.rounds[2][0]));
   EXPECT_TRUE(screen.live.awaits(screen.rounds[1][0]));  // the same part, asked earlier
   EXPECT_FALSE(screen.live.awaits(screen.rounds[2][1]));
+  // A screen that keeps its parts' codes in slots reads an earlier round's as the latest's.
+  for (size_t round = 0; round < screen.rounds.size(); ++round)
+    for (size_t k = 0; k < 2; ++k) EXPECT_EQ(screen.live.asLatest(screen.rounds[round][k]), screen.rounds[2][k]);
+  EXPECT_EQ(screen.live.asLatest(1), 1);
   EXPECT_TRUE(screen.answer(screen.rounds[1][0]));
   EXPECT_TRUE(screen.live.current());
+  screen.live.stop();
+  // Another item's codes are no part of it.
+  const auto left = screen.rounds;
+  screen.item = "000001";
+  screen.ask();
+  EXPECT_EQ(screen.live.asLatest(left[0][0]), left[0][0]);
   screen.live.stop();
 }
 
