@@ -98,6 +98,7 @@ void printHelp() {
       "                       replay script of its own (monkey-SEED-stepN.script)\n"
       "  --long-texts         the walk now and then types thousands of characters into the\n"
       "                       field that has the focus, ten at a time\n"
+      "  --wait-scale N       every wait of the walk N times as long (a slow server)\n"
       "  --switch-users LIST  the walk switches users on the device every --switch-every\n"
       "                       steps (default 40), LIST being USER[:PASSWORD] words joined by\n"
       "                       commas (guest: the device's guest); each user's watch list must\n"
@@ -190,6 +191,12 @@ int main(int argc, char** argv) {
       monkeyOptions.keepGoing = true;
     } else if (arg == "--long-texts") {
       monkeyOptions.longTexts = true;
+    } else if (arg == "--wait-scale" && hasValue) {
+      monkeyOptions.waitScale = std::strtod(argv[++i], nullptr);
+      if (!(monkeyOptions.waitScale > 0 && monkeyOptions.waitScale <= 100)) {
+        std::fprintf(stderr, "verdan: --wait-scale needs a number above 0, at most 100\n");
+        return 2;
+      }
     } else if (arg == "--switch-users" && hasValue) {
       std::string list = argv[++i];
       monkeyOptions.switchUsers.clear();

@@ -67,6 +67,7 @@ void RenewingRequest::begin(std::string item) {
   s.codes.clear();
   s.waiting.clear();
   if (s.current || !s.active) s.notCurrentSince = foundation::Clock::now();
+  if (!same || !s.active) s.askedSince = foundation::Clock::now();
   s.current = false;
   s.active = true;
   armTimeOut(state_);

@@ -131,6 +131,9 @@ class RenewingRequest {
   int renewals() const { return state_->renewals; }
   // Seconds (Clock::now) since when the screen has not held a current answer; 0 while it holds one.
   double notCurrentSince() const { return state_->current ? 0 : state_->notCurrentSince; }
+  // Seconds (Clock::now) since when the screen asks the question of its latest round (a round for
+  // another item, or begun anew after it stopped, asks from then on).
+  double askedSince() const { return state_->askedSince; }
   // The time-out of the round under way (it grows with each round that lapsed unanswered).
   double timeout() const { return state_->timeout > 0 ? state_->timeout : state_->timing.timeout; }
   // The longest the screen may go without asking again: the time-out and the back-off after it.
@@ -159,6 +162,7 @@ class RenewingRequest {
     double retry = 0;                // the next back-off
     double timeout = 0;              // this round's time-out (0: the first)
     double notCurrentSince = 0;
+    double askedSince = 0;
     bool current = false;
     bool active = false;
     bool lapsed = false;

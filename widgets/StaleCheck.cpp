@@ -1,6 +1,7 @@
 #include "widgets/StaleCheck.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "core/NetworkThreads.h"
 #include "platform/foundation/Clock.h"
@@ -30,8 +31,35 @@ std::string StaleJudge::judge(const Freshness& f, double now, double lastAnswer)
       now - answerSeen_, now - f.notCurrentSince, f.renewals);
 }
 
+std::string JudgeFills(const Freshness& f, double now, double within) {
+  // A moment beyond the server's lateness: the frame that reads the answer, the step that looks.
+  constexpr double kSlack = 2;
+  if (within <= 0 || f.current || !f.asking || f.askedSince <= 0) return {};
+  if (now - f.askedSince <= within + kSlack) return {};
+  return foundation::format(
+      "no answer %.0f s after it asked (the server answers within %.0f s; asked again %d times)",
+      now - f.askedSince, within, f.renewals);
+}
+
+double FillWithin() {
+  static const double within = [] {
+    const char* text = std::getenv("VERDAN_FILL_WITHIN");
+    const double seconds = text ? std::strtod(text, nullptr) : 0;
+    return seconds > 0 ? seconds : 0;
+  }();
+  return within;
+}
+
 void DeclareStaleCheck(ui::View& view, std::string screen,
                        std::function<std::optional<Freshness>()> look) {
+  if (const double within = FillWithin(); within > 0) {
+    ui::addScreenInvariant(view, "fills", [look, screen, within]() -> std::string {
+      const std::optional<Freshness> f = look();
+      if (!f) return {};
+      const std::string why = JudgeFills(*f, foundation::Clock::now(), within);
+      return why.empty() ? why : screen + ": " + why;
+    });
+  }
   auto judge = std::make_shared<StaleJudge>();
   ui::addScreenInvariant(view, "stale", [judge, look = std::move(look),
                                          screen = std::move(screen)]() -> std::string {

@@ -29,11 +29,23 @@ struct Freshness {
   // The longest the screen goes without asking again (its time-out grows against a slow server):
   // the judge waits at least that long.
   double patience = 0;
+  // A round asks (the screen has not stopped), and since when it asks the same question.
+  bool asking = false;
+  double askedSince = 0;
 };
 
 inline Freshness FreshnessOf(const RenewingRequest& live) {
-  return {live.current(), live.notCurrentSince(), live.renewals(), live.patience()};
+  return {live.current(), live.notCurrentSince(), live.renewals(), live.patience(),
+          live.active(), live.askedSince()};
 }
+
+// The screen invariant "fills", for a walk whose server answers every request, late but always
+// within some seconds (VERDAN_FILL_WITHIN names them): a screen on screen that has asked the same
+// question longer than that (and a moment more) and holds no answer to it failed to take the
+// answer that came, whichever of its rounds it answered. Empty while it holds, or when not asked.
+std::string JudgeFills(const Freshness& f, double now, double within);
+// The seconds of VERDAN_FILL_WITHIN; 0 when it is not set (the invariant is not declared).
+double FillWithin();
 
 // The judge behind the invariant, for a clock and a server's last answer given (tests drive it).
 class StaleJudge {
