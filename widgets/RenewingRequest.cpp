@@ -58,7 +58,9 @@ void RenewingRequest::begin(std::string item) {
     // A part still waiting for its connection would go out beside the new round's: withdrawn, it
     // is never answered either.
     if (unanswered && WithdrawQueuedRequest(serial) > 0) continue;
-    if (same) s.earlier.push_back(Earlier{serial, static_cast<uint16_t>(k)});
+    // A round that failed by its answer (an error, or one that did not decode) was answered:
+    // nothing more comes for its codes.
+    if (same && !s.erred) s.earlier.push_back(Earlier{serial, static_cast<uint16_t>(k)});
   }
   // However long a server keeps its answers, only the latest rounds are waited for.
   if (s.earlier.size() > kEarlierKept)
@@ -66,6 +68,7 @@ void RenewingRequest::begin(std::string item) {
                     s.earlier.end() - static_cast<std::ptrdiff_t>(kEarlierKept));
   s.codes.clear();
   s.waiting.clear();
+  s.erred = false;
   if (s.current || !s.active) s.notCurrentSince = foundation::Clock::now();
   if (!same || !s.active) s.askedSince = foundation::Clock::now();
   s.current = false;
@@ -158,6 +161,7 @@ double RenewingRequest::patience() const {
 void RenewingRequest::failed() {
   State& s = *state_;
   if (!s.active) return;
+  s.erred = true;
   s.current = false;
   lapse(state_);
 }

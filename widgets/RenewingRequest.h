@@ -104,8 +104,8 @@ class RenewingRequest {
   // Every part at once (a round whose parts all come in one answer).
   void answered();
   // The round failed (an error answer, an answer that does not decode, a refusal): what is shown
-  // stays, the codes stay taken (a late answer is still welcome) and the screen asks again after
-  // the back-off.
+  // stays, the codes stay taken until the screen asks again after the back-off; the round that
+  // asks again keeps none of them (the answer came: the error).
   void failed();
   // The parts of the round, which waited for their connection, went out only now (a connection
   // opened again): the asking again that the failed connects scheduled is cancelled, and the
@@ -167,6 +167,7 @@ class RenewingRequest {
     bool active = false;
     bool lapsed = false;
     bool asking = false;             // the asking again runs (its round asks the same question)
+    bool erred = false;              // the latest round failed by its answer (failed())
     int renewals = 0;
   };
   // The part of the latest round the code (of any round still taken) asks for; -1: none.

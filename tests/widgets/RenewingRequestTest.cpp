@@ -44,8 +44,8 @@ TEST_F(RenewingRequestTest, AFailedRoundAsksAgainWithABackOffUntilAnAnswerComes)
   EXPECT_EQ(screen.rounds.size(), 1u);
   advance(0.2);
   ASSERT_EQ(screen.rounds.size(), 2u);
-  // The round asked again asks the same question: the first round's late answer is its answer.
-  EXPECT_TRUE(screen.live.takes(screen.part(0, 0)));
+  // The first round's answers come late: that round was answered (the error), they change nothing.
+  EXPECT_FALSE(screen.live.takes(screen.part(0, 0)));
   screen.live.failed();
   advance(0.9);
   EXPECT_EQ(screen.rounds.size(), 2u);  // the back-off doubled
@@ -336,6 +336,24 @@ TEST_F(RenewingRequestTest, OnlyTheSameQuestionKeepsTheEarlierRounds) {
     EXPECT_TRUE(screen.live.takes(screen.rounds[1][0], c.second));
     screen.live.stop();
   }
+}
+
+// A round that failed by its answer (an error) was answered: the round asking again keeps none of
+// its codes, while those of rounds before it that went unanswered stay.
+TEST_F(RenewingRequestTest, ARoundAnsweredWithAnErrorIsNotWaitedForAgain) {
+  LateScreen screen("600036", 2);
+  screen.ask();
+  screen.lapse(1);  // round 0 unanswered
+  screen.live.failed();  // round 1's error answer
+  screen.lapse(1);
+  ASSERT_EQ(screen.rounds.size(), 3u);
+  for (int k = 0; k < 2; ++k) {
+    EXPECT_TRUE(screen.live.takes(screen.rounds[0][k]));
+    EXPECT_FALSE(screen.live.takes(screen.rounds[1][k]));
+    EXPECT_TRUE(screen.live.takes(screen.rounds[2][k]));
+  }
+  EXPECT_EQ(screen.live.earlierCodes(), 2u);
+  screen.live.stop();
 }
 
 // Codes no round drew are dropped, and answering one makes nothing current; an earlier round's
