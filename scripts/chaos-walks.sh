@@ -228,8 +228,8 @@ walk() {
   elif [[ "$set" == *switch-users ]]; then
     switching=(--switch-users "$switch_users" --switch-every "$every")
   elif [ "$set" = late ]; then
-    # Each screen held long enough for answers that come this late.
-    switching=(--wait-scale 10)
+    # Each screen held long enough for answers that come this late, from when the logins are in.
+    switching=(--wait-scale 10 --script "$PWD/scripts/walks/late-start.script")
   fi
   if [ "$set" = late ]; then
     # The clock the server's late answers keep (this walk's, in its own process: walk_each runs

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "core/NetworkThreads.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Text.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Invariants.h"
 
 std::string StaleJudge::judge(const Freshness& f, double now, double lastAnswer) {
@@ -31,14 +33,15 @@ std::string StaleJudge::judge(const Freshness& f, double now, double lastAnswer)
       now - answerSeen_, now - f.notCurrentSince, f.renewals);
 }
 
-std::string JudgeFills(const Freshness& f, double now, double within) {
+std::string JudgeFills(const Freshness& f, double now, double within, double notBefore) {
   // A moment beyond the server's lateness: the frame that reads the answer, the step that looks.
   constexpr double kSlack = 2;
   if (within <= 0 || f.current || !f.asking || f.askedSince <= 0) return {};
-  if (now - f.askedSince <= within + kSlack) return {};
+  const double since = std::max(f.askedSince, notBefore);
+  if (now - since <= within + kSlack) return {};
   return foundation::format(
       "no answer %.0f s after it asked (the server answers within %.0f s; asked again %d times)",
-      now - f.askedSince, within, f.renewals);
+      now - since, within, f.renewals);
 }
 
 double FillWithin() {
@@ -53,10 +56,23 @@ double FillWithin() {
 void DeclareStaleCheck(ui::View& view, std::string screen,
                        std::function<std::optional<Freshness>()> look) {
   if (const double within = FillWithin(); within > 0) {
-    ui::addScreenInvariant(view, "fills", [look, screen, within]() -> std::string {
+    // In the background the connections are closed: nothing comes, and what was on its way is
+    // lost; the count starts again on the return.
+    struct Away {
+      bool away = false;
+      double backAt = 0;
+    };
+    auto away = std::make_shared<Away>();
+    ui::addScreenInvariant(view, "fills", [look, screen, within, away]() -> std::string {
       const std::optional<Freshness> f = look();
       if (!f) return {};
-      const std::string why = JudgeFills(*f, foundation::Clock::now(), within);
+      const double now = foundation::Clock::now();
+      if (ui::Application::shared().state() != ui::ApplicationState::Active) {
+        away->away = true;
+        return {};
+      }
+      if (std::exchange(away->away, false)) away->backAt = now;
+      const std::string why = JudgeFills(*f, now, within, away->backAt);
       return why.empty() ? why : screen + ": " + why;
     });
   }

@@ -42,8 +42,10 @@ inline Freshness FreshnessOf(const RenewingRequest& live) {
 // The screen invariant "fills", for a walk whose server answers every request, late but always
 // within some seconds (VERDAN_FILL_WITHIN names them): a screen on screen that has asked the same
 // question longer than that (and a moment more) and holds no answer to it failed to take the
-// answer that came, whichever of its rounds it answered. Empty while it holds, or when not asked.
-std::string JudgeFills(const Freshness& f, double now, double within);
+// answer that came, whichever of its rounds it answered. Counted from `notBefore` at the earliest
+// (the application's return from the background, whose connections were closed with what they
+// carried). Empty while it holds, or when not asked.
+std::string JudgeFills(const Freshness& f, double now, double within, double notBefore = 0);
 // The seconds of VERDAN_FILL_WITHIN; 0 when it is not set (the invariant is not declared).
 double FillWithin();
 
