@@ -70,7 +70,10 @@ void RenewingRequest::begin(std::string item) {
   s.waiting.clear();
   s.erred = false;
   if (s.current || !s.active) s.notCurrentSince = foundation::Clock::now();
-  if (!same || !s.active) s.askedSince = foundation::Clock::now();
+  if (!same || !s.active) {
+    s.askedSince = foundation::Clock::now();
+    s.partAnsweredAt = 0;
+  }
   s.current = false;
   s.active = true;
   armTimeOut(state_);
@@ -142,7 +145,10 @@ void RenewingRequest::settle(State& s) {
 void RenewingRequest::answered(uint16_t code) {
   State& s = *state_;
   const int part = partOf(s, RenewSerial(code));
-  if (part >= 0) std::erase(s.waiting, s.codes[static_cast<size_t>(part)]);
+  if (part >= 0) {
+    std::erase(s.waiting, s.codes[static_cast<size_t>(part)]);
+    s.partAnsweredAt = foundation::Clock::now();
+  }
   if (!s.waiting.empty() || s.current) return;
   settle(s);
 }
@@ -150,6 +156,7 @@ void RenewingRequest::answered(uint16_t code) {
 void RenewingRequest::answered() {
   State& s = *state_;
   s.waiting.clear();
+  s.partAnsweredAt = foundation::Clock::now();
   if (s.current) return;
   settle(s);
 }

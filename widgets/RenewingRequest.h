@@ -134,6 +134,8 @@ class RenewingRequest {
   // Seconds (Clock::now) since when the screen asks the question of its latest round (a round for
   // another item, or begun anew after it stopped, asks from then on).
   double askedSince() const { return state_->askedSince; }
+  // Seconds (Clock::now) at which a part of that question was last answered (0: none yet).
+  double partAnsweredAt() const { return state_->partAnsweredAt; }
   // The time-out of the round under way (it grows with each round that lapsed unanswered).
   double timeout() const { return state_->timeout > 0 ? state_->timeout : state_->timing.timeout; }
   // The longest the screen may go without asking again: the time-out and the back-off after it.
@@ -163,6 +165,7 @@ class RenewingRequest {
     double timeout = 0;              // this round's time-out (0: the first)
     double notCurrentSince = 0;
     double askedSince = 0;
+    double partAnsweredAt = 0;
     bool current = false;
     bool active = false;
     bool lapsed = false;

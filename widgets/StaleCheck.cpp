@@ -37,7 +37,7 @@ std::string JudgeFills(const Freshness& f, double now, double within, double not
   // A moment beyond the server's lateness: the frame that reads the answer, the step that looks.
   constexpr double kSlack = 2;
   if (within <= 0 || f.current || !f.asking || f.askedSince <= 0) return {};
-  const double since = std::max(f.askedSince, notBefore);
+  const double since = std::max({f.askedSince, f.partAnsweredAt, notBefore});
   if (now - since <= within + kSlack) return {};
   return foundation::format(
       "no answer %.0f s after it asked (the server answers within %.0f s; asked again %d times)",

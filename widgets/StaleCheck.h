@@ -32,17 +32,19 @@ struct Freshness {
   // A round asks (the screen has not stopped), and since when it asks the same question.
   bool asking = false;
   double askedSince = 0;
+  double partAnsweredAt = 0;  // a part of that question last answered (0: none yet)
 };
 
 inline Freshness FreshnessOf(const RenewingRequest& live) {
   return {live.current(), live.notCurrentSince(), live.renewals(), live.patience(),
-          live.active(), live.askedSince()};
+          live.active(), live.askedSince(), live.partAnsweredAt()};
 }
 
 // The screen invariant "fills", for a walk whose server answers every request, late but always
 // within some seconds (VERDAN_FILL_WITHIN names them): a screen on screen that has asked the same
-// question longer than that (and a moment more) and holds no answer to it failed to take the
-// answer that came, whichever of its rounds it answered. Counted from `notBefore` at the earliest
+// question longer than that (and a moment more), without a current answer and with no part of
+// it answered meanwhile (a page that asks a part more once the first answers are in waits for
+// it as long again), failed to take the answer that came, whichever of its rounds it answered. Counted from `notBefore` at the earliest
 // (the application's return from the background, whose connections were closed with what they
 // carried). Empty while it holds, or when not asked.
 std::string JudgeFills(const Freshness& f, double now, double within, double notBefore = 0);

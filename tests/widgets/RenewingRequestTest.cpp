@@ -255,6 +255,7 @@ TEST_F(RenewingRequestTest, TheLateAnswerOfARoundAskedAgainIsShownWhicheverRound
     for (int answered = 0; answered <= renewals; ++answered) {
       SCOPED_TRACE(testing::Message() << renewals << " renewals, round " << answered << " answers");
       LateScreen screen("600036");
+      const double startedAt = foundation::Clock::now();
       screen.ask();
       screen.lapse(renewals);
       ASSERT_EQ(screen.rounds.size(), static_cast<size_t>(renewals + 1));
@@ -262,6 +263,9 @@ TEST_F(RenewingRequestTest, TheLateAnswerOfARoundAskedAgainIsShownWhicheverRound
       EXPECT_TRUE(screen.answer(screen.rounds[static_cast<size_t>(answered)][0]));
       EXPECT_TRUE(screen.live.current());
       EXPECT_FALSE(screen.live.lapsed());
+      // The question was asked from the first round on, and answered now.
+      EXPECT_EQ(screen.live.askedSince(), startedAt);
+      EXPECT_EQ(screen.live.partAnsweredAt(), foundation::Clock::now());
       // Settled: no more asking, and the other rounds' answers, when they come, are still its own.
       advance(120);
       EXPECT_EQ(screen.rounds.size(), static_cast<size_t>(renewals + 1));
@@ -292,8 +296,12 @@ TEST_F(RenewingRequestTest, ALateAnswerForAnotherItemIsNeverTaken) {
     EXPECT_TRUE(screen.live.takes(screen.rounds[k][0], "000001"));
   }
   const auto second = screen.rounds;
+  const double secondAsked = screen.live.askedSince();
   screen.item = "600036";
+  advance(1);
   screen.ask();
+  EXPECT_GT(foundation::Clock::now(), secondAsked + 1);
+  EXPECT_EQ(screen.live.askedSince(), foundation::Clock::now());  // another question from now
   for (const auto& round : second) EXPECT_FALSE(screen.answer(round[0]));
   for (const auto& round : left) EXPECT_FALSE(screen.answer(round[0]));
   EXPECT_FALSE(screen.live.current());

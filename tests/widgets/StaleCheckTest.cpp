@@ -63,4 +63,43 @@ TEST(StaleJudge, AScreenThatWaitsLongerForASlowServerIsJudgedAfterItsPatience) {
   EXPECT_NE(quick.judge(first, 110.7, 100.6), "");  // the ten seconds, never less
 }
 
+// "fills": a page that asked a question the server answers within 15 s holds its answer 17 s
+// later, or has had a part of it answered meanwhile; not judged while it holds one or stopped.
+TEST(FillsJudge, APageWithoutItsAnswerPastTheServersLatenessFails) {
+  auto asked = [](double since, double part = 0) {
+    Freshness f;
+    f.asking = true;
+    f.askedSince = since;
+    f.partAnsweredAt = part;
+    return f;
+  };
+  struct Case {
+    const char* name;
+    Freshness f;
+    double now;
+    double notBefore;
+    bool fails;
+  };
+  Freshness held = asked(100);
+  held.current = true;
+  Freshness stopped = asked(100);
+  stopped.asking = false;
+  const Case cases[] = {
+      {"within the lateness", asked(100), 116.9, 0, false},
+      {"past it", asked(100), 117.1, 0, true},
+      {"holds its answer", held, 200, 0, false},
+      {"stopped asking", stopped, 200, 0, false},
+      {"never asked", asked(0), 200, 0, false},
+      {"a part answered since", asked(100, 110), 126.9, 0, false},
+      {"a part answered long ago", asked(100, 110), 127.1, 0, true},
+      {"back from the background since", asked(100), 125, 110, false},
+      {"back long ago", asked(100), 128, 110, true},
+  };
+  for (const Case& c : cases) {
+    const std::string why = JudgeFills(c.f, c.now, 15, c.notBefore);
+    EXPECT_EQ(!why.empty(), c.fails) << c.name << ": " << why;
+  }
+  EXPECT_EQ(JudgeFills(asked(100), 500, 0), "");  // not asked of this walk
+}
+
 }  // namespace
