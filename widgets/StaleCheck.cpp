@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/NetworkThreads.h"
+#include "core/SessionState.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Text.h"
 #include "platform/ui/Application.h"
@@ -57,7 +58,9 @@ void DeclareStaleCheck(ui::View& view, std::string screen,
                        std::function<std::optional<Freshness>()> look) {
   if (const double within = FillWithin(); within > 0) {
     // In the background the connections are closed: nothing comes, and what was on its way is
-    // lost; the count starts again on the return.
+    // lost; while a login runs the screens drop the answers that come (perhaps another
+    // session's) and ask again once it ends. The count starts again on the return, or at the
+    // login's end.
     struct Away {
       bool away = false;
       double backAt = 0;
@@ -67,7 +70,7 @@ void DeclareStaleCheck(ui::View& view, std::string screen,
       const std::optional<Freshness> f = look();
       if (!f) return {};
       const double now = foundation::Clock::now();
-      if (ui::Application::shared().state() != ui::ApplicationState::Active) {
+      if (ui::Application::shared().state() != ui::ApplicationState::Active || LoginOwner()) {
         away->away = true;
         return {};
       }

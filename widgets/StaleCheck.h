@@ -44,9 +44,10 @@ inline Freshness FreshnessOf(const RenewingRequest& live) {
 // within some seconds (VERDAN_FILL_WITHIN names them): a screen on screen that has asked the same
 // question longer than that (and a moment more), without a current answer and with no part of
 // it answered meanwhile (a page that asks a part more once the first answers are in waits for
-// it as long again), failed to take the answer that came, whichever of its rounds it answered. Counted from `notBefore` at the earliest
-// (the application's return from the background, whose connections were closed with what they
-// carried). Empty while it holds, or when not asked.
+// it as long again), failed to take the answer that came, whichever of its rounds it answered.
+// Counted from `notBefore` at the earliest (the application's return from the background, whose
+// connections were closed with what they carried, or the end of a login, during which the
+// screens drop what comes and ask again after it). Empty while it holds, or when not asked.
 std::string JudgeFills(const Freshness& f, double now, double within, double notBefore = 0);
 // The seconds of VERDAN_FILL_WITHIN; 0 when it is not set (the invariant is not declared).
 double FillWithin();
