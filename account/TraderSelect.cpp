@@ -217,7 +217,8 @@ void TraderSelectViewController::DataRefresh() {
 
 void TraderSelectViewController::sendRequest() {
   if (listType_ != 0 && listType_ != 1) return;
-  live_.begin();
+  // The list asked (a refresh asks the same: a late answer to the round before is still shown).
+  live_.begin(listType_ == 0 ? std::string("brokers") : "branches of " + std::to_string(qsdm_));
   incoming_.reset();
   const uint16_t code = live_.send(GlobalDataRequest());
   uint8_t buffer[1024] = {0};
@@ -333,7 +334,8 @@ void TraderInfoController::DataRefresh() {
 }
 
 void TraderInfoController::sendRequest() {
-  live_.begin();
+  live_.begin("page of " + std::to_string(GetDataCenter().GetTraderCode()) + "/" +
+              std::to_string(GetDataCenter().GetTraderCode2()));
   const uint16_t code = live_.send(GlobalDataRequest());
   uint8_t buffer[1024] = {0};
   const int n = MakeRequest_42(0, code, kTraderInfoPageId, GetDataCenter().GetTraderCode(),

@@ -199,7 +199,8 @@ void MainPage::recvmsg(const foundation::Notification& notification) {
   ReceiveRecordView reply;
   if (!ReceiveRecordView::From(notification, reply)) return;
   if (reply.status != kReceiveStatusPacket || reply.header.MainType != kMainTypeQuote) return;
-  const uint16_t code = reply.requestCode();
+  // (An earlier round's late answer is the latest's when it asked the same.)
+  const uint16_t code = titlesLive_.asLatest(sectionsLive_.asLatest(reply.requestCode()));
   const int* slot = pending_.find(code);
   if (!slot) return;
   ShowMainPageIndicator(false);

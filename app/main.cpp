@@ -12,8 +12,10 @@
 #include "kline/KLineClasses.h"
 #include "messaging/MessagingClasses.h"
 #include "messaging/UserDataSnapshot.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/ScriptClock.h"
 #include "platform/net/Http.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ControllersDemo.h"
@@ -96,6 +98,7 @@ void printHelp() {
       "                       replay script of its own (monkey-SEED-stepN.script)\n"
       "  --long-texts         the walk now and then types thousands of characters into the\n"
       "                       field that has the focus, ten at a time\n"
+      "  --wait-scale N       every wait of the walk N times as long (a slow server)\n"
       "  --switch-users LIST  the walk switches users on the device every --switch-every\n"
       "                       steps (default 40), LIST being USER[:PASSWORD] words joined by\n"
       "                       commas (guest: the device's guest); each user's watch list must\n"
@@ -113,6 +116,29 @@ void printHelp() {
       "Exit status: 0 done, 1 failed to start or write a shot, 2 bad option or unreadable\n"
       "script line, 3 an expect or reject step failed or a shot broke a check, 4 the monkey\n"
       "found a fault, 5 a monkey step did not return.\n");
+}
+
+// A script whose server answers late by the script's clock (VERDAN_SCRIPT_CLOCK, the server's
+// --script-clock) tells it each frame the time it has reached. The answers the server holds
+// then hold nothing: the clock goes on to the moment the next is due and waits there until it
+// has come (to the pace of real time: the server sends it within milliseconds).
+foundation::ScriptClock& SharedScriptClock() {
+  static foundation::ScriptClock clock;
+  return clock;
+}
+
+// True while the server keeps its late answers by the script's clock.
+bool ServerLateOnScriptClock() {
+  foundation::ScriptClock& clock = SharedScriptClock();
+  if (!clock.isOpen()) return false;
+  clock.setNow(foundation::Clock::now());
+  return clock.due() != 0;
+}
+
+// A late answer is due by the script's clock and has not come yet.
+bool LateAnswerDue() {
+  const double due = SharedScriptClock().due();
+  return due > 0 && foundation::Clock::now() >= due;
 }
 
 }  // namespace
@@ -165,6 +191,12 @@ int main(int argc, char** argv) {
       monkeyOptions.keepGoing = true;
     } else if (arg == "--long-texts") {
       monkeyOptions.longTexts = true;
+    } else if (arg == "--wait-scale" && hasValue) {
+      monkeyOptions.waitScale = std::strtod(argv[++i], nullptr);
+      if (!(monkeyOptions.waitScale > 0 && monkeyOptions.waitScale <= 100)) {
+        std::fprintf(stderr, "verdan: --wait-scale needs a number above 0, at most 100\n");
+        return 2;
+      }
     } else if (arg == "--switch-users" && hasValue) {
       std::string list = argv[++i];
       monkeyOptions.switchUsers.clear();
@@ -296,19 +328,25 @@ int main(int argc, char** argv) {
   // was handed to the network threads has had its turn, though (a connect to a server away is
   // refused at once): otherwise the clock would run through an outage while a request asked in
   // it still waited for its thread, and the request would first meet the server back.
+  if (headless && SharedScriptClock().openFromEnvironment())
+    SharedScriptClock().setNow(foundation::Clock::now());
   if (headless)
     ui::setNetworkAtRest([networkPatience] {
+      const bool late = ServerLateOnScriptClock();
       return IsNetworkQuiet(0.02) && !AreSendTurnsUnderWay() &&
-             (ui::scriptServerAway() || (RequestsAwaitingAnswer(networkPatience) == 0 &&
-                                         net::httpTransfersInFlight() == 0));
+             (ui::scriptServerAway() ||
+              ((late ? !LateAnswerDue() : RequestsAwaitingAnswer(networkPatience) == 0) &&
+               net::httpTransfersInFlight() == 0));
     });
   // A script given a patience (the tour's) holds the clock still in its waits for the answers on
   // their way; a walk's go on at the pace of real time meanwhile, as a user's taps do while a
   // screen waits, and so does a walk's replay.
   if (headless && !monkey && holdForAnswers)
     ui::setAnswersAwaited([networkPatience] {
+      const bool late = ServerLateOnScriptClock();
       return !ui::scriptServerAway() &&
-             (RequestsAwaitingAnswer(networkPatience) > 0 || net::httpTransfersInFlight() > 0);
+             ((late ? LateAnswerDue() : RequestsAwaitingAnswer(networkPatience) > 0) ||
+              net::httpTransfersInFlight() > 0);
     });
   if (ui::Application::shared().launch(delegateClass))
     rc = monkey     ? ui::runMonkeyHeadless(monkeyOptions)

@@ -76,6 +76,10 @@ std::atomic<bool> g_quoteLinkAnswered{false};
 void NoteQuoteLinkAnswered() {
   if (!g_quoteLinkAnswered.exchange(true)) NoteSessionMaybeChanged();
 }
+// Logins given up in a row: a server that answers, only slowly, is given longer each time.
+std::atomic<int> g_quoteLoginLapses{0};
+constexpr double kQuoteLoginPatienceGrowth = 1.5;
+constexpr double kLongestQuoteLoginPatience = 20;
 // Send turns handed to a network thread and not yet over (connect races included).
 std::atomic<int> g_turnsUnderWay{0};
 
@@ -311,18 +315,28 @@ bool IsQuoteConnectionDropped() {
 void NoteQuoteLoginAnswered() {
   g_quoteLoginSentAt.store(0);
   NoteQuoteLinkAnswered();
+  g_quoteLoginLapses.store(0);
 }
 
 bool IsQuoteLinkAnswered() {
   return g_quoteLinkAnswered.load();
 }
 
+double QuoteLoginPatience(double seconds) {
+  double patience = seconds;
+  for (int i = g_quoteLoginLapses.load(); i > 0 && patience < kLongestQuoteLoginPatience; --i)
+    patience *= kQuoteLoginPatienceGrowth;
+  return std::min(patience, std::max(seconds, kLongestQuoteLoginPatience));
+}
+
 bool DropStalledQuoteLogin(double seconds) {
   const double sent = g_quoteLoginSentAt.load();
-  if (sent == 0 || foundation::Clock::now() - sent < seconds) return false;
+  const double patience = QuoteLoginPatience(seconds);
+  if (sent == 0 || foundation::Clock::now() - sent < patience) return false;
   double expected = sent;
   if (!g_quoteLoginSentAt.compare_exchange_strong(expected, 0.0)) return false;
-  foundation::logInfo("hqsocket: no answer to its login in %.0f s, connecting again", seconds);
+  ++g_quoteLoginLapses;
+  foundation::logInfo("hqsocket: no answer to its login in %.1f s, connecting again", patience);
   GetCoreSocket(CoreConnection::Quote).Close();
   g_quoteDropped.store(true);
   return true;

@@ -65,8 +65,12 @@ void NoteQuoteLoginAnswered();
 bool IsQuoteLinkAnswered();
 // A quote connection whose login has had no answer for `seconds` (on the screens' clock) is of
 // no use: the server took it and stalls. It is closed and counted as dropped, so that the next
-// turn connects again with a login of its own and the screens ask again (true: it was).
+// turn connects again with a login of its own and the screens ask again (true: it was). After
+// each login given up so in a row the wait grows (a slow server's answer may come yet), up to a
+// bound, until a login is answered.
 bool DropStalledQuoteLogin(double seconds);
+// The wait DropStalledQuoteLogin gives a login now, `seconds` the first.
+double QuoteLoginPatience(double seconds);
 
 // True when every packet read so far has been handed to the screens and taken by them, no piece
 // of one waits in a receive buffer, and nothing came in for `seconds`: the figures a burst of

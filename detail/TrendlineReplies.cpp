@@ -135,7 +135,8 @@ void TrendlineController::recvmsg(const foundation::Notification& notification) 
 void TrendlineController::handleReply(const ReceiveRecordView& reply) {
   if (reply.header.MainType != kMainTypeQuote) return;
   const bool error = reply.header.isError();
-  const int32_t code = reply.requestCode() & 0x3fff;
+  // A round asked again asks the same: the late answer of one it replaced fills its slot.
+  const int32_t code = pageRequest_.asLatest(reply.requestCode()) & 0x3fff;
   switch (reply.header.ChildType) {
     case QuoteChild::kStockData: {
       if (code != mRequestFlagCount[kSlotQuote]) return;
@@ -449,7 +450,9 @@ void TrendlineController::showPushedTicks() {
 void TrendlineController::handleRadar(const ReceiveRecordView& reply) {
   // Only the answer to the list of the security shown: one asked for the security shown before
   // (a step to another came meanwhile), error or not, changes nothing of the page.
-  if ((reply.requestCode() & 0x3fff) != mRequestFlagCount[kSlotRadar]) return;
+  // (An earlier round's late answer for the same security is the latest's.)
+  if ((pageRequest_.asLatest(reply.requestCode()) & 0x3fff) != mRequestFlagCount[kSlotRadar])
+    return;
   RadarListRole* radar = RadarRoleOf(pageView(kTagRadarPage));
   if (radar) radar->setCurrentNavigationController(navigationController());
   if (reply.header.isError()) {

@@ -626,7 +626,8 @@ void NewStockSort::recvRecord(const uint8_t* record, int size) {
   if (reply.header.MainType != kMainTypeQuote) return;
   NetworkIndicator(false);
   foundation::logInfo("--------------------recvmsg sortData 17 || indexData 18");
-  const int32_t code = reply.requestCode() & 0x3fff;
+  // (An earlier round's late answer is the latest's when it asked the same.)
+  const int32_t code = rowsRequest_.asLatest(reply.requestCode()) & 0x3fff;
   if (rowsRequest_.takes(reply.requestCode()) && !reply.header.isPush()) rowsRequest_.answered();
   const size_t len = static_cast<size_t>(std::max(reply.bodyLen, 0));
   const int child = reply.header.ChildType;

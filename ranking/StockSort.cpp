@@ -383,7 +383,9 @@ void StockSort::recvRecord(const uint8_t* record, int size) {
   if (reply.header.MainType != kMainTypeQuote) return;
   NetworkIndicator(false);
   foundation::logInfo("--------------------recvmsg sortData 17 || indexData 18");
-  if (reply.requestCode() != static_cast<uint16_t>(mRequestFlagCount[0])) return;
+  // (An earlier round's late answer is the latest's when it asked the same.)
+  if (rowsRequest_.asLatest(reply.requestCode()) != static_cast<uint16_t>(mRequestFlagCount[0]))
+    return;
   if (!reply.header.isPush()) rowsRequest_.answered();
   const size_t len = static_cast<size_t>(std::max(reply.bodyLen, 0));
   switch (reply.header.ChildType) {

@@ -23,6 +23,12 @@
 #               steps between securities and searches; no page may show another security's data
 #               (the screen invariant "security") and no search list an abandoned query's answer
 #               ("search")
+#   late        zhang3 with every right against a server whose every answer comes 8-15 s late
+#               (drawn per request, on the walk's own clock: verdan-testserver --late 8-15
+#               --script-clock): the screens ask again when no answer came in time, and each page
+#               fills all the same, with the answer to whichever of its requests came first (the
+#               screen invariant "fills": no screen on show without the answer to what it asked
+#               15 s before). Not in the default sets.
 #   guest       a guest against a sound server
 #   all         zhang3 with every right (30, 31, 32, 49)
 #   no30 no31 no32 no49   zhang3 with every right but that one
@@ -93,6 +99,8 @@ every=40
 switch_users="guest,zhang3:123456,li4:654321,demo01:888888,li4:000000"
 trade_users="zhang3:123456,li4:654321,logout,demo01:888888,li4:000000"
 day="" day_step=1 restarts=3-8 down=1-8 steps_given=0
+# The late set's server: every answer this many seconds late (the most is what "fills" allows).
+late_answers=8-15
 own_option() {
   case "$1" in
     --sets) sets=${2-}; took=2 ;;
@@ -148,6 +156,7 @@ set_options() {
     no49) echo "zhang3|--rights 30,31,32$played" ;;
     switch-users) echo "|--rights $all$played" ;;
     chaos-switch-users) echo "|--rights $all --chaos $seed --auth-late 3$played" ;;
+    late) echo "zhang3|--rights $all --late $late_answers --script-clock$played" ;;
     trade-switch-users) echo "zhang3|--rights $all$played" ;;
     *) return 1 ;;
   esac
@@ -218,6 +227,15 @@ walk() {
       --after-switch "$PWD/scripts/walks/trade-return.script")
   elif [[ "$set" == *switch-users ]]; then
     switching=(--switch-users "$switch_users" --switch-every "$every")
+  elif [ "$set" = late ]; then
+    # Each screen held long enough for answers that come this late, from when the logins are in.
+    switching=(--wait-scale 10 --script "$PWD/scripts/walks/late-start.script")
+  fi
+  if [ "$set" = late ]; then
+    # The clock the server's late answers keep (this walk's, in its own process: walk_each runs
+    # each walk apart), and how late they come at most.
+    rm -f "$dir/script-clock"
+    export VERDAN_SCRIPT_CLOCK=$dir/script-clock VERDAN_FILL_WITHIN=${late_answers#*-}
   fi
   walk_play "$dir" "$seed" "$out/$set/$seed.script" "${go_on[@]}" "${switching[@]}" -- \
     "${set_server[@]}" "${server_args[@]}" || return

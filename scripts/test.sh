@@ -334,6 +334,11 @@ server_walks_second() {
   timed "Walks in a live session against a misbehaving server" \
     bash scripts/chaos-walks.sh --build build-check --sets "chaos-live chaos-user-live" --seeds 1 \
     --steps 200 --jobs "$waiting" --quiet --out build-check/chaos-live-walks
+  # Every answer 8-15 s late (on the walk's own clock, so its seconds cost little): each page
+  # fills with the answer to whichever of its requests came first.
+  timed "Walks against a server that answers late" \
+    bash scripts/chaos-walks.sh --build build-check --sets late --seeds 1 --steps 60 \
+    --jobs "$waiting" --quiet --out build-check/late-walks --server "--date 20261209 --minute 1030"
 }
 phase "Demo tours, side by side with the monkey walks and the walks against a misbehaving server and with each set of rights"
 side_pids=()

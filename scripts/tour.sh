@@ -205,12 +205,14 @@ play_group() {
     rm -rf "$work/documents/$name"
     mkdir -p "$work/documents/$name"
     start=$SECONDS
-    local bundle=$dir/bundle own_pid=""
+    local bundle=$dir/bundle own_pid="" script_clock_file=""
     read_tour_lines "$script"
     if [ "$own_server" -eq 1 ]; then
       own_args=()
       [ -z "$own_options" ] || read -r -a own_args <<<"$own_options"
-      if ! start_server "$work/server-$name" own "${own_args[@]}"; then
+      # The clock a server of its own may keep its late answers by (--script-clock).
+      script_clock_file=$work/server-$name/script-clock
+      if ! VERDAN_SCRIPT_CLOCK=$script_clock_file start_server "$work/server-$name" own "${own_args[@]}"; then
         echo "== demo $name: FAILED (its server did not start)"
         failed=1
         continue
@@ -230,7 +232,7 @@ play_group() {
       stopper=$!
     fi
     # A script's "server away|back|stall|resume" steps signal its own server.
-    VERDAN_TEST_SERVER_PID=$own_pid \
+    VERDAN_TEST_SERVER_PID=$own_pid VERDAN_SCRIPT_CLOCK=$script_clock_file \
       timeout -k 10 240 "$client" --headless "${clock_args[@]}" --script "$script" --shots "$shots" \
         --documents "$work/documents/$name" --bundle "$bundle" "${client_args[@]}" >"$log" 2>&1
     rc=$?

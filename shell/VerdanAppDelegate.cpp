@@ -268,8 +268,9 @@ void VerdanAppDelegate::reopenQuoteConnection() {
 }
 
 void VerdanAppDelegate::watchQuoteLogin() {
-  // The patience is the wait: a login given up is asked again at once, on a new connection.
-  scheduleOnMain(kQuoteLoginPatience + 0.1, [](VerdanAppDelegate& me) {
+  // The patience is the wait: a login given up is asked again at once, on a new connection. (It
+  // grows with each login given up in a row: a slow server's answer may come yet.)
+  scheduleOnMain(QuoteLoginPatience(kQuoteLoginPatience) + 0.1, [](VerdanAppDelegate& me) {
     if (DropStalledQuoteLogin(kQuoteLoginPatience)) me.reopenQuoteConnection();
   });
 }

@@ -181,13 +181,18 @@ void ServerCore::updateAway() {
 void ServerCore::chaosHousekeeping() {
   const double now = foundation::Clock::now();
   updateAway();
-  // Answers given a time of their own (the login server's late answers) go out at it.
+  // Answers given a time of their own (the late answers) go out at it.
+  const double lateNowIs = lateNow();
+  bool sent = false;
   for (size_t i = 0; i < held_.size();) {
-    if (held_[i].due > 0 && now >= held_[i].due)
+    if (held_[i].due > 0 && lateNowIs >= held_[i].due) {
       sendHeld(i);
-    else
+      sent = true;
+    } else {
       ++i;
+    }
   }
+  if (sent) publishLateDue();
   if (!chaos_) return;
   for (int r = 0; r < kRoleCount; ++r) {
     double& at = chaos_->reopenAt[static_cast<size_t>(r)];

@@ -22,6 +22,7 @@ namespace {
 constexpr int kMaxPacket = kPacketHeaderSize + kMaxBodyLen;
 constexpr double kSendTimeout = 5.0;
 constexpr double kHousekeepingInterval = 0.05;
+constexpr double kScriptClockInterval = 0.003;
 
 // The local date and minute of the wall clock (the manual clock's in tests).
 void LocalNow(int32_t* date, int* minute) {
@@ -124,8 +125,21 @@ bool ServerCore::start() {
       timer_ = foundation::Timer::schedule(options_.stepInterval, true,
                                            [this](foundation::Timer&) { stepTimer(); });
     }
-    houseTimer_ = foundation::Timer::schedule(kHousekeepingInterval, true,
-                                              [this](foundation::Timer&) { housekeeping(); });
+    // Late answers on a script's clock go out within a few milliseconds of their moment, while
+    // the script waits at it.
+    if (options_.scriptClock) {
+      scriptClock_ = std::make_unique<foundation::ScriptClock>();
+      if (scriptClock_->openFromEnvironment()) {
+        scriptClock_->setDue(foundation::ScriptClock::kNothingDue);
+      } else {
+        foundation::logError("testserver: no script clock (%s) to keep time by",
+                             foundation::ScriptClock::kEnvironment);
+        scriptClock_.reset();
+      }
+    }
+    houseTimer_ = foundation::Timer::schedule(
+        scriptClock_ ? kScriptClockInterval : kHousekeepingInterval, true,
+        [this](foundation::Timer&) { housekeeping(); });
   });
   running_ = true;
   return true;
@@ -424,6 +438,12 @@ void ServerCore::handle(Connection& c, Request& req) {
   const PacketHeader& h = req.header;
   foundation::logVerbose("testserver %s: [%d,%d] page %d code %d size %zu", RoleName(c.role),
                          h.MainType, h.ChildType, h.PageID, h.RequestCode, req.body.size());
+  // Every answer made while this request is handled waits as long (--late).
+  struct LateScope {
+    double& delay;
+    ~LateScope() { delay = 0; }
+  } late{lateDelay_};
+  lateDelay_ = drawLateness(h);
   if (chaosTakes(c, req)) return;
   {
     std::unique_lock<std::mutex> lock(mutex_);
@@ -664,9 +684,38 @@ void ServerCore::replyErrorMarked(Connection& c, const Request& req, const std::
   sendRaw(c, pkt);
 }
 
+double ServerCore::drawLateness(const PacketHeader& h) {
+  if (options_.lateMost <= 0 || h.MainType == kMainTypeHeartbeat) return 0;
+  if (!lateRandom_) lateRandom_ = std::make_unique<std::mt19937_64>(options_.seed ^ 0x1a7e1a7eULL);
+  const double least = std::min(options_.lateLeast, options_.lateMost);
+  return least + (options_.lateMost - least) *
+                     static_cast<double>((*lateRandom_)() % 1001) / 1000.0;
+}
+
+double ServerCore::lateNow() const {
+  const double script = scriptClock_ ? scriptClock_->now() : 0;
+  return script > 0 ? script : foundation::Clock::now();
+}
+
+void ServerCore::publishLateDue() {
+  if (!scriptClock_) return;
+  double due = 0;
+  for (const HeldReply& h : held_)
+    if (h.due > 0 && (due <= 0 || h.due < due)) due = h.due;
+  scriptClock_->setDue(due > 0 ? due : foundation::ScriptClock::kNothingDue);
+}
+
 bool ServerCore::keptLate(Connection& c, std::vector<uint8_t>& packet) {
-  if (c.role != Role::Auth || options_.authLateSeconds <= 0) return false;
-  holdReply(c, std::move(packet), 0, foundation::Clock::now() + options_.authLateSeconds);
+  double delay = lateDelay_;
+  if (c.role == Role::Auth) delay = std::max(delay, options_.authLateSeconds);
+  if (delay <= 0) return false;
+  double due = lateNow() + delay;
+  // An answer never overtakes one held before it on its connection (a later part of an answer,
+  // or the answer to a later request drawn less late).
+  for (const HeldReply& h : held_)
+    if (h.connection == c.id && h.due > 0) due = std::max(due, h.due);
+  holdReply(c, std::move(packet), 0, due);
+  publishLateDue();
   return true;
 }
 

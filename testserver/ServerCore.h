@@ -12,11 +12,13 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "core/PacketHeader.h"
+#include "platform/foundation/ScriptClock.h"
 #include "platform/foundation/Thread.h"
 #include "platform/foundation/Value.h"
 #include "platform/net/Listener.h"
@@ -393,6 +395,11 @@ class ServerCore {
                  double due = 0);
   // Holds an answer of the login server for --auth-late's seconds: true when it was held.
   bool keptLate(Connection& c, std::vector<uint8_t>& packet);
+  // The clock the late answers wait on (the script's, when kept by one) and when the next is due.
+  double lateNow() const;
+  void publishLateDue();
+  // The lateness of the answers to the request handled now (--late), drawn per request.
+  double drawLateness(const PacketHeader& h);
   void releaseHeld(Role r);
   // The chaos mode's turn at a request before its handler: true when it answered (an error),
   // dropped the connection or refused it; otherwise the replies the handler makes may be
@@ -423,7 +430,10 @@ class ServerCore {
   bool away_ = false;
   // Server thread: goes away, or comes back, when the --away window or setAway says so.
   void updateAway();
-  int chaosReply_ = 0;  // 0 as usual, 1 swallowed, 2 held back
+  int chaosReply_ = 0;
+  double lateDelay_ = 0;  // the request handled now: its answers' lateness
+  std::unique_ptr<std::mt19937_64> lateRandom_;
+  std::unique_ptr<foundation::ScriptClock> scriptClock_;  // 0 as usual, 1 swallowed, 2 held back
 };
 
 // Handler sets, one file each.

@@ -62,6 +62,15 @@ struct ServerOptions {
   // Seconds every answer of the login server waits before it goes out (0: at once): a login
   // that takes a while, as on a slow line, so that what shows while it is on its way is seen.
   double authLateSeconds = 0;
+  // Seconds every answer of the servers (the web pages and heartbeats aside) waits before it goes
+  // out, drawn for each request between the two (seeded by `seed`; the answers of a connection
+  // keep their order): a slow line or a busy server. 0: at once.
+  double lateLeast = 0;
+  double lateMost = 0;
+  // The late answers (these and the login server's) wait on the clock of the script that
+  // VERDAN_SCRIPT_CLOCK names (foundation::ScriptClock), not on the wall clock: a script on its
+  // virtual clock meets them as late as they are said to be, and plays on meanwhile.
+  bool scriptClock = false;
   // A folder where the server keeps what its users stored (mailboxes and their next mail ids,
   // the switched-off advisers, watch lists, price-alert settings), read back at the start: a
   // server started again with the same folder goes on where the last one stopped. Empty: all

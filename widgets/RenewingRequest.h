@@ -17,10 +17,15 @@
 // A screen knows whether it holds a current answer (current()): the answer to every part of its
 // latest round. While it does not, it asks again by itself: after an error answer, when no answer
 // came within the time-out (a stalled server, a connection that dropped or refused), each time a
-// little later (a back-off), until an answer comes. What the screen shows stays meanwhile. Only
-// the parts of the latest round are taken: the late answer of an earlier round, or of the item
-// shown before, changes nothing. A request that still waits for its connection is taken out of
-// the send queue when a new round replaces it, so that it never goes out twice.
+// little later (a back-off), until an answer comes. What the screen shows stays meanwhile. A
+// round that lapsed for want of an answer was perhaps only slow: the round that asks again waits
+// longer (the time-out grows with each lapse, up to a bound), and the late answer of a round it
+// replaced is still taken, for the same question is still asked: a round asked again by itself,
+// or begun by the screen for the same item it names, keeps the codes of the rounds before it. A
+// round for another item (or begun without one, unless asked again by itself) takes nothing of
+// them: the late answer of the item shown before changes nothing. A request that still waits
+// for its connection is taken out of the send queue when a new round replaces it, so that it
+// never goes out twice.
 #pragma once
 
 #include <cstdint>
@@ -34,12 +39,15 @@
 
 class CDataRequest;
 
-// Seconds. The time-out and the longest back-off stay well inside the 10 s in which a screen
-// must come back once the server answers again.
+// Seconds. The first time-out and the longest back-off stay well inside the 10 s in which a
+// screen must come back once the server answers again; a server that answers, only late, is
+// given longer after each round that lapsed unanswered (its answer is taken whenever it comes).
 struct RenewTiming {
-  double timeout = 6;       // no answer this long: the round failed
-  double firstRetry = 0.5;  // the first asking again after a failure
-  double longestRetry = 3;  // the back-off doubles up to this
+  double timeout = 6;          // no answer this long: the round failed
+  double firstRetry = 0.5;     // the first asking again after a failure
+  double longestRetry = 3;     // the back-off doubles up to this
+  double timeoutGrowth = 1.5;  // the time-out after a round that lapsed unanswered, times this
+  double longestTimeout = 12;  // up to this
 };
 
 class RenewingRequest {
@@ -62,32 +70,42 @@ class RenewingRequest {
   void setOnLapse(std::function<void()> lapse);
 
   // --- One round ---
-  // A new round: the codes of earlier rounds are no longer taken (those still queued for a
-  // connection are withdrawn), a scheduled asking again is cancelled and the time-out starts.
+  // A new round: a scheduled asking again is cancelled, the time-out starts, and the parts of the
+  // round before that still wait for their connection are withdrawn. The codes of earlier rounds
+  // stay taken only while the question stays (see above).
   void begin();
-  // The same for the item the round asks about (a security, a query text): a screen that steps
-  // to another item begins a new round, and takes(code, item) drops what was asked for another.
+  // The same for the item the round asks about (a security, a query text, the list or page a
+  // screen shows): a screen that steps to another item begins a new round, and takes(code, item)
+  // drops what was asked for another. Begun for the same item again (a refresh), the earlier
+  // rounds' late answers are still taken.
   void begin(std::string item);
   // A part of the round: draws its code from the request object's counter (0, nothing waited
   // for, without one) and waits for its answer.
   uint16_t send(CDataRequest* request);
   // A part whose code was drawn elsewhere.
   uint16_t expect(uint16_t code);
-  // The answer (or push) with that code belongs to the latest round.
+  // The answer (or push) with that code belongs to the latest round, or to an earlier round of
+  // the same question.
   bool takes(uint16_t code) const;
   // The same, and the round was begun for the item the screen shows (or the field reads) now: an
   // answer to a text since changed, or to a security since left, is not taken.
   bool takes(uint16_t code, std::string_view itemNow) const;
+  // The latest round's code of the part an earlier round's code asked for (the same question);
+  // any other code as it is. For a screen that matches answers against the codes it keeps in
+  // slots of its own: an earlier round's late answer then fills the slot as the latest's would.
+  uint16_t asLatest(uint16_t code) const;
   // The item of the latest round ("" when begun without one).
   const std::string& item() const { return state_->item; }
   // The answer of that part was taken and shown; once every part is answered the screen holds a
-  // current answer and the time-out stops. The back-off starts again from its first step.
+  // current answer and the time-out stops. The back-off and the time-out start again from their
+  // first step. An earlier round's answer answers the same part of the latest round (the parts of
+  // one question are sent in the same order).
   void answered(uint16_t code);
   // Every part at once (a round whose parts all come in one answer).
   void answered();
   // The round failed (an error answer, an answer that does not decode, a refusal): what is shown
-  // stays, the codes stay taken (a late answer is still welcome) and the screen asks again after
-  // the back-off.
+  // stays, the codes stay taken until the screen asks again after the back-off; the round that
+  // asks again keeps none of them (the answer came: the error).
   void failed();
   // The parts of the round, which waited for their connection, went out only now (a connection
   // opened again): the asking again that the failed connects scheduled is cancelled, and the
@@ -113,8 +131,27 @@ class RenewingRequest {
   int renewals() const { return state_->renewals; }
   // Seconds (Clock::now) since when the screen has not held a current answer; 0 while it holds one.
   double notCurrentSince() const { return state_->current ? 0 : state_->notCurrentSince; }
+  // Seconds (Clock::now) since when the screen asks the question of its latest round (a round for
+  // another item, or begun anew after it stopped, asks from then on).
+  double askedSince() const { return state_->askedSince; }
+  // Seconds (Clock::now) at which a part of that question was last answered (0: none yet).
+  double partAnsweredAt() const { return state_->partAnsweredAt; }
+  // The time-out of the round under way (it grows with each round that lapsed unanswered).
+  double timeout() const { return state_->timeout > 0 ? state_->timeout : state_->timing.timeout; }
+  // The longest the screen may go without asking again: the time-out and the back-off after it.
+  double patience() const;
+  // The codes still taken of the rounds before the latest (bounded however often it asks again).
+  size_t earlierCodes() const { return state_->earlier.size(); }
+
+  // Codes of earlier rounds kept at most: a server later than this many rounds is not waited for.
+  static constexpr size_t kEarlierKept = 24;
 
  private:
+  // A code of an earlier round of the same question, and the part it asked for.
+  struct Earlier {
+    uint16_t serial;
+    uint16_t part;
+  };
   struct State {
     Timing timing;
     std::function<void()> ask;
@@ -122,14 +159,23 @@ class RenewingRequest {
     std::string item;                // what the latest round asks about
     std::vector<uint16_t> codes;     // the parts of the latest round
     std::vector<uint16_t> waiting;   // those not answered yet
+    std::vector<Earlier> earlier;    // the rounds before it, oldest first
     std::shared_ptr<foundation::Timer> timer;  // the time-out or the asking again
     double retry = 0;                // the next back-off
+    double timeout = 0;              // this round's time-out (0: the first)
     double notCurrentSince = 0;
+    double askedSince = 0;
+    double partAnsweredAt = 0;
     bool current = false;
     bool active = false;
     bool lapsed = false;
+    bool asking = false;             // the asking again runs (its round asks the same question)
+    bool erred = false;              // the latest round failed by its answer (failed())
     int renewals = 0;
   };
+  // The part of the latest round the code (of any round still taken) asks for; -1: none.
+  static int partOf(const State& s, uint16_t serial);
+  static void settle(State& s);
   static void armTimeOut(const std::shared_ptr<State>& s);
   static void scheduleAgain(const std::shared_ptr<State>& s);
   // The round failed: asks again after the back-off and tells the screen.

@@ -26,11 +26,31 @@ struct Freshness {
   bool current = false;
   double notCurrentSince = 0;  // 0: holds one, or has never asked
   int renewals = 0;
+  // The longest the screen goes without asking again (its time-out grows against a slow server):
+  // the judge waits at least that long.
+  double patience = 0;
+  // A round asks (the screen has not stopped), and since when it asks the same question.
+  bool asking = false;
+  double askedSince = 0;
+  double partAnsweredAt = 0;  // a part of that question last answered (0: none yet)
 };
 
 inline Freshness FreshnessOf(const RenewingRequest& live) {
-  return {live.current(), live.notCurrentSince(), live.renewals()};
+  return {live.current(), live.notCurrentSince(), live.renewals(), live.patience(),
+          live.active(), live.askedSince(), live.partAnsweredAt()};
 }
+
+// The screen invariant "fills", for a walk whose server answers every request, late but always
+// within some seconds (VERDAN_FILL_WITHIN names them): a screen on screen that has asked the same
+// question longer than that (and a moment more), without a current answer and with no part of
+// it answered meanwhile (a page that asks a part more once the first answers are in waits for
+// it as long again), failed to take the answer that came, whichever of its rounds it answered.
+// Counted from `notBefore` at the earliest (the application's return from the background, whose
+// connections were closed with what they carried, or the end of a login, during which the
+// screens drop what comes and ask again after it). Empty while it holds, or when not asked.
+std::string JudgeFills(const Freshness& f, double now, double within, double notBefore = 0);
+// The seconds of VERDAN_FILL_WITHIN; 0 when it is not set (the invariant is not declared).
+double FillWithin();
 
 // The judge behind the invariant, for a clock and a server's last answer given (tests drive it).
 class StaleJudge {

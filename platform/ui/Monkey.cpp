@@ -1272,9 +1272,10 @@ class Walk {
           if (const int status = play(++step, group); status != 0) return status;
       }
       const std::optional<std::vector<ScreenText>> seen = std::exchange(seen_, std::nullopt);
-      if (const int status = play(++step, walker_.next(observeMonkeyScene(seen ? &*seen : nullptr)));
-          status != 0)
-        return status;
+      std::vector<ScriptStep> next = walker_.next(observeMonkeyScene(seen ? &*seen : nullptr));
+      for (ScriptStep& s : next)
+        if (s.kind == ScriptStepKind::Wait) s.seconds = round2(s.seconds * options_.waitScale);
+      if (const int status = play(++step, next); status != 0) return status;
     }
     rewrite("# monkey seed " + std::to_string(options_.seed) + ": " +
             std::to_string(options_.steps) +

@@ -61,6 +61,9 @@ struct MonkeyOptions {
   // Long texts among the steps: where a field has the focus the walk now and then types
   // thousands of characters into it, ten at a time (a reply bar, a suggestion box typed full).
   bool longTexts = false;
+  // Every wait of a walk step is this many times as long: a walk against a server that answers
+  // late stays on its screens long enough for their answers.
+  double waitScale = 1;
   // Real seconds one step may take before the watchdog calls it a hang.
   double watchdogSeconds = 10;
   // What the watchdog does with a hang's report (on its own thread). Default: writes it to

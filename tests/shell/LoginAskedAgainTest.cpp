@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/MessageTypes.h"
+#include "core/NetworkThreads.h"
 #include "tests/shell/StartupTestSupport.h"
 
 namespace loginaskedagain {
@@ -53,5 +54,33 @@ INSTANTIATE_TEST_SUITE_P(Lost, LoginAskedAgainTest,
                                            LostAnswer{"stalled", Fault::Stall,
                                                       kQuoteLoginPatience + 0.5}),
                          [](const auto& tested) { return std::string(tested.param.what); });
+
+// A quote server that answers its logins, only slowly: each login given up in a row waits longer
+// than the one before (6 s, then 9 s), so that a late answer can come in time; once one is
+// answered the wait is the first again.
+TEST_F(StartupTest, EachQuoteLoginGivenUpInARowWaitsLonger) {
+  Launch([&] {
+    SetLoginInfo("zhang3", "123456");
+    server->setFault(Role::Quote, Fault::Stall, 2);
+  });
+  auto logins = [&] {
+    int n = 0;
+    for (const auto& r : server->receivedRequests(Role::Quote))
+      n += r.header.MainType == kMainTypeLogin && r.header.ChildType == LoginChild::kLoginHQ;
+    return n;
+  };
+  ASSERT_TRUE(WaitFor([&] { return logins() == 1; }));
+  advance(kQuoteLoginPatience + 0.5);
+  ASSERT_TRUE(WaitFor([&] { return logins() == 2; }));
+  EXPECT_NEAR(QuoteLoginPatience(kQuoteLoginPatience), kQuoteLoginPatience * 1.5, 1e-9);
+  advance(kQuoteLoginPatience + 0.5);
+  Settle();
+  EXPECT_EQ(logins(), 2) << "given up at the first wait again";
+  advance(kQuoteLoginPatience * 0.5);
+  ASSERT_TRUE(WaitFor([&] { return logins() == 3; }));
+  ASSERT_TRUE(WaitFor([&] { return TabBarShown() && !OverlayShown(); }));
+  EXPECT_EQ(QuoteLoginPatience(kQuoteLoginPatience), kQuoteLoginPatience);
+  Settle();
+}
 
 }  // namespace loginaskedagain

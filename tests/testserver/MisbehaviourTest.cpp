@@ -3,8 +3,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <thread>
+
+#include <unistd.h>
 
 #include "core/ByteOrder.h"
 #include "core/ChartData.h"
@@ -14,6 +18,7 @@
 #include "core/PacketHeader.h"
 #include "core/QuoteCache.h"
 #include "core/QuoteRequests.h"
+#include "platform/foundation/ScriptClock.h"
 #include "tests/testserver/TestClient.h"
 #include "testserver/Market.h"
 #include "testserver/TestServer.h"
@@ -436,6 +441,74 @@ TEST(AuthLateServer, AnswersTheLoginServersRequestsThatLate) {
     EXPECT_EQ(answer.code(), 7);
   }
   server.stop();
+}
+
+// --late on a script's clock: the answers wait for the script's time to reach their moment
+// (drawn per request between the bounds), however long that takes in real time; the script's file
+// says when the next is due; the answers of a connection keep their order, the login server's
+// too; the heartbeat is answered at once.
+TEST(LateServer, AnswersWhenTheScriptsClockReachesTheirMomentInOrder) {
+  char dir[] = "/tmp/verdan-late-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string path = std::string(dir) + "/script-clock";
+  ASSERT_EQ(setenv(foundation::ScriptClock::kEnvironment, path.c_str(), 1), 0);
+  foundation::ScriptClock script;
+  ASSERT_TRUE(script.open(path));
+  script.setNow(1000);
+  auto o = testserver::ServerOptions::Ephemeral();
+  o.date = kMisbehaviourDate;
+  o.minute = kMisbehaviourMinute;
+  o.lateLeast = 8;
+  o.lateMost = 15;
+  o.scriptClock = true;
+  testserver::TestServer server(o);
+  ASSERT_TRUE(server.start());
+  TestClient quote(server.port(Role::Quote));
+  for (uint16_t code = 1; code <= 6; ++code) ASSERT_TRUE(quote.send(Misbehaviour_Ask(code)));
+  uint8_t beat[kPacketHeaderSize];
+  const int beatLen = BuildPacket(kMainTypeHeartbeat, 0, 0, 0, 0, beat, 0, kCipherNone);
+  ASSERT_TRUE(quote.send(std::vector<uint8_t>(beat, beat + beatLen)));
+  // The heartbeat goes out at once; no answer while the script stands still.
+  EXPECT_TRUE(quote.receive(2).ok);
+  EXPECT_FALSE(quote.receive(0.3).ok) << "answered before its moment";
+  double due = script.due();
+  for (int i = 0; i < 100 && due <= 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    due = script.due();
+  }
+  EXPECT_GE(due, 1008);
+  EXPECT_LE(due, 1015);
+  // Just before its moment: nothing; at it: that answer, the first asked.
+  script.setNow(due - 0.01);
+  EXPECT_FALSE(quote.receive(0.2).ok);
+  script.setNow(due);
+  const auto first = quote.receive(2);
+  ASSERT_TRUE(first.ok);
+  EXPECT_EQ(first.code(), 1);
+  // The rest by 15 s of the script, in the order asked.
+  script.setNow(1015);
+  for (uint16_t code = 2; code <= 6; ++code) {
+    const auto answer = quote.receive(2);
+    ASSERT_TRUE(answer.ok) << code;
+    EXPECT_EQ(answer.code(), code);
+  }
+  for (int i = 0; i < 100 && script.due() != foundation::ScriptClock::kNothingDue; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(script.due(), foundation::ScriptClock::kNothingDue);
+  // The login server is late by the same clock.
+  uint8_t buf[256];
+  const int n = MakeRequest_GetPwd(0, 9, 2, "", buf, sizeof buf);
+  TestClient auth(server.port(Role::Auth));
+  ASSERT_TRUE(auth.send(std::vector<uint8_t>(buf, buf + n)));
+  EXPECT_FALSE(auth.receive(0.3).ok);
+  script.setNow(1031);
+  const auto login = auth.receive(2);
+  ASSERT_TRUE(login.ok);
+  EXPECT_EQ(login.code(), 9);
+  server.stop();
+  unsetenv(foundation::ScriptClock::kEnvironment);
+  std::remove(path.c_str());
+  rmdir(dir);
 }
 
 }  // namespace

@@ -879,12 +879,14 @@ TEST_F(WatchListScreen, TheOpenMiniTrendIsAskedAgainUntilItsOwnLatestAnswerComes
   advance(7);
   ASSERT_EQ(trendAsks().size(), 3u);
   EXPECT_EQ(trendAsks().back(), code);
-  // The answers of the earlier requests, and another stock's under the latest code, draw nothing.
-  reply(Record(33, failing, TrendReply(mine, {mine.yesterday / 100, 1}, 2)));
-  reply(Record(33, unanswered, TrendReply(mine, {mine.yesterday / 100, 1, 2}, 3)));
+  // Another stock's answer under the latest code draws nothing; the late answer of a request
+  // asked again since, for the same stock, is the panel's answer.
   reply(Record(33, screen_->trendRequestCode(), TrendReply(other, {other.yesterday / 100}, 1)));
   EXPECT_EQ(screen_->openPanel()->trendNum(), 0);
   EXPECT_FALSE(screen_->holdsCurrentTrend());
+  reply(Record(33, unanswered, TrendReply(mine, {mine.yesterday / 100, 1, 2}, 3)));
+  EXPECT_EQ(screen_->openPanel()->trendNum(), 3);
+  EXPECT_TRUE(screen_->holdsCurrentTrend());
   reply(Record(33, screen_->trendRequestCode(),
                TrendReply(mine, {mine.yesterday / 100, 1, 2, 3}, 4)));
   EXPECT_EQ(screen_->openPanel()->trendNum(), 4);
@@ -1046,7 +1048,8 @@ TEST_F(WatchListScreen, RadarItemAsksForTheListedStocksNewsAndHandsOverTheReply)
   EXPECT_EQ(radar->recordCount(), 0);
 
   // The list is asked again by itself after a moment, and so is a request that gets no answer
-  // at all (a dropped connection). Only the latest request's answer is taken.
+  // at all (a dropped connection, or a slow server): the same list asked again, so the late
+  // answer of a request it replaced is the list's answer.
   auto radarAsks = [&] {
     return std::count_if(sent_.begin(), sent_.end(), [](const Bytes& b) {
       return b.size() > kPacketHeaderSize && b[13] == 96;
@@ -1066,10 +1069,9 @@ TEST_F(WatchListScreen, RadarItemAsksForTheListedStocksNewsAndHandsOverTheReply)
   advance(7);
   ASSERT_EQ(radarAsks(), before + 2);
   EXPECT_FALSE(screen_->radarRequest().current());
-  reply(Record(96, failing, newsBody));
   reply(Record(96, unanswered, newsBody));
-  EXPECT_EQ(radar->recordCount(), 0);
-  EXPECT_FALSE(screen_->radarRequest().current());
+  EXPECT_EQ(radar->recordCount(), 1);
+  EXPECT_TRUE(screen_->radarRequest().current());
   reply(Record(96, screen_->radarRequestCode(), newsBody));
   EXPECT_EQ(radar->recordCount(), 1);
   EXPECT_TRUE(screen_->radarRequest().current());

@@ -47,4 +47,59 @@ TEST(StaleJudge, AScreenThatKeepsAskingAgainOrAServerThatStaysAwayIsNotStale) {
   EXPECT_EQ(never.judge(Freshness{false, 0, 0}, 600, 599), "");
 }
 
+// A screen whose time-out grew against a slow server asks again up to its patience apart: it is
+// judged after that, not after the ten seconds, and still judged once it has stopped asking.
+TEST(StaleJudge, AScreenThatWaitsLongerForASlowServerIsJudgedAfterItsPatience) {
+  StaleJudge judge;
+  const Freshness slow{false, 100, 3, 15};
+  EXPECT_EQ(judge.judge(slow, 100.2, 99), "");      // asked again at 100.2
+  EXPECT_EQ(judge.judge(slow, 101, 100.6), "");     // the server answered something at 100.6
+  EXPECT_EQ(judge.judge(slow, 115.5, 115), "");     // 14.9 s after it
+  EXPECT_NE(judge.judge(slow, 115.7, 115.5), "");
+  StaleJudge quick;
+  const Freshness first{false, 100, 0, 9};
+  EXPECT_EQ(quick.judge(first, 100.2, 99), "");
+  EXPECT_EQ(quick.judge(first, 110.5, 100.6), "");
+  EXPECT_NE(quick.judge(first, 110.7, 100.6), "");  // the ten seconds, never less
+}
+
+// "fills": a page that asked a question the server answers within 15 s holds its answer 17 s
+// later, or has had a part of it answered meanwhile; not judged while it holds one or stopped.
+TEST(FillsJudge, APageWithoutItsAnswerPastTheServersLatenessFails) {
+  auto asked = [](double since, double part = 0) {
+    Freshness f;
+    f.asking = true;
+    f.askedSince = since;
+    f.partAnsweredAt = part;
+    return f;
+  };
+  struct Case {
+    const char* name;
+    Freshness f;
+    double now;
+    double notBefore;
+    bool fails;
+  };
+  Freshness held = asked(100);
+  held.current = true;
+  Freshness stopped = asked(100);
+  stopped.asking = false;
+  const Case cases[] = {
+      {"within the lateness", asked(100), 116.9, 0, false},
+      {"past it", asked(100), 117.1, 0, true},
+      {"holds its answer", held, 200, 0, false},
+      {"stopped asking", stopped, 200, 0, false},
+      {"never asked", asked(0), 200, 0, false},
+      {"a part answered since", asked(100, 110), 126.9, 0, false},
+      {"a part answered long ago", asked(100, 110), 127.1, 0, true},
+      {"back from the background since", asked(100), 125, 110, false},
+      {"back long ago", asked(100), 128, 110, true},
+  };
+  for (const Case& c : cases) {
+    const std::string why = JudgeFills(c.f, c.now, 15, c.notBefore);
+    EXPECT_EQ(!why.empty(), c.fails) << c.name << ": " << why;
+  }
+  EXPECT_EQ(JudgeFills(asked(100), 500, 0), "");  // not asked of this walk
+}
+
 }  // namespace

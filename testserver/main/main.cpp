@@ -30,6 +30,15 @@ void OnAwaySignal(int signal) {
   gAway = signal == SIGUSR1 ? 1 : 0;
 }
 
+// "SECONDS" or "MIN-MAX", whole or decimal seconds, at most an hour.
+bool ParseLateness(const char* text, double* least, double* most) {
+  char* end = nullptr;
+  *least = std::strtod(text, &end);
+  *most = *least;
+  if (end && *end == '-') *most = std::strtod(end + 1, &end);
+  return end && *end == 0 && *least >= 0 && *most > 0 && *least <= *most && *most <= 3600;
+}
+
 void Usage() {
   std::fprintf(
       stderr,
@@ -47,6 +56,10 @@ void Usage() {
       "                         [--away AT SECONDS]  gone AT seconds after the start for\n"
       "                             SECONDS: connections closed, connects refused\n"
       "                         [--auth-late SECONDS]  the login server answers SECONDS late\n"
+      "                         [--late SECONDS | --late MIN-MAX]  every server answers each\n"
+      "                             request that late (drawn per request; web pages aside)\n"
+      "                         [--script-clock]  late answers wait on the clock of the script\n"
+      "                             in the file VERDAN_SCRIPT_CLOCK names, not the wall clock\n"
       "                         [--lose-transfer-answer N]  the trade server carries out the\n"
       "                             Nth bank transfer (146/41) and its answer never goes out\n"
       "                         [--error-answer ROLE MAIN/CHILD N]  ROLE (auth, quote, ...)\n"
@@ -160,6 +173,10 @@ int main(int argc, char** argv) {
       i += 2;
       ok = ok && value(&v) && v > 0 && v < 1000;
       if (ok) errorAnswers.push_back({static_cast<testserver::Role>(r), kind, static_cast<int>(v)});
+    } else if (a == "--late") {
+      ok = i + 1 < argc && ParseLateness(argv[++i], &options.lateLeast, &options.lateMost);
+    } else if (a == "--script-clock") {
+      options.scriptClock = true;
     } else if (a == "--lose-transfer-answer") {
       ok = value(&loseTransferAnswer) && loseTransferAnswer > 0 && loseTransferAnswer < 1000;
     } else if (a == "--data") {
