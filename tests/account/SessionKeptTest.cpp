@@ -298,7 +298,8 @@ TEST_F(StalledLoginTest, AStoppedServerLeavesTheSessionOffline) {
   EXPECT_GE(reconnects, 1) << "the case needs a connection the server took";
   ui::AlertView::dismissAll();
   server->clearFaults();
-  RunFor(8);
+  // The login last sent into the stall is given up only after the patience the lapses grew to.
+  RunFor(QuoteLoginPatience(6) + 8);
   ASSERT_TRUE(pump([&] { return screen->statusLabel()->text() == "登录状态: zhang3 在线"; }))
       << screen->statusLabel()->text();
   EXPECT_TRUE(Session().online);
