@@ -237,6 +237,16 @@ std::vector<std::weak_ptr<Object>>& coveringViews() {
   return all;
 }
 
+// A registry forgets the views that are gone as soon as it is touched: a weak pointer to an
+// object made by make_shared keeps the object's whole block allocated, so an entry left behind
+// by a closed screen would hold its memory for the rest of the run.
+template <class Entry, class Owner>
+void forgetGone(std::vector<Entry>& all, Owner owner) {
+  all.erase(std::remove_if(all.begin(), all.end(),
+                           [&](const Entry& e) { return owner(e).expired(); }),
+            all.end());
+}
+
 bool onScreen(const View& view);
 
 struct ClockView {
@@ -255,9 +265,7 @@ class TextClocks {
  public:
   TextClocks(int64_t marketClock, double scale) : market_(marketClock) {
     auto& all = clockViews();
-    all.erase(std::remove_if(all.begin(), all.end(),
-                             [](const ClockView& c) { return c.owner.expired(); }),
-              all.end());
+    forgetGone(all, [](const ClockView& c) -> const auto& { return c.owner; });
     for (const ClockView& c : all) {
       auto object = c.owner.lock();
       auto* view = dynamic_cast<View*>(object.get());
@@ -290,8 +298,7 @@ class TextClocks {
 // The device areas of the covering views on screen now (waiting boxes shown).
 std::vector<gfx::Rect> coveringAreas(double scale) {
   auto& all = coveringViews();
-  all.erase(std::remove_if(all.begin(), all.end(), [](const auto& w) { return w.expired(); }),
-            all.end());
+  forgetGone(all, [](const auto& w) -> const auto& { return w; });
   std::vector<gfx::Rect> areas;
   for (const auto& weak : all) {
     auto object = weak.lock();
@@ -677,6 +684,7 @@ void addCoveringView(View& view) {
     foundation::logError("covering view: the view is not shared yet");
     return;
   }
+  inv::forgetGone(inv::coveringViews(), [](const auto& w) -> const auto& { return w; });
   inv::coveringViews().push_back(std::move(owner));
 }
 
@@ -686,6 +694,7 @@ void addExchangeClockView(View& view, ExchangeClock clockAt) {
     foundation::logError("exchange clock: the view is not shared yet");
     return;
   }
+  inv::forgetGone(inv::clockViews(), [](const inv::ClockView& c) -> const auto& { return c.owner; });
   inv::clockViews().push_back({std::move(owner), std::move(clockAt)});
 }
 
@@ -695,14 +704,20 @@ void addScreenInvariant(View& view, std::string name, ScreenInvariant check) {
     foundation::logError("invariant '%s': the view is not shared yet", name.c_str());
     return;
   }
+  inv::forgetGone(inv::declared(), [](const inv::Declared& d) -> const auto& { return d.owner; });
   inv::declared().push_back({std::move(owner), &view, std::move(name), std::move(check)});
+}
+
+size_t declaredViewEntries() {
+  inv::forgetGone(inv::coveringViews(), [](const auto& w) -> const auto& { return w; });
+  inv::forgetGone(inv::clockViews(), [](const inv::ClockView& c) -> const auto& { return c.owner; });
+  inv::forgetGone(inv::declared(), [](const inv::Declared& d) -> const auto& { return d.owner; });
+  return inv::coveringViews().size() + inv::clockViews().size() + inv::declared().size();
 }
 
 std::vector<std::string> declaredInvariantFailures() {
   auto& all = inv::declared();
-  all.erase(std::remove_if(all.begin(), all.end(),
-                           [](const inv::Declared& d) { return d.owner.expired(); }),
-            all.end());
+  inv::forgetGone(all, [](const inv::Declared& d) -> const auto& { return d.owner; });
   std::vector<std::string> failures;
   // A check may declare another (a screen loaded on the way): walk a copy.
   const std::vector<inv::Declared> now = all;
