@@ -709,9 +709,6 @@ void addScreenInvariant(View& view, std::string name, ScreenInvariant check) {
 }
 
 size_t declaredViewEntries() {
-  inv::forgetGone(inv::coveringViews(), [](const auto& w) -> const auto& { return w; });
-  inv::forgetGone(inv::clockViews(), [](const inv::ClockView& c) -> const auto& { return c.owner; });
-  inv::forgetGone(inv::declared(), [](const inv::Declared& d) -> const auto& { return d.owner; });
   return inv::coveringViews().size() + inv::clockViews().size() + inv::declared().size();
 }
 

@@ -106,8 +106,8 @@ using ExchangeClock = std::function<int64_t(int64_t marketClock)>;
 // pointer already). Main thread.
 void addExchangeClockView(View& view, ExchangeClock clockAt);
 
-// How many live views the three registries above hold (covering views, invariants, exchange
-// clocks), after forgetting those that are gone: what a closed screen must not add to.
+// The entries the three registries above hold (covering views, invariants, exchange clocks), of
+// live views and of views gone since the last registration: what closed screens must not add to.
 size_t declaredViewEntries();
 
 // --- what a shot shows, for other tools ---------------------------------------------------------
