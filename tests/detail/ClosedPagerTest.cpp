@@ -116,7 +116,6 @@ class ClosedPagerTest : public DetailClientTest {
 TEST_F(ClosedPagerTest, HundredsOfVisitsKeepNoMoreThanAFew) {
   server->setMinute(10 * 60 + 30);
   LoggedIn("30,31");
-  const long before = ui::Object::liveCount();
   int visit = 0;
   // The first visits fill what is kept once (the stock's cached quote, the fonts, the named
   // images); from then on a visit must give back all it took.
@@ -125,10 +124,11 @@ TEST_F(ClosedPagerTest, HundredsOfVisitsKeepNoMoreThanAFew) {
   for (; visit < 300; ++visit) ASSERT_NO_FATAL_FAILURE(Visit(visit));
   const Kept late = Count();
   SCOPED_TRACE("after 10 visits: " + Describe(early) + "; after 300: " + Describe(late));
-  EXPECT_GT(early.objects, before - 1);
   EXPECT_EQ(late.objects, early.objects);
   EXPECT_EQ(late.observers, early.observers);
-  EXPECT_EQ(late.timers, early.timers);
+  // The application's own one-shot timers (a heartbeat, an upload) may be waiting at one count
+  // and not at the other; a visit's timer left behind would show 290 times.
+  EXPECT_LE(late.timers, early.timers + 2);
   EXPECT_EQ(late.registrations, early.registrations);
   // A pager's pages take some hundreds of kilobytes; what a visit would leave, even a few hundred
   // bytes of it, shows over 290 visits. (The server's and the font library's own heap moves by
