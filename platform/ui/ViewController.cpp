@@ -1,8 +1,12 @@
 #include "platform/ui/ViewController.h"
 
 #include <algorithm>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/ui/AnimationEngine.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
@@ -84,8 +88,28 @@ void TabBarItem::setEnabled(bool enabled) {
 
 ViewController::ViewController() = default;
 
+namespace {
+// A closed screen's memory goes back to the system once the turn that closed it is over: the
+// allocator keeps the pages it freed otherwise, and a screen's charts, pictures and tables free
+// megabytes that the next screen may never ask for.
+void GiveBackClosedScreensMemory() {
+#ifdef __GLIBC__
+  static bool asked = false;
+  if (asked) return;
+  const auto loop = foundation::RunLoop::main();
+  if (!loop || !loop->isCurrent()) return;
+  asked = true;
+  loop->perform([] {
+    asked = false;
+    malloc_trim(0);
+  });
+#endif
+}
+}  // namespace
+
 ViewController::~ViewController() {
   if (view_) view_->setViewController({});
+  GiveBackClosedScreensMemory();
 }
 
 View* ViewController::view() {

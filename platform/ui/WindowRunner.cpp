@@ -287,7 +287,6 @@ int runWindow(const WindowOptions& options) {
   if (!options.open.empty()) openScreen(options.open);
   bool running = true;
   bool mouseDown = false;
-  gfx::Image lastFrame;
   double lastRender = -1;
   while (running) {
     SDL_Event e;
@@ -376,7 +375,9 @@ int runWindow(const WindowOptions& options) {
     if ((app.needsRender() || runningAnimationCount() > 0) &&
         foundation::Clock::steadyNow() - lastRender >= kWindowFrame) {
       lastRender = foundation::Clock::steadyNow();
-      lastFrame = renderScreen(scale);
+      // Held only until it is copied to the window: the next frame then draws on the same pixels
+      // instead of keeping a second screen's worth.
+      const gfx::Image lastFrame = renderScreen(scale);
       // The upright picture of a landscape screen is wider than tall: the window follows it.
       const int fw = static_cast<int>(std::lround(lastFrame.size().width * scale));
       const int fh = static_cast<int>(std::lround(lastFrame.size().height * scale));
