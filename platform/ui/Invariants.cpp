@@ -240,10 +240,17 @@ std::vector<std::weak_ptr<Object>>& coveringViews() {
 // A registry forgets the views that are gone as soon as it is touched: a weak pointer to an
 // object made by make_shared keeps the object's whole block allocated, so an entry left behind
 // by a closed screen would hold its memory for the rest of the run.
-template <class Entry, class Owner>
-void forgetGone(std::vector<Entry>& all, Owner owner) {
+const std::weak_ptr<Object>& ownerOf(const std::weak_ptr<Object>& entry) {
+  return entry;
+}
+template <class Entry>
+const std::weak_ptr<Object>& ownerOf(const Entry& entry) {
+  return entry.owner;
+}
+template <class Entry>
+void forgetGone(std::vector<Entry>& all) {
   all.erase(std::remove_if(all.begin(), all.end(),
-                           [&](const Entry& e) { return owner(e).expired(); }),
+                           [](const Entry& e) { return ownerOf(e).expired(); }),
             all.end());
 }
 
@@ -265,7 +272,7 @@ class TextClocks {
  public:
   TextClocks(int64_t marketClock, double scale) : market_(marketClock) {
     auto& all = clockViews();
-    forgetGone(all, [](const ClockView& c) -> const auto& { return c.owner; });
+    forgetGone(all);
     for (const ClockView& c : all) {
       auto object = c.owner.lock();
       auto* view = dynamic_cast<View*>(object.get());
@@ -298,7 +305,7 @@ class TextClocks {
 // The device areas of the covering views on screen now (waiting boxes shown).
 std::vector<gfx::Rect> coveringAreas(double scale) {
   auto& all = coveringViews();
-  forgetGone(all, [](const auto& w) -> const auto& { return w; });
+  forgetGone(all);
   std::vector<gfx::Rect> areas;
   for (const auto& weak : all) {
     auto object = weak.lock();
@@ -684,7 +691,7 @@ void addCoveringView(View& view) {
     foundation::logError("covering view: the view is not shared yet");
     return;
   }
-  inv::forgetGone(inv::coveringViews(), [](const auto& w) -> const auto& { return w; });
+  inv::forgetGone(inv::coveringViews());
   inv::coveringViews().push_back(std::move(owner));
 }
 
@@ -694,7 +701,7 @@ void addExchangeClockView(View& view, ExchangeClock clockAt) {
     foundation::logError("exchange clock: the view is not shared yet");
     return;
   }
-  inv::forgetGone(inv::clockViews(), [](const inv::ClockView& c) -> const auto& { return c.owner; });
+  inv::forgetGone(inv::clockViews());
   inv::clockViews().push_back({std::move(owner), std::move(clockAt)});
 }
 
@@ -704,7 +711,7 @@ void addScreenInvariant(View& view, std::string name, ScreenInvariant check) {
     foundation::logError("invariant '%s': the view is not shared yet", name.c_str());
     return;
   }
-  inv::forgetGone(inv::declared(), [](const inv::Declared& d) -> const auto& { return d.owner; });
+  inv::forgetGone(inv::declared());
   inv::declared().push_back({std::move(owner), &view, std::move(name), std::move(check)});
 }
 
@@ -714,7 +721,7 @@ size_t declaredViewEntries() {
 
 std::vector<std::string> declaredInvariantFailures() {
   auto& all = inv::declared();
-  inv::forgetGone(all, [](const inv::Declared& d) -> const auto& { return d.owner; });
+  inv::forgetGone(all);
   std::vector<std::string> failures;
   // A check may declare another (a screen loaded on the way): walk a copy.
   const std::vector<inv::Declared> now = all;
