@@ -7,6 +7,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/graphics/Image.h"
 #include "platform/ui/AnimationEngine.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
@@ -89,11 +90,11 @@ void TabBarItem::setEnabled(bool enabled) {
 ViewController::ViewController() = default;
 
 namespace {
-// A closed screen's memory goes back to the system once the turn that closed it is over: the
-// allocator keeps the pages it freed otherwise, and a screen's charts, pictures and tables free
-// megabytes that the next screen may never ask for.
+// A closed screen's memory goes back to the system once the turn that closed it is over: its
+// named images leave the cache, and the allocator, which keeps the pages it freed otherwise,
+// returns them (a screen's charts, pictures and tables free megabytes that the next screen may
+// never ask for).
 void GiveBackClosedScreensMemory() {
-#ifdef __GLIBC__
   static bool asked = false;
   if (asked) return;
   const auto loop = foundation::RunLoop::main();
@@ -101,9 +102,11 @@ void GiveBackClosedScreensMemory() {
   asked = true;
   loop->perform([] {
     asked = false;
+    gfx::Image::forgetUnusedNamed();
+#ifdef __GLIBC__
     malloc_trim(0);
-  });
 #endif
+  });
 }
 }  // namespace
 

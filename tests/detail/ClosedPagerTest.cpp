@@ -9,6 +9,7 @@
 #include "kline/KLineClasses.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/graphics/Image.h"
 #include "platform/ui/Invariants.h"
 #include "platform/ui/Object.h"
 #include "platform/ui/Orientation.h"
@@ -43,13 +44,16 @@ struct Kept {
   size_t observers = 0;
   size_t timers = 0;
   size_t registrations = 0;
+  size_t images = 0;
   size_t heap = 0;
 };
 
 std::string Describe(const Kept& k) {
-  char text[160];
-  std::snprintf(text, sizeof text, "%ld objects, %zu observers, %zu timers, %zu registrations, %zu heap bytes",
-                k.objects, k.observers, k.timers, k.registrations, k.heap);
+  char text[200];
+  std::snprintf(text, sizeof text,
+                "%ld objects, %zu observers, %zu timers, %zu registrations, %zu named images, %zu "
+                "heap bytes",
+                k.objects, k.observers, k.timers, k.registrations, k.images, k.heap);
   return text;
 }
 
@@ -108,6 +112,7 @@ class ClosedPagerTest : public DetailClientTest {
     k.observers = foundation::NotificationCenter::defaultCenter().observerCount();
     k.timers = foundation::RunLoop::main()->validTimerCount();
     k.registrations = ui::declaredViewEntries();
+    k.images = gfx::Image::namedCacheCount();
     k.heap = HeapInUse();
     return k;
   }
@@ -130,6 +135,7 @@ TEST_F(ClosedPagerTest, HundredsOfVisitsKeepNoMoreThanAFew) {
   // and not at the other; a visit's timer left behind would show 290 times.
   EXPECT_LE(late.timers, early.timers + 2);
   EXPECT_EQ(late.registrations, early.registrations);
+  EXPECT_EQ(late.images, early.images);
   // A pager's pages take some hundreds of kilobytes; what a visit would leave, even a few hundred
   // bytes of it, shows over 290 visits. (The server's and the font library's own heap moves by
   // some tens of kilobytes either way.)
