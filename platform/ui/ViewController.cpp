@@ -278,6 +278,8 @@ void ViewController::endAppearanceTransition() {
   } else if (appearance_ == Appearance::Disappearing) {
     appearance_ = Appearance::Disappeared;
     viewDidDisappear(appearanceAnimated_);
+    // A screen put away (dismissed, covered) has freed what its views drew with.
+    GiveBackClosedScreensMemory();
   } else {
     return;
   }
