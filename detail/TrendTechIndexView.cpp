@@ -468,3 +468,8 @@ void TrendTechIndexView::touchesEnded(const ui::TouchSet& touches, const ui::Eve
   if (!began || touches.empty() || _haveDragged) return;
   touchAt(touches.front()->locationInView(this), false);
 }
+
+void TrendTechIndexView::didMoveToWindow() {
+  ui::View::didMoveToWindow();
+  if (!window()) pixels_.clear();
+}

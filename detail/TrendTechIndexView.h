@@ -69,6 +69,9 @@ class TrendTechIndexView : public ui::View {
   void calcZLDX(const tagLocalTrendData* day, int count);
 
   void drawRect(gfx::Context& ctx, const gfx::Rect& rect) override;
+  // Out of every window (its screen closed or put away, the landscape chart dismissed) the kept
+  // pixels serve nothing until the chart is drawn again, whole: they go with their memory.
+  void didMoveToWindow() override;
   void touchesBegan(const ui::TouchSet& touches, const ui::Event& event) override;
   void touchesMoved(const ui::TouchSet& touches, const ui::Event& event) override;
   void touchesEnded(const ui::TouchSet& touches, const ui::Event& event) override;

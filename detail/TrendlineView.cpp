@@ -1435,3 +1435,10 @@ void TrendlineView::updateViewWidth(int width) {
   if (techIndex_) techIndex_->updateViewWidth(width);
   reDrawView();
 }
+
+void TrendlineView::didMoveToWindow() {
+  ui::View::didMoveToWindow();
+  if (window()) return;
+  pixels_.clear();
+  frame_ = KeptFrame();
+}

@@ -92,6 +92,9 @@ class TrendlineView : public ui::View, public TrendChartRole, public TrendTechIn
   // Refreshes the hover panel for the cursor's point (its rows are the drawing side's).
   virtual void ShowRefreshPriceDetailPanel(int index, int period, int phase);
   void drawRect(gfx::Context& ctx, const gfx::Rect& rect) override;
+  // Out of every window (its screen closed or put away, the landscape chart dismissed) the kept
+  // pixels serve nothing until the chart is drawn again, whole: they go with their memory.
+  void didMoveToWindow() override;
   // The chart drawn whole, keeping nothing: what every kept frame must show.
   void drawWhole(gfx::Context& ctx);
   // The same picture drawn the plain way, without a split: every day whole, each line in one

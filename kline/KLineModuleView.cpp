@@ -968,3 +968,8 @@ int64_t KLineModuleView::getCurrentLTGB(const tagLocalKData& bar) const {
   }
   return result;
 }
+
+void KLineModuleView::didMoveToWindow() {
+  ui::View::didMoveToWindow();
+  if (!window()) pixels_.clear();
+}

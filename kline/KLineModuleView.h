@@ -112,6 +112,8 @@ class KLineModuleView : public ui::View, public KLineFeedRole {
 
   // --- drawing --------------------------------------------------------------------------------
   void drawRect(gfx::Context& ctx, const gfx::Rect& rect) override;
+  // Out of every window the kept pixels go with their memory (drawn whole when shown again).
+  void didMoveToWindow() override;
   // How the last frame came about: drawn whole, kept pixels, or its changed places drawn.
   gfx::PixelCache::Outcome frameOutcome() const { return pixels_.lastOutcome(); }
   void drawDisableText(gfx::Context& ctx);

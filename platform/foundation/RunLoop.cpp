@@ -619,6 +619,14 @@ size_t RunLoop::pendingPerformCount() const {
   return impl_->performs.size();
 }
 
+size_t RunLoop::validTimerCount() const {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  return static_cast<size_t>(std::count_if(impl_->timers.begin(), impl_->timers.end(),
+                                           [](const Impl::TimerEntry& e) {
+                                             return RunLoopAccess::state(*e.timer).valid.load();
+                                           }));
+}
+
 std::shared_ptr<Timer> RunLoop::performAfter(TimeInterval delay, Task task,
                                              const RunLoopMode& mode) {
   auto timer = Timer::create(delay, false, [task = std::move(task)](Timer&) mutable { task(); });

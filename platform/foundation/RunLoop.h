@@ -144,6 +144,8 @@ class RunLoop {
   TimeInterval performBudget() const;
   // Performs queued and not yet run.
   size_t pendingPerformCount() const;
+  // Timers added and still valid (a repeating timer nobody invalidates stays counted).
+  size_t validTimerCount() const;
   // Queues `task` FIFO and wakes the loop. A task queued from the loop's own thread runs on a
   // later pass, after the current callback returns. Returns false (task dropped) when the
   // loop's thread has ended.

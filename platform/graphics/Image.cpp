@@ -194,6 +194,18 @@ void Image::clearNamedCache() {
   g_named.clear();
 }
 
+size_t Image::namedCacheCount() {
+  std::lock_guard<std::mutex> lock(g_cacheMutex);
+  return g_named.size();
+}
+
+void Image::forgetUnusedNamed() {
+  std::lock_guard<std::mutex> lock(g_cacheMutex);
+  std::erase_if(g_named, [](const auto& entry) {
+    return entry.second.rep_ && entry.second.rep_.use_count() == 1;
+  });
+}
+
 Image Image::fromArgb(int w, int h, const std::vector<uint32_t>& argb, double scale) {
   if (w <= 0 || h <= 0 || argb.size() < static_cast<size_t>(w) * static_cast<size_t>(h))
     return Image();

@@ -34,6 +34,12 @@ class Image {
   static Image filled(Size size, const Color& color = Color::clear(), double scale = 1);
   // Drops the cache of named images (tests that swap bundles use it).
   static void clearNamedCache();
+  // Drops the cached named images no one else holds (those of screens closed since), so the
+  // cache holds what the screens shown use; a name asked again is read again. Missing names
+  // stay, so a screen redrawing one still logs once.
+  static void forgetUnusedNamed();
+  // Names the cache holds now (images and missing names).
+  static size_t namedCacheCount();
 
   bool isEmpty() const { return rep_ == nullptr; }
   explicit operator bool() const { return !isEmpty(); }

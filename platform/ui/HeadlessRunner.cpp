@@ -518,22 +518,49 @@ namespace {
 
 // Turned back by the screen's quarter turns, so the landscape screen stands upright.
 gfx::Image turnedUpright(const gfx::Image& portrait, double scale) {
+  // Drawn on a surface kept while the screen stands turned, as the portrait's is: a landscape
+  // screen's frames would otherwise each take and give back a picture and its copy of several
+  // megabytes. An upright screen gives it back.
+  static cairo_surface_t* kept = nullptr;
   const int turns = uprightQuarterTurns();
-  if (turns == 0 || portrait.isEmpty()) return portrait;
+  if (turns == 0 || portrait.isEmpty()) {
+    if (kept) cairo_surface_destroy(kept);
+    kept = nullptr;
+    return portrait;
+  }
   const gfx::Rect screen = Screen::main().bounds();
   const double w = screen.width(), h = screen.height();
-  gfx::ImageContext upright(gfx::Size(h, w), scale, true);
-  if (!upright.isValid()) return {};
-  gfx::Context& u = upright.context();
-  if (turns == 1) {
-    u.translate(0, w);
-    u.rotate(-M_PI / 2);
+  const int pw = static_cast<int>(std::ceil(h * scale - 1e-9));
+  const int ph = static_cast<int>(std::ceil(w * scale - 1e-9));
+  cairo_surface_t* surface = nullptr;
+  if (kept && cairo_surface_get_reference_count(kept) == 1 &&
+      cairo_image_surface_get_width(kept) == pw && cairo_image_surface_get_height(kept) == ph) {
+    surface = cairo_surface_reference(kept);
   } else {
-    u.translate(h, 0);
-    u.rotate(M_PI / 2);
+    surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph);
+    if (kept) cairo_surface_destroy(kept);
+    kept = cairo_surface_reference(surface);
   }
-  u.drawImage(portrait, gfx::Rect(0, 0, w, h));
-  return upright.image();
+  cairo_t* cr = cairo_create(surface);
+  cairo_scale(cr, scale, scale);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  {
+    gfx::CairoContext u(cr, scale);
+    if (turns == 1) {
+      u.translate(0, w);
+      u.rotate(-M_PI / 2);
+    } else {
+      u.translate(h, 0);
+      u.rotate(M_PI / 2);
+    }
+    u.drawImage(portrait, gfx::Rect(0, 0, w, h));
+  }
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  gfx::Image image = gfx::Image::fromCairoSurface(surface, scale);
+  cairo_surface_destroy(surface);
+  return image;
 }
 
 // The JSON of a shot lies beside its PNG: "home.png" -> "home.json".

@@ -237,6 +237,23 @@ std::vector<std::weak_ptr<Object>>& coveringViews() {
   return all;
 }
 
+// A registry forgets the views that are gone as soon as it is touched: a weak pointer to an
+// object made by make_shared keeps the object's whole block allocated, so an entry left behind
+// by a closed screen would hold its memory for the rest of the run.
+const std::weak_ptr<Object>& ownerOf(const std::weak_ptr<Object>& entry) {
+  return entry;
+}
+template <class Entry>
+const std::weak_ptr<Object>& ownerOf(const Entry& entry) {
+  return entry.owner;
+}
+template <class Entry>
+void forgetGone(std::vector<Entry>& all) {
+  all.erase(std::remove_if(all.begin(), all.end(),
+                           [](const Entry& e) { return ownerOf(e).expired(); }),
+            all.end());
+}
+
 bool onScreen(const View& view);
 
 struct ClockView {
@@ -255,9 +272,7 @@ class TextClocks {
  public:
   TextClocks(int64_t marketClock, double scale) : market_(marketClock) {
     auto& all = clockViews();
-    all.erase(std::remove_if(all.begin(), all.end(),
-                             [](const ClockView& c) { return c.owner.expired(); }),
-              all.end());
+    forgetGone(all);
     for (const ClockView& c : all) {
       auto object = c.owner.lock();
       auto* view = dynamic_cast<View*>(object.get());
@@ -290,8 +305,7 @@ class TextClocks {
 // The device areas of the covering views on screen now (waiting boxes shown).
 std::vector<gfx::Rect> coveringAreas(double scale) {
   auto& all = coveringViews();
-  all.erase(std::remove_if(all.begin(), all.end(), [](const auto& w) { return w.expired(); }),
-            all.end());
+  forgetGone(all);
   std::vector<gfx::Rect> areas;
   for (const auto& weak : all) {
     auto object = weak.lock();
@@ -677,6 +691,7 @@ void addCoveringView(View& view) {
     foundation::logError("covering view: the view is not shared yet");
     return;
   }
+  inv::forgetGone(inv::coveringViews());
   inv::coveringViews().push_back(std::move(owner));
 }
 
@@ -686,6 +701,7 @@ void addExchangeClockView(View& view, ExchangeClock clockAt) {
     foundation::logError("exchange clock: the view is not shared yet");
     return;
   }
+  inv::forgetGone(inv::clockViews());
   inv::clockViews().push_back({std::move(owner), std::move(clockAt)});
 }
 
@@ -695,14 +711,17 @@ void addScreenInvariant(View& view, std::string name, ScreenInvariant check) {
     foundation::logError("invariant '%s': the view is not shared yet", name.c_str());
     return;
   }
+  inv::forgetGone(inv::declared());
   inv::declared().push_back({std::move(owner), &view, std::move(name), std::move(check)});
+}
+
+size_t declaredViewEntries() {
+  return inv::coveringViews().size() + inv::clockViews().size() + inv::declared().size();
 }
 
 std::vector<std::string> declaredInvariantFailures() {
   auto& all = inv::declared();
-  all.erase(std::remove_if(all.begin(), all.end(),
-                           [](const inv::Declared& d) { return d.owner.expired(); }),
-            all.end());
+  inv::forgetGone(all);
   std::vector<std::string> failures;
   // A check may declare another (a screen loaded on the way): walk a copy.
   const std::vector<inv::Declared> now = all;

@@ -106,6 +106,10 @@ using ExchangeClock = std::function<int64_t(int64_t marketClock)>;
 // pointer already). Main thread.
 void addExchangeClockView(View& view, ExchangeClock clockAt);
 
+// The entries the three registries above hold (covering views, invariants, exchange clocks), of
+// live views and of views gone since the last registration: what closed screens must not add to.
+size_t declaredViewEntries();
+
 // --- what a shot shows, for other tools ---------------------------------------------------------
 
 // The JSON of a drawing pass (see writeShotJson): the upright picture's size, every seen text

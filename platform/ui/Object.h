@@ -2,6 +2,7 @@
 // delegates) and the class registry that creates them by class name.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,7 +12,13 @@ namespace ui {
 
 class Object : public std::enable_shared_from_this<Object> {
  public:
-  virtual ~Object() = default;
+  Object() { ++live_; }
+  Object(const Object&) : Object() {}
+  Object& operator=(const Object&) = default;
+  virtual ~Object() { --live_; }
+
+  // Objects (views, controllers, delegates...) alive now: what a closed screen must give back.
+  static long liveCount() { return live_.load(std::memory_order_relaxed); }
 
   // The shared owner of this object as type T (null when it is not a T or not shared yet).
   template <class T>
@@ -22,6 +29,9 @@ class Object : public std::enable_shared_from_this<Object> {
   std::weak_ptr<T> weakAs() {
     return sharedAs<T>();
   }
+
+ private:
+  static inline std::atomic<long> live_{0};
 };
 
 // Classes registered under their names, so that configuration files and start-up code can create

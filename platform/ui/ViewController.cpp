@@ -1,8 +1,13 @@
 #include "platform/ui/ViewController.h"
 
 #include <algorithm>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/graphics/Image.h"
 #include "platform/ui/AnimationEngine.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
@@ -84,8 +89,30 @@ void TabBarItem::setEnabled(bool enabled) {
 
 ViewController::ViewController() = default;
 
+namespace {
+// A closed screen's memory goes back to the system once the turn that closed it is over: its
+// named images leave the cache, and the allocator, which keeps the pages it freed otherwise,
+// returns them (a screen's charts, pictures and tables free megabytes that the next screen may
+// never ask for).
+void GiveBackClosedScreensMemory() {
+  static bool asked = false;
+  if (asked) return;
+  const auto loop = foundation::RunLoop::main();
+  if (!loop || !loop->isCurrent()) return;
+  asked = true;
+  loop->perform([] {
+    asked = false;
+    gfx::Image::forgetUnusedNamed();
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+  });
+}
+}  // namespace
+
 ViewController::~ViewController() {
   if (view_) view_->setViewController({});
+  GiveBackClosedScreensMemory();
 }
 
 View* ViewController::view() {
@@ -251,6 +278,8 @@ void ViewController::endAppearanceTransition() {
   } else if (appearance_ == Appearance::Disappearing) {
     appearance_ = Appearance::Disappeared;
     viewDidDisappear(appearanceAnimated_);
+    // A screen put away (dismissed, covered) has freed what its views drew with.
+    GiveBackClosedScreensMemory();
   } else {
     return;
   }

@@ -228,12 +228,19 @@ void Window::dispatchTouches(const std::vector<std::shared_ptr<Touch>>& changed,
         break;
     }
   };
+  // Held weakly: a view's handler may close the screen of the next (a tap that goes back while
+  // another finger lifts), which then hears nothing.
   std::vector<View*> views;
+  std::vector<std::weak_ptr<View>> alive;
   for (const auto& touch : touches)
-    if (View* v = touch->view(); v && std::find(views.begin(), views.end(), v) == views.end())
+    if (View* v = touch->view(); v && std::find(views.begin(), views.end(), v) == views.end()) {
       views.push_back(v);
-  for (View* view : views) {
-    auto hold = view->sharedView();
+      alive.push_back(v->sharedView());
+    }
+  for (size_t i = 0; i < views.size(); ++i) {
+    auto hold = alive[i].lock();
+    if (!hold) continue;
+    View* view = hold.get();
     TouchSet normal, stolen;
     for (const auto& touch : touches) {
       if (touch->view() != view) continue;

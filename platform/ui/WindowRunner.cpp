@@ -234,6 +234,31 @@ class ScriptPlayer {
   bool failed_ = false;
 };
 
+// A window surface whose pixels are laid out as a Cairo ARGB32 image's (the alpha byte, if any,
+// is not looked at: frames are opaque).
+bool DirectPixels(const SDL_Surface* surface) {
+  if (!surface || !surface->format || surface->format->BytesPerPixel != 4) return false;
+  const SDL_PixelFormat& f = *surface->format;
+  return f.Rmask == 0x00ff0000 && f.Gmask == 0x0000ff00 && f.Bmask == 0x000000ff;
+}
+
+// Copies a frame into the window's pixels (as much of it as the window holds now) and shows it.
+void CopyToWindow(SDL_Window* window, const gfx::Image& frame) {
+  SDL_Surface* target = SDL_GetWindowSurface(window);
+  if (!DirectPixels(target)) return;
+  const int w = std::min(target->w, static_cast<int>(std::lround(frame.size().width * frame.scale())));
+  const int h = std::min(target->h, static_cast<int>(std::lround(frame.size().height * frame.scale())));
+  if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
+  const auto* src = static_cast<const uint8_t*>(frame.data());
+  auto* dst = static_cast<uint8_t*>(target->pixels);
+  for (int y = 0; y < h; ++y)
+    std::memcpy(dst + static_cast<size_t>(y) * static_cast<size_t>(target->pitch),
+                src + static_cast<size_t>(y) * static_cast<size_t>(frame.stride()),
+                static_cast<size_t>(w) * 4);
+  if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+  SDL_UpdateWindowSurface(window);
+}
+
 struct SdlWindow {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
@@ -270,14 +295,20 @@ int runWindow(const WindowOptions& options) {
     foundation::logError("window: cannot open a window: %s", SDL_GetError());
     return 1;
   }
-  sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE);
-  if (!sdl.renderer) sdl.renderer = SDL_CreateRenderer(sdl.window, -1, 0);
-  if (!sdl.renderer) {
-    foundation::logError("window: no renderer: %s", SDL_GetError());
-    return 1;
+  // Frames go straight into the window's own pixels where they are laid out as Cairo's (32 bits,
+  // red, green, blue from the top byte down): a renderer would keep a texture of a whole screen
+  // besides them.
+  bool direct = DirectPixels(SDL_GetWindowSurface(sdl.window));
+  if (!direct) {
+    sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE);
+    if (!sdl.renderer) sdl.renderer = SDL_CreateRenderer(sdl.window, -1, 0);
+    if (!sdl.renderer) {
+      foundation::logError("window: no renderer: %s", SDL_GetError());
+      return 1;
+    }
+    sdl.texture = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                    SDL_TEXTUREACCESS_STREAMING, pw, ph);
   }
-  sdl.texture = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_ARGB8888,
-                                  SDL_TEXTUREACCESS_STREAMING, pw, ph);
   SDL_StartTextInput();
 
   Application& app = Application::shared();
@@ -288,7 +319,6 @@ int runWindow(const WindowOptions& options) {
   if (!options.open.empty()) openScreen(options.open);
   bool running = true;
   bool mouseDown = false;
-  gfx::Image lastFrame;
   double lastRender = -1;
   while (running) {
     SDL_Event e;
@@ -355,6 +385,7 @@ int runWindow(const WindowOptions& options) {
               app.enterForeground();
               break;
             case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
               app.setNeedsRender();
               break;
             default:
@@ -377,7 +408,9 @@ int runWindow(const WindowOptions& options) {
     if ((app.needsRender() || runningAnimationCount() > 0) &&
         foundation::Clock::steadyNow() - lastRender >= kWindowFrame) {
       lastRender = foundation::Clock::steadyNow();
-      lastFrame = renderScreen(scale);
+      // Held only until it is copied to the window: the next frame then draws on the same pixels
+      // instead of keeping a second screen's worth.
+      const gfx::Image lastFrame = renderScreen(scale);
       // The upright picture of a landscape screen is wider than tall: the window follows it.
       const int fw = static_cast<int>(std::lround(lastFrame.size().width * scale));
       const int fh = static_cast<int>(std::lround(lastFrame.size().height * scale));
@@ -385,11 +418,16 @@ int runWindow(const WindowOptions& options) {
         pw = fw;
         ph = fh;
         SDL_SetWindowSize(sdl.window, pw, ph);
-        if (sdl.texture) SDL_DestroyTexture(sdl.texture);
-        sdl.texture = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_ARGB8888,
-                                        SDL_TEXTUREACCESS_STREAMING, pw, ph);
+        if (!direct) {
+          if (sdl.texture) SDL_DestroyTexture(sdl.texture);
+          sdl.texture = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                          SDL_TEXTUREACCESS_STREAMING, pw, ph);
+        }
       }
-      if (!lastFrame.isEmpty()) {
+      if (direct && !lastFrame.isEmpty()) {
+        // (The window's pixels follow its new size once the system has resized it.)
+        CopyToWindow(sdl.window, lastFrame);
+      } else if (!lastFrame.isEmpty()) {
         SDL_UpdateTexture(sdl.texture, nullptr, lastFrame.data(), lastFrame.stride());
         SDL_RenderClear(sdl.renderer);
         SDL_RenderCopy(sdl.renderer, sdl.texture, nullptr, nullptr);

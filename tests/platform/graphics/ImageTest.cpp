@@ -69,6 +69,28 @@ TEST_F(ImageTest, NamedImagesLoadFromTheBundleWithNonAsciiNames) {
   EXPECT_TRUE(errors_.empty());
 }
 
+// Forgetting the unused names keeps what a view still holds (the very same pixels) and a
+// missing name (no second error line); what nobody holds is read again when asked.
+TEST_F(ImageTest, ForgettingUnusedNamesKeepsHeldImagesAndMisses) {
+  ASSERT_TRUE(Image::fromArgb(1, 1, {kRed}).writePng(bundle_ + "/held.png"));
+  ASSERT_TRUE(Image::fromArgb(1, 1, {kGreen}).writePng(bundle_ + "/dropped.png"));
+  Image held = Image::named("held.png");
+  ASSERT_FALSE(Image::named("dropped.png").isEmpty());
+  EXPECT_TRUE(Image::named("missing.png").isEmpty());
+  ASSERT_EQ(errors_.size(), 1u);
+  ASSERT_EQ(Image::namedCacheCount(), 3u);
+
+  Image::forgetUnusedNamed();
+  EXPECT_EQ(Image::namedCacheCount(), 2u);
+  EXPECT_EQ(Image::named("held.png"), held);
+  EXPECT_TRUE(Image::named("missing.png").isEmpty());
+  EXPECT_EQ(errors_.size(), 1u);
+  // Read again from the bundle: the file of the same name now holds other pixels.
+  ASSERT_TRUE(Image::fromArgb(1, 1, {kBlue}).writePng(bundle_ + "/dropped.png"));
+  EXPECT_EQ(Image::named("dropped.png").pixelArgb(0, 0), kBlue);
+  EXPECT_EQ(Image::namedCacheCount(), 3u);
+}
+
 // A name missed in one bundle is still read from another one set later (a miss is kept only for
 // the bundle it was missed in).
 TEST_F(ImageTest, AMissInOneBundleIsNoMissInAnother) {

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -212,6 +213,37 @@ TEST_F(UiTest, MultipleTouchesNeedMultipleTouchEnabled) {
   EXPECT_EQ(log, (std::vector<std::string>{"view began 10,10 n=1", "view began 100,100 n=1",
                                            "view moved 110,100 n=1", "view ended 10,10 n=1",
                                            "view ended 110,100 n=1"}));
+}
+
+// Two fingers lift together; the first view's handler closes the screen of the second, whose
+// last owner was its superview: the second hears nothing (and is not reached once gone).
+TEST_F(UiTest, AViewClosedByAnotherViewsTouchHearsNoMore) {
+  struct ClosingView : RecordingView {
+    using RecordingView::RecordingView;
+    std::function<void()> onEnded;
+    void touchesEnded(const TouchSet& t, const ui::Event& e) override {
+      RecordingView::touchesEnded(t, e);
+      if (onEnded) onEnded();
+    }
+  };
+  std::vector<std::string> log;
+  auto first = std::make_shared<ClosingView>(Rect(0, 0, 100, 100), &log, "first");
+  auto second = std::make_shared<RecordingView>(Rect(200, 0, 100, 100), &log, "second");
+  first->setMultipleTouchEnabled(true);
+  second->setMultipleTouchEnabled(true);
+  window->addSubview(first);
+  window->addSubview(second);
+  std::weak_ptr<View> gone = second;
+  first->onEnded = [&] {
+    if (auto view = gone.lock()) view->removeFromSuperview();
+  };
+  second.reset();
+  auto& app = ui::Application::shared();
+  app.sendTouches(TouchPhase::Began, {{0, {10, 10}}, {1, {210, 10}}});
+  app.sendTouches(TouchPhase::Ended, {{0, {10, 10}}, {1, {210, 10}}});
+  EXPECT_TRUE(gone.expired());
+  EXPECT_EQ(log, (std::vector<std::string>{"first began 10,10 n=1", "second began 10,10 n=1",
+                                           "first ended 10,10 n=1"}));
 }
 
 TEST_F(UiTest, RemovingTheTouchedViewMidTouchIsSafe) {
