@@ -7,6 +7,7 @@
 #include "account/AccountClasses.h"
 #include "alerts/AlertClasses.h"
 #include "alerts/PriceNotificationModifySetting.h"
+#include "core/CSocket.h"
 #include "core/NetworkThreads.h"
 #include "detail/TrendlineController.h"
 #include "kline/KLineClasses.h"
@@ -135,8 +136,14 @@ bool ServerLateOnScriptClock() {
   return clock.due() != 0;
 }
 
-// A late answer is due by the script's clock and has not come yet.
-bool LateAnswerDue() {
+// A late answer is due by the script's clock and has not come yet, or bytes are on their way
+// between the client and the server: on a loaded machine the server's thread may read a request
+// only after the script's clock went on (its late answer would then be due that much later than
+// the script waited for), and an answer it does not hold back is read and handed to the screens
+// only after a while.
+bool LateAnswerDue(double patience) {
+  foundation::ScriptClock& clock = SharedScriptClock();
+  if (BytesOnTheirWay(clock.received(), clock.sent(), patience)) return true;
   const double due = SharedScriptClock().due();
   return due > 0 && foundation::Clock::now() >= due;
 }
@@ -335,7 +342,7 @@ int main(int argc, char** argv) {
       const bool late = ServerLateOnScriptClock();
       return IsNetworkQuiet(0.02) && !AreSendTurnsUnderWay() &&
              (ui::scriptServerAway() ||
-              ((late ? !LateAnswerDue() : RequestsAwaitingAnswer(networkPatience) == 0) &&
+              ((late ? !LateAnswerDue(networkPatience) : RequestsAwaitingAnswer(networkPatience) == 0) &&
                net::httpTransfersInFlight() == 0));
     });
   // A script given a patience (the tour's) holds the clock still in its waits for the answers on
@@ -345,7 +352,7 @@ int main(int argc, char** argv) {
     ui::setAnswersAwaited([networkPatience] {
       const bool late = ServerLateOnScriptClock();
       return !ui::scriptServerAway() &&
-             ((late ? LateAnswerDue() : RequestsAwaitingAnswer(networkPatience) > 0) ||
+             ((late ? LateAnswerDue(networkPatience) : RequestsAwaitingAnswer(networkPatience) > 0) ||
               net::httpTransfersInFlight() > 0);
     });
   if (ui::Application::shared().launch(delegateClass))

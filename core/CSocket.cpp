@@ -1,6 +1,7 @@
 #include "core/CSocket.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -16,6 +17,8 @@
 
 namespace {
 
+std::atomic<uint64_t> g_bytesSentToServers{0};
+std::atomic<uint64_t> g_bytesReadFromServers{0};
 std::mutex g_settingsLock;
 double g_raceSeconds = 20.0;
 double g_attemptSeconds = 10.0;
@@ -617,6 +620,29 @@ net::SocketPtr CSocket::GetCFSocket() const {
   return m_socket;
 }
 
+uint64_t BytesSentToServers() {
+  return g_bytesSentToServers.load();
+}
+
+uint64_t BytesReadFromServers() {
+  return g_bytesReadFromServers.load();
+}
+
+bool BytesOnTheirWay(uint64_t serverRead, uint64_t serverWrote, double patienceSeconds) {
+  // Asked from the main loop only.
+  static std::array<uint64_t, 4> seen{};
+  static std::chrono::steady_clock::time_point changed{};
+  const std::array<uint64_t, 4> now4{g_bytesSentToServers.load(), serverRead, serverWrote,
+                                     g_bytesReadFromServers.load()};
+  if (now4[1] >= now4[0] && now4[3] >= now4[2]) return false;
+  const auto now = std::chrono::steady_clock::now();
+  if (now4 != seen || changed == decltype(changed){}) {
+    seen = now4;
+    changed = now;
+  }
+  return std::chrono::duration<double>(now - changed).count() < patienceSeconds;
+}
+
 int CSocket::SendData(const void* data, int length) {
   return SendData(GetCFSocket(), data, length);
 }
@@ -625,6 +651,7 @@ int CSocket::SendData(const net::SocketPtr& socket, const void* data, int length
   if (!data || length < 1) return 0;
   int result =
       socket ? socket->sendAll(data, static_cast<size_t>(length), 10.0) : net::kSocketError;
+  if (result == net::kSocketOk) g_bytesSentToServers.fetch_add(static_cast<uint64_t>(length));
   const auto* bytes = static_cast<const uint8_t*>(data);
   int mainType = length > 12 ? bytes[12] : 0;
   int childType = length > 13 ? bytes[13] : 0;
@@ -642,6 +669,7 @@ int CSocket::RecvData() {
     if (!m_socket || room <= 0) return 0;
     result = m_socket->read(m_recvBuf + m_recvLen, static_cast<size_t>(room));
     if (result > 0) {
+      g_bytesReadFromServers.fetch_add(static_cast<uint64_t>(result));
       m_recvLen += static_cast<int>(result);
       return static_cast<int>(result);
     }

@@ -24,6 +24,18 @@
 #include "core/PacketHeader.h"
 #include "platform/net/Socket.h"
 
+// Bytes every connection has handed to its server so far (a script on a virtual clock compares it
+// with what a test server says it has read).
+uint64_t BytesSentToServers();
+// And the bytes every connection has read from its server.
+uint64_t BytesReadFromServers();
+// True while bytes are on their way between the connections and a test server that tells its
+// counts on a script's clock: it has read fewer than the connections sent (a request's answer
+// not held yet, its due not written), or wrote more than they read (an answer not taken yet).
+// The script's clock must not run on meanwhile. Bytes never read (a connection closed first)
+// hold it `patienceSeconds` of real time at most from the last change of a count.
+bool BytesOnTheirWay(uint64_t serverRead, uint64_t serverWrote, double patienceSeconds);
+
 class CSocket {
  public:
   static constexpr int kRecvBufferSize = 9000;

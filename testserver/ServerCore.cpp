@@ -131,6 +131,8 @@ bool ServerCore::start() {
       scriptClock_ = std::make_unique<foundation::ScriptClock>();
       if (scriptClock_->openFromEnvironment()) {
         scriptClock_->setDue(foundation::ScriptClock::kNothingDue);
+        scriptClock_->setReceived(0);
+        scriptClock_->setSent(0);
       } else {
         foundation::logError("testserver: no script clock (%s) to keep time by",
                              foundation::ScriptClock::kEnvironment);
@@ -347,6 +349,8 @@ void ServerCore::onReadable(uint64_t id) {
   Connection& c = *it->second;
   uint8_t buf[16384];
   bool ended = false;
+  const Role role = c.role;
+  uint64_t handled = 0;
   // Input is cut after every read, so a connection never holds more than one unfinished
   // packet and a read.
   while (!c.closed) {
@@ -355,6 +359,7 @@ void ServerCore::onReadable(uint64_t id) {
       ended = n != -2;  // end of stream or error: answer what came, then close
       break;
     }
+    handled += static_cast<uint64_t>(n);
     c.lastActivity = foundation::Clock::now();
     c.in.insert(c.in.end(), buf, buf + n);
     if (c.role == Role::Http) {
@@ -367,6 +372,11 @@ void ServerCore::onReadable(uint64_t id) {
   if (!c.closed) flush(c);
   if (ended) close(c);
   if (c.closed) conns_.erase(id);
+  // Told once what was read has been handled: a late answer's due is written by then.
+  if (scriptClock_ && role != Role::Http && handled > 0) {
+    bytesHandled_ += handled;
+    scriptClock_->setReceived(bytesHandled_);
+  }
 }
 
 void ServerCore::cutAndHandle(Connection& c) {
@@ -747,6 +757,10 @@ void ServerCore::flush(Connection& c) {
     c.lastActivity = foundation::Clock::now();
   }
   c.out.erase(c.out.begin(), c.out.begin() + static_cast<long>(sent));
+  if (scriptClock_ && c.role != Role::Http && sent > 0) {
+    bytesWritten_ += sent;
+    scriptClock_->setSent(bytesWritten_);
+  }
   if (c.out.empty() && c.closeWhenSent) close(c);
 }
 

@@ -433,6 +433,9 @@ class ServerCore {
   int chaosReply_ = 0;
   double lateDelay_ = 0;  // the request handled now: its answers' lateness
   std::unique_ptr<std::mt19937_64> lateRandom_;
+  // Bytes read from the clients' protocol connections and handled, told on the script clock.
+  uint64_t bytesHandled_ = 0;
+  uint64_t bytesWritten_ = 0;  // and written to them
   std::unique_ptr<foundation::ScriptClock> scriptClock_;  // 0 as usual, 1 swallowed, 2 held back
 };
 

@@ -35,9 +35,19 @@ class ScriptClock {
   // held; 0 while no server keeps time by the file.
   void setDue(double due);
   double due() const;
+  // The bytes of requests the server has read and handled (a late answer held, its due written):
+  // while the client has sent more, a request is still on its way, and the script's clock must
+  // not run past the moment its answer will be due.
+  void setReceived(uint64_t bytes);
+  uint64_t received() const;
+  // The bytes the server has written to the clients (answers and pushes): while the client has
+  // read fewer, an answer is on its way back.
+  void setSent(uint64_t bytes);
+  uint64_t sent() const;
 
  private:
-  uint64_t* slots_ = nullptr;  // [0] the script's time, [1] the server's next due
+  // [0] the script's time, [1] the server's next due, [2] received, [3] sent
+  uint64_t* slots_ = nullptr;
 };
 
 }  // namespace foundation

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/COVFeeCal.h"
+#include "core/CSocket.h"
 #include "core/DataBase.h"
 #include "core/DataRequest.h"
 #include "core/DeviceInfo.h"
@@ -277,3 +278,34 @@ TEST(DeviceTexts, DescriptionIsAsciiCutToTheBufferAndIdentifierIsAStableDigest) 
 }
 
 }  // namespace
+
+// A script on a virtual clock whose server answers late by it holds its clock while bytes are on
+// their way: the server has read less than the connections sent, or wrote more than they read.
+// The hold ends when both counts are level, or after its patience when they never will be.
+TEST(ScriptServerCount, HoldsWhileBytesAreOnTheirWayEitherWay) {
+  int fds[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+  auto socket = net::Socket::adopt(fds[0]);
+  CSocket connection("script server");
+  const uint64_t before = BytesSentToServers();
+  const char packet[] = "sixteen-byte-hdr+body";
+  ASSERT_EQ(connection.SendData(socket, packet, sizeof packet), net::kSocketOk);
+  const uint64_t sent = BytesSentToServers();
+  EXPECT_EQ(sent - before, sizeof packet);
+  const uint64_t read = BytesReadFromServers();
+  // Nothing of it read by the server, or a byte short: on its way while the patience lasts.
+  EXPECT_TRUE(BytesOnTheirWay(sent - sizeof packet, read, 60));
+  EXPECT_TRUE(BytesOnTheirWay(sent - 1, read, 60));
+  EXPECT_FALSE(BytesOnTheirWay(sent - 1, read, 0)) << "a server that never reads it";
+  // Read whole (or more: another client's bytes), nothing written back: at rest.
+  EXPECT_FALSE(BytesOnTheirWay(sent, read, 60));
+  EXPECT_FALSE(BytesOnTheirWay(sent + 5, read, 60));
+  // The server wrote an answer the connections have not read yet: on its way until they have.
+  EXPECT_TRUE(BytesOnTheirWay(sent, read + 6, 60));
+  EXPECT_FALSE(BytesOnTheirWay(sent, read + 6, 0)) << "an answer to a connection closed since";
+  EXPECT_FALSE(BytesOnTheirWay(sent, read, 60));
+  // A failed send counts nothing.
+  EXPECT_NE(connection.SendData(nullptr, packet, sizeof packet), net::kSocketOk);
+  EXPECT_EQ(BytesSentToServers(), sent);
+  ::close(fds[1]);
+}
