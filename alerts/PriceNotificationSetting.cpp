@@ -194,7 +194,11 @@ void PriceNotificationSetting::refreshHeader() {
                      ? std::string("----")
                      : FormatPriceString(m_stockdata.now, 0, m_stockdata.pricedot, 0));
   change->setText(FormatValueString(m_stockdata.zd, m_stockdata.yesterday, m_stockdata.now));
-  const gfx::Color colour = SharedTool::CheckPriceColor(m_stockdata.zd);
+  // The header lies on the light page: an unchanged (or unknown) price is drawn dark like the
+  // name, where the quote screens' white for it would vanish.
+  const gfx::Color colour = vmath::IsEmpty(m_stockdata.zd)
+                                ? gfx::Color::black()
+                                : SharedTool::CheckPriceColor(m_stockdata.zd);
   price->setTextColor(colour);
   change->setTextColor(colour);
 }

@@ -19,6 +19,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Text.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Invariants.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
 #include "shell/SharedTool.h"
@@ -260,6 +261,46 @@ TEST_F(PriceAlertSettings, ForeignRepliesOnThePageChangeNothing) {
   EXPECT_EQ(Header(*editor, 303), "----");
   editor->requestHQData("600000", 1);
   ASSERT_TRUE(WaitFor([&] { return Header(*editor, 302) == shown; }));
+}
+
+// The header lies on the light page: whatever the quote (up, down, unchanged, not yet known) its
+// price and change stay readable there, as the screen check judges a shot.
+TEST_F(PriceAlertSettings, HeaderFiguresAreReadableAtAnyChange) {
+  LoggedIn();
+  auto list = OpenList();
+  PriceNotificationSetting* editor = OpenEditor(*list, 0);
+  ASSERT_NE(editor, nullptr);
+  // The fresh quote's answer would lay its figures over the ones set here.
+  ASSERT_TRUE(WaitFor([&] { return Header(*editor, 302) != "----"; }));
+  pump([] { return false; }, 0.2);
+  struct Case {
+    const char* what;
+    int32_t now, yesterday, zd;
+    const char* price;
+  };
+  const Case cases[] = {{"unchanged", 234400, 234400, 0, "23.44"},
+                        {"up", 236000, 234400, 1600, "23.60"},
+                        {"down", 230000, 234400, -4400, "23.00"},
+                        {"unknown change", 234400, 0, static_cast<int32_t>(0x80000000u), "23.44"},
+                        {"no price yet", 0, 0, 0, "----"}};
+  for (const Case& c : cases) {
+    tagLocalStockData quote{};
+    QuoteCache_GetQuote(quote, 1, "600000");
+    quote.now = c.now;
+    quote.yesterday = c.yesterday;
+    quote.zd = c.zd;
+    quote.pricedot = 2;
+    editor->setStockData(&quote);
+    ASSERT_EQ(Header(*editor, 302), c.price) << c.what;
+    std::string unreadable;
+    for (const std::string& f : ui::screenInvariantFailures())
+      if (f.find("unreadable") != std::string::npos) unreadable += f + "\n";
+    EXPECT_EQ(unreadable, "") << c.what;
+    // A change keeps the colours of the quote screens.
+    auto* change = dynamic_cast<ui::Label*>(editor->codeView()->viewWithTag(303));
+    if (c.zd == 1600 || c.zd == -4400)
+      EXPECT_EQ(change->textColor(), SharedTool::CheckPriceColor(c.zd)) << c.what;
+  }
 }
 
 TEST_F(PriceAlertSettings, StalledServerTimesOutAndTheNextRequestReconnects) {
