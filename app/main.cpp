@@ -1,12 +1,16 @@
 // The Verdan securities client: window mode, or headless with a script of input steps.
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "account/AccountClasses.h"
 #include "alerts/AlertClasses.h"
 #include "alerts/PriceNotificationModifySetting.h"
+#include "core/CSocket.h"
 #include "core/NetworkThreads.h"
 #include "detail/TrendlineController.h"
 #include "kline/KLineClasses.h"
@@ -133,6 +137,28 @@ bool ServerLateOnScriptClock() {
   if (!clock.isOpen()) return false;
   clock.setNow(foundation::Clock::now());
   return clock.due() != 0;
+}
+
+// The server has read every byte the client sent: until it has, a request may be on its way to
+// it, whose lateness the server counts from when it reads it; a clock gone on meanwhile would see
+// the answer later than the server's lateness. Bytes that never reach it (a connection closed
+// with them) are written off after a couple of real seconds. Main thread.
+bool ServerReadAllSent() {
+  static uint64_t lost = 0;
+  static bool behind = false;
+  static std::chrono::steady_clock::time_point behindSince;
+  const uint64_t sent = CSocket::BytesSent();
+  const uint64_t read = SharedScriptClock().bytesRead() + lost;
+  if (read >= sent) {
+    behind = false;
+    return true;
+  }
+  const auto now = std::chrono::steady_clock::now();
+  if (!std::exchange(behind, true)) behindSince = now;
+  if (now - behindSince < std::chrono::seconds(2)) return false;
+  lost += sent - read;
+  behind = false;
+  return true;
 }
 
 // A late answer is due by the script's clock and has not come yet.
@@ -335,7 +361,8 @@ int main(int argc, char** argv) {
       const bool late = ServerLateOnScriptClock();
       return IsNetworkQuiet(0.02) && !AreSendTurnsUnderWay() &&
              (ui::scriptServerAway() ||
-              ((late ? !LateAnswerDue() : RequestsAwaitingAnswer(networkPatience) == 0) &&
+              ((late ? !LateAnswerDue() && ServerReadAllSent()
+                     : RequestsAwaitingAnswer(networkPatience) == 0) &&
                net::httpTransfersInFlight() == 0));
     });
   // A script given a patience (the tour's) holds the clock still in its waits for the answers on
@@ -345,7 +372,8 @@ int main(int argc, char** argv) {
     ui::setAnswersAwaited([networkPatience] {
       const bool late = ServerLateOnScriptClock();
       return !ui::scriptServerAway() &&
-             ((late ? LateAnswerDue() : RequestsAwaitingAnswer(networkPatience) > 0) ||
+             ((late ? LateAnswerDue() || !ServerReadAllSent()
+                    : RequestsAwaitingAnswer(networkPatience) > 0) ||
               net::httpTransfersInFlight() > 0);
     });
   if (ui::Application::shared().launch(delegateClass))

@@ -21,6 +21,7 @@ double g_raceSeconds = 20.0;
 double g_attemptSeconds = 10.0;
 std::string g_testHost;
 std::shared_ptr<std::function<void(int)>> g_attemptHook;
+std::atomic<uint64_t> g_bytesSent{0};
 
 double RaceSeconds() {
   std::lock_guard<std::mutex> guard(g_settingsLock);
@@ -121,6 +122,10 @@ void CSocket::SetConnectTimeouts(double raceSeconds, double attemptSeconds) {
 void CSocket::SetAttemptHookForTesting(std::function<void(int)> hook) {
   std::lock_guard<std::mutex> guard(g_settingsLock);
   g_attemptHook = hook ? std::make_shared<std::function<void(int)>>(std::move(hook)) : nullptr;
+}
+
+uint64_t CSocket::BytesSent() {
+  return g_bytesSent.load();
 }
 
 void CSocket::SetNetworkTestHost(std::string host) {
@@ -625,6 +630,7 @@ int CSocket::SendData(const net::SocketPtr& socket, const void* data, int length
   if (!data || length < 1) return 0;
   int result =
       socket ? socket->sendAll(data, static_cast<size_t>(length), 10.0) : net::kSocketError;
+  if (result == 0) g_bytesSent.fetch_add(static_cast<uint64_t>(length));
   const auto* bytes = static_cast<const uint8_t*>(data);
   int mainType = length > 12 ? bytes[12] : 0;
   int childType = length > 13 ? bytes[13] : 0;

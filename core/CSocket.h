@@ -176,6 +176,9 @@ class CSocket {
   static void SetAttemptHookForTesting(std::function<void(int index)> hook);
   // Web host of the network test page fetched before a retried name lookup; empty skips it.
   static void SetNetworkTestHost(std::string host);
+  // The bytes every connection has sent, since the start (a script compares them with what its
+  // test server has read).
+  static uint64_t BytesSent();
 
  private:
   struct Race;

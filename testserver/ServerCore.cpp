@@ -361,6 +361,9 @@ void ServerCore::onReadable(uint64_t id) {
       handleHttp(c);
     } else {
       cutAndHandle(c);
+      // Told once what the bytes asked is held (its due published).
+      bytesRead_ += static_cast<uint64_t>(n);
+      if (scriptClock_) scriptClock_->setBytesRead(bytesRead_);
     }
     if (static_cast<size_t>(n) < sizeof buf) break;
   }

@@ -434,6 +434,7 @@ class ServerCore {
   double lateDelay_ = 0;  // the request handled now: its answers' lateness
   std::unique_ptr<std::mt19937_64> lateRandom_;
   std::unique_ptr<foundation::ScriptClock> scriptClock_;  // 0 as usual, 1 swallowed, 2 held back
+  uint64_t bytesRead_ = 0;  // of every connection but the web role's, for the script clock
 };
 
 // Handler sets, one file each.

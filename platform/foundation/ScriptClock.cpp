@@ -17,7 +17,7 @@ namespace foundation {
 
 namespace {
 
-constexpr size_t kScriptClockBytes = 2 * sizeof(uint64_t);
+constexpr size_t kScriptClockBytes = 3 * sizeof(uint64_t);
 
 double LoadSlot(uint64_t* slot) {
   return std::bit_cast<double>(std::atomic_ref<uint64_t>(*slot).load(std::memory_order_acquire));
@@ -76,6 +76,14 @@ void ScriptClock::setDue(double due) {
 
 double ScriptClock::due() const {
   return slots_ ? LoadSlot(&slots_[1]) : 0;
+}
+
+void ScriptClock::setBytesRead(uint64_t bytes) {
+  if (slots_) std::atomic_ref<uint64_t>(slots_[2]).store(bytes, std::memory_order_release);
+}
+
+uint64_t ScriptClock::bytesRead() const {
+  return slots_ ? std::atomic_ref<uint64_t>(slots_[2]).load(std::memory_order_acquire) : 0;
 }
 
 }  // namespace foundation

@@ -35,9 +35,14 @@ class ScriptClock {
   // held; 0 while no server keeps time by the file.
   void setDue(double due);
   double due() const;
+  // The bytes the server has read of its connections (all but the web role's), counted once
+  // what they asked is held: a script that has sent more has a request the server has not seen
+  // yet, whose lateness would count from a later moment than it was asked at.
+  void setBytesRead(uint64_t bytes);
+  uint64_t bytesRead() const;
 
  private:
-  uint64_t* slots_ = nullptr;  // [0] the script's time, [1] the server's next due
+  uint64_t* slots_ = nullptr;  // [0] the script's time, [1] the server's next due, [2] bytes read
 };
 
 }  // namespace foundation

@@ -511,4 +511,55 @@ TEST(LateServer, AnswersWhenTheScriptsClockReachesTheirMomentInOrder) {
   rmdir(dir);
 }
 
+// The bytes the late server has read, in the script's file, count a request only once its
+// answer's moment is there too: a script that sees every byte it sent read may go on, and the
+// lateness counts from the moment it asked. Half a request is read but holds nothing.
+TEST(LateServer, TellsTheBytesItReadOnceTheirAnswersAreHeld) {
+  char dir[] = "/tmp/verdan-late-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string path = std::string(dir) + "/script-clock";
+  ASSERT_EQ(setenv(foundation::ScriptClock::kEnvironment, path.c_str(), 1), 0);
+  foundation::ScriptClock script;
+  ASSERT_TRUE(script.open(path));
+  script.setNow(2000);
+  auto o = testserver::ServerOptions::Ephemeral();
+  o.date = kMisbehaviourDate;
+  o.minute = kMisbehaviourMinute;
+  o.lateLeast = 8;
+  o.lateMost = 15;
+  o.scriptClock = true;
+  testserver::TestServer server(o);
+  ASSERT_TRUE(server.start());
+  auto readAtLeast = [&](uint64_t bytes) {
+    for (int i = 0; i < 300 && script.bytesRead() < bytes; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return script.bytesRead() >= bytes;
+  };
+  TestClient quote(server.port(Role::Quote));
+  const std::vector<uint8_t> first = Misbehaviour_Ask(1);
+  ASSERT_TRUE(quote.send(first));
+  ASSERT_TRUE(readAtLeast(first.size()));
+  EXPECT_EQ(script.bytesRead(), first.size());
+  EXPECT_GE(script.due(), 2008) << "read, and its answer held";
+  EXPECT_LE(script.due(), 2015);
+  // The second asked later by the script; half of it first.
+  script.setNow(2020);
+  const auto firstAnswer = quote.receive(2);
+  ASSERT_TRUE(firstAnswer.ok);
+  const std::vector<uint8_t> second = Misbehaviour_Ask(2);
+  const size_t half = second.size() / 2;
+  ASSERT_TRUE(quote.send(std::vector<uint8_t>(second.begin(), second.begin() + half)));
+  ASSERT_TRUE(readAtLeast(first.size() + half));
+  EXPECT_FALSE(quote.receive(0.2).ok);
+  EXPECT_EQ(script.due(), foundation::ScriptClock::kNothingDue) << "half a request holds nothing";
+  ASSERT_TRUE(quote.send(std::vector<uint8_t>(second.begin() + half, second.end())));
+  ASSERT_TRUE(readAtLeast(first.size() + second.size()));
+  EXPECT_GE(script.due(), 2028);
+  EXPECT_LE(script.due(), 2035);
+  server.stop();
+  unsetenv(foundation::ScriptClock::kEnvironment);
+  std::remove(path.c_str());
+  rmdir(dir);
+}
+
 }  // namespace
