@@ -6,6 +6,7 @@
 
 #include "core/CoreState.h"
 #include "core/NetworkThreads.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
@@ -26,6 +27,8 @@ std::atomic<bool> g_checkQueued{false};
 struct QueuedSessionCheck {
   ~QueuedSessionCheck() { g_checkQueued.store(false); }
 };
+
+std::atomic<double> g_loginEndedAt{0};
 
 // The login under way. Main thread only (begun and ended there); read by CurrentSession,
 // which other threads call too, under its lock.
@@ -106,7 +109,12 @@ void EndLogin(const void* owner) {
     login.user.clear();
     login.sessionBefore = false;
   }
+  g_loginEndedAt.store(foundation::Clock::now());
   Session();
+}
+
+double LoginEndedAt() {
+  return g_loginEndedAt.load();
 }
 
 const void* LoginOwner() {

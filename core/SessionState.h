@@ -55,6 +55,9 @@ void TakeOverLogin(const void* owner, const std::string& user);
 void EndLogin(const void* owner);
 // Who began the login under way (null when none).
 const void* LoginOwner();
+// When a login last ended (foundation::Clock::now; 0 when none has): what the screens dropped
+// while it ran they ask again from then on.
+double LoginEndedAt();
 
 // The account screen's status line: "登录状态: NAME 在线" (a guest: "游客"), "... 离线" while
 // the session's connection is down, "登录状态: 未登录" with no session; while a login runs,

@@ -310,6 +310,10 @@ void VerdanAppDelegate::applicationDidEnterBackground(ui::Application& app) {
 
 void VerdanAppDelegate::applicationWillEnterForeground(ui::Application&) {
   foundation::logInfo("applicationWillEnterForeground");
+  // The background closed the connections with what they carried: the overlay's login under way
+  // would wait out its time-out for an answer that can no longer come. It asks again now.
+  if (loginShowView_ && LoginOwner() == loginShowView_.get() && !shutDown_)
+    loginShowView_->UserLogin();
   if (!tabBarController_) return;
   auto* navigation = getTabBarNavigationController(tabBarController_->selectedIndex());
   if (navigation && navigation->topViewController())

@@ -7,6 +7,7 @@
 #include "core/NetworkThreads.h"
 #include "core/SessionState.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Text.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Invariants.h"
@@ -34,6 +35,28 @@ std::string StaleJudge::judge(const Freshness& f, double now, double lastAnswer)
       now - answerSeen_, now - f.notCurrentSince, f.renewals);
 }
 
+namespace {
+
+struct FillsReturns {
+  double at = 0;
+  bool watched = false;
+};
+
+FillsReturns& ForegroundReturns() {
+  static FillsReturns returns;
+  return returns;
+}
+
+void WatchForegroundReturns() {
+  FillsReturns& returns = ForegroundReturns();
+  if (std::exchange(returns.watched, true)) return;
+  foundation::NotificationCenter::defaultCenter().addObserver(
+      &returns, ui::kApplicationWillEnterForegroundNotification,
+      [](const foundation::Notification&) { ForegroundReturns().at = foundation::Clock::now(); });
+}
+
+}  // namespace
+
 std::string JudgeFills(const Freshness& f, double now, double within, double notBefore) {
   // A moment beyond the server's lateness: the frame that reads the answer, the step that looks.
   constexpr double kSlack = 2;
@@ -54,31 +77,33 @@ double FillWithin() {
   return within;
 }
 
-void DeclareStaleCheck(ui::View& view, std::string screen,
-                       std::function<std::optional<Freshness>()> look) {
-  if (const double within = FillWithin(); within > 0) {
+double ForegroundReturnAt() {
+  return ForegroundReturns().at;
+}
+
+std::function<std::string()> FillsInvariant(std::string screen, double within,
+                                            std::function<std::optional<Freshness>()> look) {
+  WatchForegroundReturns();
+  return [look = std::move(look), screen = std::move(screen), within]() -> std::string {
+    const std::optional<Freshness> f = look();
+    if (!f) return {};
     // In the background the connections are closed: nothing comes, and what was on its way is
     // lost; while a login runs the screens drop the answers that come (perhaps another
     // session's) and ask again once it ends. The count starts again on the return, or at the
-    // login's end.
-    struct Away {
-      bool away = false;
-      double backAt = 0;
-    };
-    auto away = std::make_shared<Away>();
-    ui::addScreenInvariant(view, "fills", [look, screen, within, away]() -> std::string {
-      const std::optional<Freshness> f = look();
-      if (!f) return {};
-      const double now = foundation::Clock::now();
-      if (ui::Application::shared().state() != ui::ApplicationState::Active || LoginOwner()) {
-        away->away = true;
-        return {};
-      }
-      if (std::exchange(away->away, false)) away->backAt = now;
-      const std::string why = JudgeFills(*f, now, within, away->backAt);
-      return why.empty() ? why : screen + ": " + why;
-    });
-  }
+    // login's end, as they happened: a check looks only at a screen at rest, and may see
+    // neither.
+    if (ui::Application::shared().state() != ui::ApplicationState::Active || LoginOwner())
+      return {};
+    const double notBefore = std::max(ForegroundReturnAt(), LoginEndedAt());
+    const std::string why = JudgeFills(*f, foundation::Clock::now(), within, notBefore);
+    return why.empty() ? why : screen + ": " + why;
+  };
+}
+
+void DeclareStaleCheck(ui::View& view, std::string screen,
+                       std::function<std::optional<Freshness>()> look) {
+  if (const double within = FillWithin(); within > 0)
+    ui::addScreenInvariant(view, "fills", FillsInvariant(screen, within, look));
   auto judge = std::make_shared<StaleJudge>();
   ui::addScreenInvariant(view, "stale", [judge, look = std::move(look),
                                          screen = std::move(screen)]() -> std::string {

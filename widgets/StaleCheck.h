@@ -49,6 +49,13 @@ inline Freshness FreshnessOf(const RenewingRequest& live) {
 // connections were closed with what they carried, or the end of a login, during which the
 // screens drop what comes and ask again after it). Empty while it holds, or when not asked.
 std::string JudgeFills(const Freshness& f, double now, double within, double notBefore = 0);
+// The invariant "fills" of one screen (DeclareStaleCheck declares it when VERDAN_FILL_WITHIN is
+// set).
+std::function<std::string()> FillsInvariant(std::string screen, double within,
+                                            std::function<std::optional<Freshness>()> look);
+// When the application last came back from the background (Clock::now; 0: not since the first
+// FillsInvariant).
+double ForegroundReturnAt();
 // The seconds of VERDAN_FILL_WITHIN; 0 when it is not set (the invariant is not declared).
 double FillWithin();
 

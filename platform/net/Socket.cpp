@@ -206,12 +206,16 @@ int Socket::sendAll(const void* data, size_t length, double timeoutSeconds) {
       lastError_ = w == -2 ? ETIMEDOUT : (closing_.load() ? ECANCELED : lastError_.load());
       break;
     }
-    lastError_ = n < 0 ? errno : EPIPE;
+    // A close from another thread shuts the descriptor down under the send: cancelled, no fault.
+    lastError_ = closing_.load() ? ECANCELED : (n < 0 ? errno : EPIPE);
     result = kSocketError;
     break;
   }
   endUse();
-  if (result != kSocketOk)
+  if (result != kSocketOk && lastError_.load() == ECANCELED)
+    foundation::logInfo("Socket::sendAll: %zu of %zu bytes sent: cancelled by a close", sent,
+                        length);
+  else if (result != kSocketOk)
     foundation::logError(
         "Socket::sendAll: %zu of %zu bytes sent: %s", sent, length,
         result == kSocketTimedOut ? "timed out" : std::strerror(lastError_.load()));

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
+#include <string>
 #include <thread>
 
 #include <unistd.h>
@@ -443,27 +445,49 @@ TEST(AuthLateServer, AnswersTheLoginServersRequestsThatLate) {
   server.stop();
 }
 
+// A server whose every answer comes 8-15 s late by a script's clock, the file made for the test.
+class LateServer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(mkdtemp(dir_), nullptr);
+    path_ = std::string(dir_) + "/script-clock";
+    ASSERT_EQ(setenv(foundation::ScriptClock::kEnvironment, path_.c_str(), 1), 0);
+    ASSERT_TRUE(script.open(path_));
+  }
+  void TearDown() override {
+    if (server) server->stop();
+    unsetenv(foundation::ScriptClock::kEnvironment);
+    std::remove(path_.c_str());
+    rmdir(dir_);
+  }
+  // The server, started with the script's clock at `now`.
+  void start(double now) {
+    script.setNow(now);
+    auto o = testserver::ServerOptions::Ephemeral();
+    o.date = kMisbehaviourDate;
+    o.minute = kMisbehaviourMinute;
+    o.lateLeast = 8;
+    o.lateMost = 15;
+    o.scriptClock = true;
+    server = std::make_unique<testserver::TestServer>(o);
+    ASSERT_TRUE(server->start());
+  }
+
+  foundation::ScriptClock script;
+  std::unique_ptr<testserver::TestServer> server;
+
+ private:
+  char dir_[32] = "/tmp/verdan-late-XXXXXX";
+  std::string path_;
+};
+
 // --late on a script's clock: the answers wait for the script's time to reach their moment
 // (drawn per request between the bounds), however long that takes in real time; the script's file
 // says when the next is due; the answers of a connection keep their order, the login server's
 // too; the heartbeat is answered at once.
-TEST(LateServer, AnswersWhenTheScriptsClockReachesTheirMomentInOrder) {
-  char dir[] = "/tmp/verdan-late-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string path = std::string(dir) + "/script-clock";
-  ASSERT_EQ(setenv(foundation::ScriptClock::kEnvironment, path.c_str(), 1), 0);
-  foundation::ScriptClock script;
-  ASSERT_TRUE(script.open(path));
-  script.setNow(1000);
-  auto o = testserver::ServerOptions::Ephemeral();
-  o.date = kMisbehaviourDate;
-  o.minute = kMisbehaviourMinute;
-  o.lateLeast = 8;
-  o.lateMost = 15;
-  o.scriptClock = true;
-  testserver::TestServer server(o);
-  ASSERT_TRUE(server.start());
-  TestClient quote(server.port(Role::Quote));
+TEST_F(LateServer, AnswersWhenTheScriptsClockReachesTheirMomentInOrder) {
+  ASSERT_NO_FATAL_FAILURE(start(1000));
+  TestClient quote(server->port(Role::Quote));
   for (uint16_t code = 1; code <= 6; ++code) ASSERT_TRUE(quote.send(Misbehaviour_Ask(code)));
   uint8_t beat[kPacketHeaderSize];
   const int beatLen = BuildPacket(kMainTypeHeartbeat, 0, 0, 0, 0, beat, 0, kCipherNone);
@@ -498,17 +522,54 @@ TEST(LateServer, AnswersWhenTheScriptsClockReachesTheirMomentInOrder) {
   // The login server is late by the same clock.
   uint8_t buf[256];
   const int n = MakeRequest_GetPwd(0, 9, 2, "", buf, sizeof buf);
-  TestClient auth(server.port(Role::Auth));
+  TestClient auth(server->port(Role::Auth));
   ASSERT_TRUE(auth.send(std::vector<uint8_t>(buf, buf + n)));
   EXPECT_FALSE(auth.receive(0.3).ok);
   script.setNow(1031);
   const auto login = auth.receive(2);
   ASSERT_TRUE(login.ok);
   EXPECT_EQ(login.code(), 9);
-  server.stop();
-  unsetenv(foundation::ScriptClock::kEnvironment);
-  std::remove(path.c_str());
-  rmdir(dir);
+}
+
+// The bytes the late server has read, in the script's file, count a request only once its
+// answer's moment is there too: a script that sees every byte it sent read may go on, and the
+// lateness counts from the moment it asked. Half a request is read but holds nothing.
+TEST_F(LateServer, TellsTheBytesItReadOnceTheirAnswersAreHeld) {
+  ASSERT_NO_FATAL_FAILURE(start(2000));
+  auto readAtLeast = [&](uint64_t bytes) {
+    for (int i = 0; i < 300 && script.received() < bytes; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return script.received() >= bytes;
+  };
+  TestClient quote(server->port(Role::Quote));
+  const std::vector<uint8_t> first = Misbehaviour_Ask(1);
+  ASSERT_TRUE(quote.send(first));
+  ASSERT_TRUE(readAtLeast(first.size()));
+  EXPECT_EQ(script.received(), first.size());
+  EXPECT_GE(script.due(), 2008) << "read, and its answer held";
+  EXPECT_LE(script.due(), 2015);
+  // The second asked later by the script; half of it first.
+  script.setNow(2020);
+  const auto firstAnswer = quote.receive(2);
+  ASSERT_TRUE(firstAnswer.ok);
+  const std::vector<uint8_t> second = Misbehaviour_Ask(2);
+  const size_t half = second.size() / 2;
+  ASSERT_TRUE(quote.send(std::vector<uint8_t>(second.begin(), second.begin() + half)));
+  ASSERT_TRUE(readAtLeast(first.size() + half));
+  EXPECT_FALSE(quote.receive(0.2).ok);
+  EXPECT_EQ(script.due(), foundation::ScriptClock::kNothingDue) << "half a request holds nothing";
+  ASSERT_TRUE(quote.send(std::vector<uint8_t>(second.begin() + half, second.end())));
+  ASSERT_TRUE(readAtLeast(first.size() + second.size()));
+  EXPECT_GE(script.due(), 2028);
+  EXPECT_LE(script.due(), 2035);
+  // What it wrote is told too: the first answer's bytes, then the second's once it went.
+  EXPECT_EQ(script.sent(), firstAnswer.wire.size());
+  script.setNow(2040);
+  const auto secondAnswer = quote.receive(2);
+  ASSERT_TRUE(secondAnswer.ok);
+  for (int i = 0; i < 300 && script.sent() < firstAnswer.wire.size() + secondAnswer.wire.size(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(script.sent(), firstAnswer.wire.size() + secondAnswer.wire.size());
 }
 
 }  // namespace

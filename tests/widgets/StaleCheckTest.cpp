@@ -2,8 +2,12 @@
 // the server answered again is stale; one that keeps asking again while its requests fail is not.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
+#include "core/SessionState.h"
+#include "platform/foundation/Clock.h"
+#include "platform/ui/Application.h"
 #include "widgets/StaleCheck.h"
 
 namespace {
@@ -100,6 +104,73 @@ TEST(FillsJudge, APageWithoutItsAnswerPastTheServersLatenessFails) {
     EXPECT_EQ(!why.empty(), c.fails) << c.name << ": " << why;
   }
   EXPECT_EQ(JudgeFills(asked(100), 500, 0), "");  // not asked of this walk
+}
+
+// The invariant as a walk asks it: only now and then (a check looks at a screen at rest only).
+// A stay in the background, or a login, that began and ended between two looks still starts the
+// count again: the answers on their way were lost with the connections, or dropped.
+class FillsInvariantTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    foundation::Clock::setManual();
+    // An earlier test's manual clock ran ahead of this one's start, and so did its returns.
+    const double now = foundation::Clock::now();
+    advance(std::max({0.0, ForegroundReturnAt() - now, LoginEndedAt() - now}) + 1);
+    ASSERT_TRUE(ui::Application::shared().launch(std::make_shared<ui::ApplicationDelegate>()));
+    fills_ = FillsInvariant("page", 15, [this] { return std::optional<Freshness>(f_); });
+    f_.asking = true;
+    f_.askedSince = foundation::Clock::now();
+  }
+  void TearDown() override {
+    ui::Application::shared().terminate();
+    foundation::Clock::setReal();
+  }
+  static void advance(double seconds) { foundation::Clock::advance(seconds); }
+
+  Freshness f_;
+  std::function<std::string()> fills_;
+};
+
+TEST_F(FillsInvariantTest, AStayInTheBackgroundNoLookSawStartsTheCountAgain) {
+  advance(5);
+  EXPECT_EQ(fills_(), "");
+  ui::Application::shared().enterBackground();
+  advance(30);
+  ui::Application::shared().enterForeground();
+  // The question still the one asked before (the same round asks on); the first look since.
+  advance(16);
+  EXPECT_EQ(fills_(), "") << "counted from the return";
+  advance(2);
+  EXPECT_NE(fills_(), "") << "17 s after the return with no answer";
+  // While away it judges nothing, however long ago the question was asked.
+  ui::Application::shared().enterBackground();
+  advance(60);
+  EXPECT_EQ(fills_(), "");
+  ui::Application::shared().enterForeground();
+}
+
+TEST_F(FillsInvariantTest, ALoginNoLookSawStartsTheCountAgain) {
+  int owner = 0;
+  advance(5);
+  ASSERT_TRUE(BeginLogin(&owner, "zhang3"));
+  EXPECT_EQ(fills_(), "");
+  advance(20);
+  EXPECT_EQ(fills_(), "") << "not judged while the login runs";
+  EndLogin(&owner);
+  advance(16);
+  EXPECT_EQ(fills_(), "");
+  advance(2);
+  EXPECT_NE(fills_(), "");
+  // A login begun and ended between two looks.
+  f_.askedSince = foundation::Clock::now();
+  advance(10);
+  ASSERT_TRUE(BeginLogin(&owner, "li4"));
+  advance(10);
+  EndLogin(&owner);
+  advance(16);
+  EXPECT_EQ(fills_(), "") << "36 s after it asked, 16 s after the login";
+  advance(2);
+  EXPECT_NE(fills_(), "");
 }
 
 }  // namespace

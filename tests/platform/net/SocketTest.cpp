@@ -2,6 +2,7 @@
 #include <sys/ioctl.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -187,6 +188,36 @@ TEST(SocketClose, WakesBlockedSendAndMakesEveryCallFail) {
   EXPECT_EQ(s->read(&c, 1), kSocketError);
   EXPECT_EQ(s->connect(Ipv4Address::loopback(), l.port(), 1.0), kSocketError);
   s->close();  // idempotent
+}
+
+// A close from another thread while a send is under way (the client drops its connections while a
+// network thread writes a request): the send fails, cancelled, and logs no error line; a peer
+// that went away is still an error.
+TEST(SocketClose, ASendCutByACloseIsNoFault) {
+  std::atomic<int> errors{0};
+  foundation::setLogSink([&](foundation::LogLevel level, const std::string&) {
+    if (level == foundation::LogLevel::Error) ++errors;
+  });
+  const std::string small(57, 'x');
+  for (int round = 0; round < 200; ++round) {
+    LoopbackListener l;
+    auto s = Socket::create();
+    ASSERT_EQ(s->connect(Ipv4Address::loopback(), l.port(), 5.0), kSocketOk);
+    ASSERT_GE(l.accept(), 0);
+    std::atomic<bool> go{false};
+    std::thread sender([&] {
+      while (!go.load()) std::this_thread::yield();
+      // Sends until the close cuts one (a few hundred kilobytes: the peer's buffer takes them).
+      for (int i = 0; i < 4000 && s->sendAll(small.data(), small.size(), 1.0) == kSocketOk; ++i) {
+      }
+    });
+    go = true;
+    std::this_thread::sleep_for(std::chrono::microseconds(50 * (round % 8)));
+    s->close();
+    sender.join();
+  }
+  foundation::setLogSink(nullptr);
+  EXPECT_EQ(errors.load(), 0);
 }
 
 TEST(SocketIdentity, IsUniqueAcrossSockets) {
