@@ -1,5 +1,8 @@
 // Window mode over SDL2. Only this file talks to SDL.
 #include <SDL.h>
+#if defined(__GLIBC__) || defined(__linux__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -279,6 +282,12 @@ int runWindow(const WindowOptions& options) {
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
   // Newer SDL releases its D-Bus connection on quit when asked to.
   SDL_SetHint("SDL_SHUTDOWN_DBUS_ON_QUIT", "1");
+#ifdef __GLIBC__
+  // Pixel buffers of a frame are taken and given back every frame: each keeps a mapping of its
+  // own, returned to the system when freed. (glibc otherwise raises the threshold to the size of
+  // the first one freed, and later ones stay in the heap after they are freed.)
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     foundation::logError("window: SDL_Init failed: %s", SDL_GetError());
     return 1;
@@ -433,6 +442,9 @@ int runWindow(const WindowOptions& options) {
         SDL_RenderCopy(sdl.renderer, sdl.texture, nullptr, nullptr);
         SDL_RenderPresent(sdl.renderer);
       }
+      // The window (or its texture) holds what is shown: screens' worth of our own pixels kept
+      // until the next frame would be idle. The picture leaves with `lastFrame`.
+      releaseScreenPictures();
     }
     if (player.active()) {
       player.step(foundation::Clock::now());
