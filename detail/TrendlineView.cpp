@@ -101,6 +101,8 @@ TrendlineView::TrendlineView(const gfx::Rect& frame, bool isLandscape)
   }
   m_trenddata = dayBlocks_->trend;
   m_trendcolordata = dayBlocks_->color;
+  // The frame with today's lines goes with the picture it was drawn over.
+  pixels_.setOnForgotten([this] { frame_ = KeptFrame(); });
   const float w = static_cast<float>(frame.width());
   const float h = static_cast<float>(frame.height());
   if (isLandscape) {

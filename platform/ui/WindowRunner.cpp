@@ -14,6 +14,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/CairoContext.h"
+#include "platform/graphics/PixelCache.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Orientation.h"
@@ -445,9 +446,13 @@ int runWindow(const WindowOptions& options) {
       // The window (or its texture) holds what is shown: screens' worth of our own pixels kept
       // until the next frame would be idle. The picture leaves with `lastFrame`.
       releaseScreenPictures();
+      // Charts this frame did not draw (out of sight, covered) give back their kept pixels.
+      gfx::PixelCache::frameShown();
     }
     if (player.active()) {
       player.step(foundation::Clock::now());
+      // A shot the step took drew on surfaces of its own.
+      releaseScreenPictures();
       if (player.finished(foundation::Clock::now())) running = false;
     }
     if (options.runSeconds > 0 && foundation::Clock::now() - started >= options.runSeconds)
