@@ -89,6 +89,10 @@ endforeach()
 find_program(VERDAN_LLD NAMES ld.lld)
 if(VERDAN_LLD)
   add_link_options(-fuse-ld=lld)
+  # Identical functions (template copies mostly) kept once in the unsanitized programs.
+  if(NOT ASAN AND NOT TSAN AND NOT FUZZ)
+    add_link_options(-Wl,--icf=safe)
+  endif()
 endif()
 
 # verdan_optimise(<target>): a library whose loops the tests and the tour run millions of times

@@ -323,17 +323,19 @@ void PixelCache::verify(Context& ctx, int x, int y, int w, int h,
 
 PixelCache::Outcome PixelCache::draw(Context& ctx, const Rect& rect, const std::string& key,
                                      const std::function<void(Context&)>& drawing) {
-  usedIn_ = gFrameNow;
   int box[4] = {};
   uint32_t* pixels = nullptr;
   int stride = 0;
   std::string place;
   if (!locate(ctx, rect, &place, box, &pixels, &stride)) {
+    // Nothing of it on the surface (clipped away: out of sight), or no pixels to keep: drawn
+    // straight, and what was kept goes after the frame (frameShown).
     haveKept_ = false;
     lastPlace_.clear();
     drawing(ctx);
     return last_ = Outcome::Drawn;
   }
+  usedIn_ = gFrameNow;
   const int x = box[0], y = box[1], w = box[2], h = box[3];
 
   const bool samePlace = haveKept_ && place == place_ && before_.sameAs(pixels, stride, w, h);
@@ -439,7 +441,6 @@ PixelCache::Outcome PixelCache::drawWithOverlay(Context& ctx, const Rect& rect,
                                                 const std::function<void(Context&)>& drawing,
                                                 const std::string& overlayKey,
                                                 const std::function<void(Context&)>& overlay) {
-  usedIn_ = gFrameNow;
   int box[4] = {};
   uint32_t* pixels = nullptr;
   int stride = 0;
@@ -448,6 +449,7 @@ PixelCache::Outcome PixelCache::drawWithOverlay(Context& ctx, const Rect& rect,
       locate(ctx, rect, &place, box, &pixels, &stride) && place == place_ &&
       before_.sameAs(pixels, stride, box[2], box[3])) {
     const int x = box[0], y = box[1], w = box[2], h = box[3];
+    usedIn_ = gFrameNow;
     heavy_ = 0;
     CopyRows(pixels, stride, composite_.data(), w, w, h);
     ctx.pixelsChanged(x, y, w, h);

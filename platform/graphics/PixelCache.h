@@ -65,7 +65,7 @@ class PixelCache {
 
   // Kept pixels serve only a view drawn frame after frame: the window calls this after each
   // frame it shows, and every cache no drawing of that frame used forgets its pixels (a chart
-  // scrolled out of sight or covered by another screen keeps none). Returns how many did.
+  // scrolled out of sight or clipped away keeps none). Returns how many did.
   static int frameShown();
   // Caches holding kept pixels now, and their bytes (tests and benchmarks read them).
   static int cachesHoldingPixels();

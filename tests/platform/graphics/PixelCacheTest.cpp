@@ -303,6 +303,16 @@ TEST(PixelCacheTest, CachesNotDrawnInAFrameGiveBackTheirPixels) {
   // The one shown was not drawn this time; the one gone is not looked at.
   EXPECT_EQ(PixelCache::frameShown(), 1);
   EXPECT_EQ(PixelCache::cachesHoldingPixels(), before + 1);
+  // The one left, drawn but clipped away entirely (a page scrolled out of sight): drawn
+  // straight, and its kept pixels go after the frame.
+  for (int i = 0; i < 3; ++i) {
+    Context& ctx = hidden.ic.context();
+    StateSaver saver(ctx);
+    ctx.clipToRect(Rect(25, 23, 3, 3));
+    ctx.translate(4, 2);
+    EXPECT_EQ(hidden.cache.draw(ctx, Rect(0, 0, 20, 20), "a", [](Context& c) { Picture(c, 0); }),
+              Outcome::Drawn);
+  }
   EXPECT_EQ(PixelCache::frameShown(), 1);
   EXPECT_EQ(hiddenForgotten, 2);
   EXPECT_EQ(PixelCache::cachesHoldingPixels(), before);
