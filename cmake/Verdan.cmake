@@ -35,6 +35,12 @@ if(TSAN)
   add_compile_definitions(VERDAN_TSAN)
   add_link_options(-fsanitize=thread)
 endif()
+# Unsanitized builds leave out code nothing calls: the program's pages mapped in are fewer (its
+# resident size is measured by bench/bench_memory.cpp).
+if(NOT ASAN AND NOT TSAN AND NOT FUZZ)
+  add_compile_options(-ffunction-sections -fdata-sections)
+  add_link_options(-Wl,--gc-sections)
+endif()
 # Coverage for the fuzzer: only the libraries (verdan_library) and the fuzz entry points carry
 # it; the sanitizer runtime gives the other programs (tests, app) its empty hooks.
 set(VERDAN_FUZZ_COVERAGE "")
@@ -83,6 +89,10 @@ endforeach()
 find_program(VERDAN_LLD NAMES ld.lld)
 if(VERDAN_LLD)
   add_link_options(-fuse-ld=lld)
+  # Identical functions (template copies mostly) kept once in the unsanitized programs.
+  if(NOT ASAN AND NOT TSAN AND NOT FUZZ)
+    add_link_options(-Wl,--icf=safe)
+  endif()
 endif()
 
 # verdan_optimise(<target>): a library whose loops the tests and the tour run millions of times

@@ -81,6 +81,8 @@ std::shared_ptr<TrendlineView> TrendlineView::initWithFrame(const gfx::Rect& fra
   return view;
 }
 
+void TrendlineView::FreeDayBlocks::operator()(DayBlocks* blocks) const { std::free(blocks); }
+
 std::shared_ptr<TrendlineView> TrendlineView::initWithFrame_Landscape(const gfx::Rect& frame) {
   auto view = std::make_shared<TrendlineView>(frame, true);
   view->setUp();
@@ -88,9 +90,19 @@ std::shared_ptr<TrendlineView> TrendlineView::initWithFrame_Landscape(const gfx:
 }
 
 TrendlineView::TrendlineView(const gfx::Rect& frame, bool isLandscape)
-    : ui::View(frame), landscape(isLandscape) {
-  std::memset(m_trenddata, 0, sizeof m_trenddata);
-  std::memset(m_trendcolordata, 0, sizeof m_trendcolordata);
+    : ui::View(frame),
+      // Zeroed pages the system maps only once they are written (a block this size is a mapping
+      // of its own).
+      dayBlocks_(static_cast<DayBlocks*>(std::calloc(1, sizeof(DayBlocks)))),
+      landscape(isLandscape) {
+  if (!dayBlocks_) {
+    foundation::logError("trend chart: no memory for its days");
+    std::abort();
+  }
+  m_trenddata = dayBlocks_->trend;
+  m_trendcolordata = dayBlocks_->color;
+  // The frame with today's lines goes with the picture it was drawn over.
+  pixels_.setOnForgotten([this] { frame_ = KeptFrame(); });
   const float w = static_cast<float>(frame.width());
   const float h = static_cast<float>(frame.height());
   if (isLandscape) {

@@ -125,9 +125,19 @@ class TrendlineView : public ui::View, public TrendChartRole, public TrendTechIn
   TimeLabel* timeLabel() const { return tlTimeLabel_.get(); }
   AlertView* waitingBox() const { return _alertView.get(); }
 
-  // Store.
-  tagLocalTrendData m_trenddata[kDayBlocks][kTrendCapacity];
-  tagLocalTrendData m_trendcolordata[kDayBlocks][kTrendCapacity];
+  // Store. The days live in one zeroed block of their own: a day never filled (most charts show
+  // today only) takes no memory, where zeroing them in the view took all of it.
+  using DayBlock = tagLocalTrendData[kTrendCapacity];
+  struct DayBlocks {
+    DayBlock trend[kDayBlocks];
+    DayBlock color[kDayBlocks];
+  };
+  struct FreeDayBlocks {
+    void operator()(DayBlocks* blocks) const;
+  };
+  std::unique_ptr<DayBlocks, FreeDayBlocks> dayBlocks_;
+  DayBlock* m_trenddata = nullptr;
+  DayBlock* m_trendcolordata = nullptr;
   int32_t m_trendnum = 0;
   int32_t m_trenddate[kDayBlocks] = {};
   int32_t m_TradeMinutes = 241;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "platform/foundation/Log.h"
 
@@ -145,10 +146,80 @@ bool PixelCache::Background::sameAs(const uint32_t* from, int stride, int w, int
   return true;
 }
 
+namespace {
+
+// The live caches, and the frame being drawn. Views (and their caches) may be made and dropped
+// off the drawing thread: the list has a lock of its own.
+std::vector<PixelCache*>& LiveCaches() {
+  static std::vector<PixelCache*> caches;
+  return caches;
+}
+std::mutex& LiveCachesLock() {
+  static std::mutex lock;
+  return lock;
+}
+uint64_t gFrameNow = 1;
+
+}  // namespace
+
+PixelCache::PixelCache() {
+  std::lock_guard<std::mutex> hold(LiveCachesLock());
+  LiveCaches().push_back(this);
+}
+
+PixelCache::~PixelCache() {
+  std::lock_guard<std::mutex> hold(LiveCachesLock());
+  std::vector<PixelCache*>& caches = LiveCaches();
+  caches.erase(std::remove(caches.begin(), caches.end(), this), caches.end());
+}
+
+// Memory a frame left (a buffer emptied keeps its capacity) counts as held.
+bool PixelCache::holdsPixels() const { return bytes() > 0 || haveKept_ || haveComposite_; }
+
+size_t PixelCache::bytes() const {
+  return (after_.capacity() + composite_.capacity() + before_.pixels.capacity()) *
+         sizeof(uint32_t);
+}
+
+int PixelCache::frameShown() {
+  int dropped = 0;
+  std::lock_guard<std::mutex> hold(LiveCachesLock());
+  // A hook drops what its owner keeps beside the cache, never a cache: the list stays as it is.
+  for (PixelCache* cache : LiveCaches()) {
+    if (cache->usedIn_ == gFrameNow || !cache->holdsPixels()) continue;
+    cache->clear();
+    if (cache->onForgotten_) cache->onForgotten_();
+    ++dropped;
+  }
+  ++gFrameNow;
+  return dropped;
+}
+
+int PixelCache::cachesHoldingPixels() {
+  std::lock_guard<std::mutex> hold(LiveCachesLock());
+  int n = 0;
+  for (const PixelCache* cache : LiveCaches()) n += cache->holdsPixels() ? 1 : 0;
+  return n;
+}
+
+size_t PixelCache::keptBytes() {
+  std::lock_guard<std::mutex> hold(LiveCachesLock());
+  size_t n = 0;
+  for (const PixelCache* cache : LiveCaches()) n += cache->bytes();
+  return n;
+}
+
+namespace {
+
+// Empties a buffer and gives back its memory (assigning {} would keep the capacity).
+void ReleasePixelBuffer(std::vector<uint32_t>& buffer) { std::vector<uint32_t>().swap(buffer); }
+
+}  // namespace
+
 void PixelCache::clear() {
   haveKept_ = false;
   haveComposite_ = false;
-  composite_ = {};
+  ReleasePixelBuffer(composite_);
   overlayKey_.clear();
   heavy_ = skip_ = 0;
   key_.clear();
@@ -156,7 +227,7 @@ void PixelCache::clear() {
   lastPlace_.clear();
   lastKey_.clear();
   before_ = Background();
-  after_ = {};
+  ReleasePixelBuffer(after_);
   kept_.clear();
   fresh_.clear();
 }
@@ -181,12 +252,12 @@ bool PixelCache::locate(Context& ctx, const Rect& rect, std::string* place, int 
 void PixelCache::forget() {
   haveKept_ = false;
   haveComposite_ = false;
-  composite_ = {};
+  ReleasePixelBuffer(composite_);
   heavy_ = skip_ = 0;
   key_.clear();
   lastKey_.clear();
   // What a kept frame holds is of no use once the picture moved: it goes with its memory.
-  after_ = {};
+  ReleasePixelBuffer(after_);
   before_ = Background();
   kept_.clear();
   fresh_.clear();
@@ -194,6 +265,7 @@ void PixelCache::forget() {
 
 void PixelCache::drawWhole(Context& ctx, const Rect& rect,
                            const std::function<void(Context&)>& drawing) {
+  usedIn_ = gFrameNow;
   std::string place;
   int box[4] = {};
   uint32_t* pixels = nullptr;
@@ -256,11 +328,14 @@ PixelCache::Outcome PixelCache::draw(Context& ctx, const Rect& rect, const std::
   int stride = 0;
   std::string place;
   if (!locate(ctx, rect, &place, box, &pixels, &stride)) {
+    // Nothing of it on the surface (clipped away: out of sight), or no pixels to keep: drawn
+    // straight, and what was kept goes after the frame (frameShown).
     haveKept_ = false;
     lastPlace_.clear();
     drawing(ctx);
     return last_ = Outcome::Drawn;
   }
+  usedIn_ = gFrameNow;
   const int x = box[0], y = box[1], w = box[2], h = box[3];
 
   const bool samePlace = haveKept_ && place == place_ && before_.sameAs(pixels, stride, w, h);
@@ -374,6 +449,7 @@ PixelCache::Outcome PixelCache::drawWithOverlay(Context& ctx, const Rect& rect,
       locate(ctx, rect, &place, box, &pixels, &stride) && place == place_ &&
       before_.sameAs(pixels, stride, box[2], box[3])) {
     const int x = box[0], y = box[1], w = box[2], h = box[3];
+    usedIn_ = gFrameNow;
     heavy_ = 0;
     CopyRows(pixels, stride, composite_.data(), w, w, h);
     ctx.pixelsChanged(x, y, w, h);

@@ -62,6 +62,21 @@ class PixelCache {
   void drawWhole(Context& ctx, const Rect& rect, const std::function<void(Context&)>& draw);
   // Forgets the kept pixels.
   void clear();
+
+  // Kept pixels serve only a view drawn frame after frame: the window calls this after each
+  // frame it shows, and every cache no drawing of that frame used forgets its pixels (a chart
+  // scrolled out of sight or clipped away keeps none). Returns how many did.
+  static int frameShown();
+  // Caches holding kept pixels now, and their bytes (tests and benchmarks read them).
+  static int cachesHoldingPixels();
+  static size_t keptBytes();
+  // Called when frameShown() makes this cache forget: the owner drops what it keeps beside it.
+  void setOnForgotten(std::function<void()> hook) { onForgotten_ = std::move(hook); }
+
+  PixelCache();
+  ~PixelCache();
+  PixelCache(const PixelCache&) = delete;
+  PixelCache& operator=(const PixelCache&) = delete;
   Outcome lastOutcome() const { return last_; }
 
   // Checking: every frame put back or patched is drawn whole as well and compared with it; a
@@ -113,6 +128,10 @@ class PixelCache {
   int heavy_ = 0;  // frames in a row that changed nearly everything
   int skip_ = 0;   // frames still to draw straight
   Outcome last_ = Outcome::Drawn;
+  uint64_t usedIn_ = 0;  // the frame that last drew through this cache
+  std::function<void()> onForgotten_;
+  bool holdsPixels() const;
+  size_t bytes() const;
 };
 
 }  // namespace gfx

@@ -456,8 +456,12 @@ namespace {
 // draw the screen after every step: the surface of an earlier drawing is drawn on again once
 // no picture holds it any more, rather than a new one of several megabytes being mapped,
 // cleared by the kernel and unmapped each time.
+cairo_surface_t* gScreenSurfaces[2] = {nullptr, nullptr};  // a shot's scale and the scene's
+// The landscape screen's upright picture, kept while the screen stands turned.
+cairo_surface_t* gUprightSurface = nullptr;
+
 cairo_surface_t* screenSurface(int w, int h) {
-  static cairo_surface_t* kept[2] = {nullptr, nullptr};  // a shot's scale and the scene's
+  cairo_surface_t*(&kept)[2] = gScreenSurfaces;
   static int next = 0;
   for (cairo_surface_t* s : kept)
     if (s && cairo_surface_get_reference_count(s) == 1 && cairo_image_surface_get_width(s) == w &&
@@ -521,7 +525,7 @@ gfx::Image turnedUpright(const gfx::Image& portrait, double scale) {
   // Drawn on a surface kept while the screen stands turned, as the portrait's is: a landscape
   // screen's frames would otherwise each take and give back a picture and its copy of several
   // megabytes. An upright screen gives it back.
-  static cairo_surface_t* kept = nullptr;
+  cairo_surface_t*& kept = gUprightSurface;
   const int turns = uprightQuarterTurns();
   if (turns == 0 || portrait.isEmpty()) {
     if (kept) cairo_surface_destroy(kept);
@@ -599,6 +603,21 @@ bool writeShot(const std::string& path, double scale, const InvariantOptions* op
 
 gfx::Image renderScreen(double scale) {
   return turnedUpright(renderPortraitScreen(scale), scale);
+}
+
+int keptScreenPictures() {
+  int n = 0;
+  for (cairo_surface_t* s : gScreenSurfaces) n += s ? 1 : 0;
+  return n + (gUprightSurface ? 1 : 0);
+}
+
+void releaseScreenPictures() {
+  for (cairo_surface_t*& s : gScreenSurfaces) {
+    if (s) cairo_surface_destroy(s);
+    s = nullptr;
+  }
+  if (gUprightSurface) cairo_surface_destroy(gUprightSurface);
+  gUprightSurface = nullptr;
 }
 
 bool writeScreenshot(const std::string& path, double scale) {

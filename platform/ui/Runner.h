@@ -204,6 +204,10 @@ gfx::Image renderScreen(double scale = 1);
 // The same before a landscape screen is turned upright (the device rects of the texts a
 // collector notes meanwhile lie in it).
 gfx::Image renderPortraitScreen(double scale = 1);
+// The surfaces kept to draw the next picture on (see renderScreen), and their release: pictures
+// still held elsewhere stay valid, and the next picture takes a fresh surface.
+int keptScreenPictures();
+void releaseScreenPictures();
 // Renders and writes a PNG, and beside it (same name, ".json") what it shows (see
 // ui::shotJson); false (logged) when the PNG cannot be written.
 bool writeScreenshot(const std::string& path, double scale = 1);

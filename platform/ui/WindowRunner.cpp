@@ -1,5 +1,8 @@
 // Window mode over SDL2. Only this file talks to SDL.
 #include <SDL.h>
+#if defined(__GLIBC__) || defined(__linux__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +14,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/CairoContext.h"
+#include "platform/graphics/PixelCache.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Orientation.h"
@@ -279,6 +283,12 @@ int runWindow(const WindowOptions& options) {
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
   // Newer SDL releases its D-Bus connection on quit when asked to.
   SDL_SetHint("SDL_SHUTDOWN_DBUS_ON_QUIT", "1");
+#ifdef __GLIBC__
+  // Pixel buffers of a frame are taken and given back every frame: each keeps a mapping of its
+  // own, returned to the system when freed. (glibc otherwise raises the threshold to the size of
+  // the first one freed, and later ones stay in the heap after they are freed.)
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     foundation::logError("window: SDL_Init failed: %s", SDL_GetError());
     return 1;
@@ -433,9 +443,16 @@ int runWindow(const WindowOptions& options) {
         SDL_RenderCopy(sdl.renderer, sdl.texture, nullptr, nullptr);
         SDL_RenderPresent(sdl.renderer);
       }
+      // The window (or its texture) holds what is shown: screens' worth of our own pixels kept
+      // until the next frame would be idle. The picture leaves with `lastFrame`.
+      releaseScreenPictures();
+      // Charts this frame did not draw (out of sight, covered) give back their kept pixels.
+      gfx::PixelCache::frameShown();
     }
     if (player.active()) {
       player.step(foundation::Clock::now());
+      // A shot the step took drew on surfaces of its own.
+      releaseScreenPictures();
       if (player.finished(foundation::Clock::now())) running = false;
     }
     if (options.runSeconds > 0 && foundation::Clock::now() - started >= options.runSeconds)

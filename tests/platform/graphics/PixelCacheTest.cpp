@@ -259,5 +259,65 @@ TEST(PixelCacheTest, AnOverlayIsClippedToTheViewsBox) {
   EXPECT_TRUE(SamePixels(kept, ic.image()));
 }
 
+// After each frame shown, caches no drawing of it used forget their pixels (and tell their
+// owner); those drawn stay kept. A forgotten cache draws whole and right next time, and a cache
+// gone is no longer looked at.
+TEST(PixelCacheTest, CachesNotDrawnInAFrameGiveBackTheirPixels) {
+  PixelCache::frameShown();  // caches of earlier tests drew in no frame since
+  const int before = PixelCache::cachesHoldingPixels();
+  const size_t bytesBefore = PixelCache::keptBytes();
+  Screen shown, hidden;
+  int hiddenForgotten = 0;
+  hidden.cache.setOnForgotten([&] { ++hiddenForgotten; });
+  const Color blue = Color::rgb(0.2, 0.3, 0.8);
+  for (Screen* s : {&shown, &hidden})  // drawn twice: then kept
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(s->frame("a", 0, blue), Outcome::Drawn);
+  EXPECT_EQ(PixelCache::cachesHoldingPixels(), before + 2);
+  const size_t both = PixelCache::keptBytes() - bytesBefore;
+  EXPECT_GE(both, 2u * 40 * 40 * 4);  // each keeps at least its box of 40 x 40 device pixels
+  EXPECT_EQ(PixelCache::frameShown(), 0);  // both drew in this frame
+  EXPECT_EQ(shown.frame("a", 0, blue), Outcome::Reused);
+  const size_t withHidden = PixelCache::keptBytes();
+  EXPECT_EQ(PixelCache::frameShown(), 1);  // the hidden one did not
+  EXPECT_EQ(hiddenForgotten, 1);
+  EXPECT_EQ(PixelCache::cachesHoldingPixels(), before + 1);
+  EXPECT_LE(PixelCache::keptBytes() + both / 2, withHidden);
+  // Nothing to forget a second time; the one shown keeps its pixels while it is drawn.
+  EXPECT_EQ(shown.frame("a", 0, blue), Outcome::Reused);
+  EXPECT_EQ(PixelCache::frameShown(), 0);
+  EXPECT_EQ(hiddenForgotten, 1);
+  // Shown again: drawn whole, the same as drawn without a cache, then kept again.
+  const int drawnBefore = hidden.drawn;
+  EXPECT_EQ(hidden.frame("a", 0, blue), Outcome::Drawn);
+  EXPECT_EQ(hidden.drawn, drawnBefore + 1);
+  EXPECT_TRUE(SamePixels(hidden.ic.image(), Direct(0, blue)));
+  EXPECT_EQ(hidden.frame("a", 0, blue), Outcome::Drawn);
+  EXPECT_EQ(hidden.frame("a", 0, blue), Outcome::Reused);
+  EXPECT_TRUE(SamePixels(hidden.ic.image(), Direct(0, blue)));
+  {
+    Screen gone;
+    gone.frame("b", 1, blue);
+    gone.frame("b", 1, blue);
+    EXPECT_EQ(PixelCache::cachesHoldingPixels(), before + 3);
+  }
+  // The one shown was not drawn this time; the one gone is not looked at.
+  EXPECT_EQ(PixelCache::frameShown(), 1);
+  EXPECT_EQ(PixelCache::cachesHoldingPixels(), before + 1);
+  // The one left, drawn but clipped away entirely (a page scrolled out of sight): drawn
+  // straight, and its kept pixels go after the frame.
+  for (int i = 0; i < 3; ++i) {
+    Context& ctx = hidden.ic.context();
+    StateSaver saver(ctx);
+    ctx.clipToRect(Rect(25, 23, 3, 3));
+    ctx.translate(4, 2);
+    EXPECT_EQ(hidden.cache.draw(ctx, Rect(0, 0, 20, 20), "a", [](Context& c) { Picture(c, 0); }),
+              Outcome::Drawn);
+  }
+  EXPECT_EQ(PixelCache::frameShown(), 1);
+  EXPECT_EQ(hiddenForgotten, 2);
+  EXPECT_EQ(PixelCache::cachesHoldingPixels(), before);
+  EXPECT_EQ(PixelCache::keptBytes(), bytesBefore);
+}
+
 }  // namespace
 }  // namespace gfx

@@ -93,6 +93,32 @@ TEST_F(UprightPicture, LyingFlatKeepsThePictureOfEitherTurn) {
   EXPECT_NE(ui::turnedPictureFailure().find("turned a quarter"), std::string::npos);
 }
 
+// The window gives back the surfaces it drew on once a frame is shown: nothing is kept, a picture
+// still held keeps its pixels while later frames are drawn, and the next frame is whole.
+TEST_F(UprightPicture, ReleasedSurfacesLeaveHeldPicturesIntact) {
+  Turn(ui::DeviceOrientation::LandscapeLeft, M_PI / 2);
+  const gfx::Image held = ui::renderScreen(1);
+  EXPECT_EQ(ui::keptScreenPictures(), 2);  // the portrait drawing and its upright turn
+  ui::releaseScreenPictures();
+  EXPECT_EQ(ui::keptScreenPictures(), 0);
+  mark->setBackgroundColor(gfx::Color::blue());
+  for (int frame = 0; frame < 3; ++frame) {
+    const gfx::Image next = ui::renderScreen(1);
+    ASSERT_EQ(next.size(), gfx::Size(480, 320));
+    EXPECT_EQ(next.pixelArgb(20, 20), 0xFF0000FFu) << frame;
+    EXPECT_EQ(next.pixelArgb(40, 40), 0xFF000000u) << frame;
+    if (frame == 1) ui::releaseScreenPictures();
+  }
+  EXPECT_EQ(held.pixelArgb(20, 20), 0xFFFF0000u);
+  EXPECT_EQ(held.pixelArgb(40, 40), 0xFF000000u);
+  // Upright, then released: nothing of either kind stays.
+  ui::setStatusBarOrientation(ui::InterfaceOrientation::Portrait);
+  EXPECT_EQ(ui::renderScreen(1).size(), gfx::Size(320, 480));
+  EXPECT_EQ(ui::keptScreenPictures(), 1);
+  ui::releaseScreenPictures();
+  EXPECT_EQ(ui::keptScreenPictures(), 0);
+}
+
 TEST_F(UprightPicture, AScrollViewInTheTurnedScreenFollowsAFingerAcrossIt) {
   Turn(ui::DeviceOrientation::LandscapeLeft, M_PI / 2);
   auto scroll = ui::ScrollView::create({0, 100, 480, 50});
