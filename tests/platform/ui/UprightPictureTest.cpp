@@ -96,6 +96,7 @@ TEST_F(UprightPicture, LyingFlatKeepsThePictureOfEitherTurn) {
 // The window gives back the surfaces it drew on once a frame is shown: nothing is kept, a picture
 // still held keeps its pixels while later frames are drawn, and the next frame is whole.
 TEST_F(UprightPicture, ReleasedSurfacesLeaveHeldPicturesIntact) {
+  ui::releaseScreenPictures();  // what an earlier case drew
   Turn(ui::DeviceOrientation::LandscapeLeft, M_PI / 2);
   const gfx::Image held = ui::renderScreen(1);
   EXPECT_EQ(ui::keptScreenPictures(), 2);  // the portrait drawing and its upright turn
