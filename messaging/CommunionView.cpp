@@ -273,6 +273,7 @@ void CommunionView::handleTimeoutRequest() {
 
 void CommunionView::replyTakenLate(const Value& record, const std::string&, uint8_t) {
   if (!window()) return;  // the conversation was left: the reply is stored all the same
+  waiter_.withdrawTimeOut();
   // What went back to the bar went after all: out of the bar, so that it is not sent again.
   ui::TextView& box = *sendMessageTabbar_->sendContent();
   const std::string body = record["sendMessageKey_content"].toString();

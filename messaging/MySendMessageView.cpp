@@ -527,6 +527,7 @@ void MySendMessageView::handleTimeoutRequest() {
 
 void MySendMessageView::sentLate(const Value& record, const std::string& text, uint8_t childType) {
   if (!observing_) return;  // closed: the mail is stored, nobody is here to read it
+  waiter_.withdrawTimeOut();
   // Another mail under way, or the sheet holds another one now: told, and the sheet stays.
   const bool shown = !waiter_.waiting() &&
                      record["sendMessageKey_recivers"].toString() == receiverIds() &&

@@ -139,9 +139,16 @@ void RequestWaiter::timedOut() {
   failed();
   // Told on the screen that asked, never over the one the user went on to.
   if (inSight)
-    ShowMessageAlert(kRequestTimeoutText);
+    timeOutAlert_ = ShowMessageAlert(kRequestTimeoutText);
   else if (auto* notice = static_cast<HeldTimeOutNotice*>(heldNotice_.get()))
     notice->hold();
+}
+
+void RequestWaiter::withdrawTimeOut() {
+  if (auto* notice = static_cast<HeldTimeOutNotice*>(heldNotice_.get())) notice->drop();
+  if (auto alert = timeOutAlert_.lock(); alert && alert->isVisible())
+    alert->dismissWithClickedButtonIndex(0, false);
+  timeOutAlert_.reset();
 }
 
 bool RequestWaiter::timeOutHeld() const {

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "platform/graphics/Geometry.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/View.h"
 #include "shell/WaitingBox.h"
@@ -72,6 +73,9 @@ class RequestWaiter {
   void end(ui::Control& button, ui::Control& otherButton);
   // The request got no answer in time: the box goes and the user reads the one time-out text.
   void timedOut();
+  // Its answer came after all and a keeper of late answers tells it (a mail the server took): the
+  // time-out told goes, shown or held, so that what the user reads last is the outcome it had.
+  void withdrawTimeOut();
   // The request failed and the screen shows why (an error answer, a refusal): the box goes.
   // Its late answers are not taken either.
   void failed();
@@ -128,6 +132,7 @@ class RequestWaiter {
   std::shared_ptr<AlertView> box_;
   // Beside the box in the screen: shows a time-out text held while the screen was away.
   std::shared_ptr<ui::View> heldNotice_;
+  std::weak_ptr<ui::AlertView> timeOutAlert_;  // the time-out told, while it shows
   // Held here only: the box's weak reference dies with the waiter.
   std::shared_ptr<OwnTimeOut> ownTimeOut_;
   std::vector<uint16_t> codes_;

@@ -157,26 +157,26 @@ TEST_F(ComposeSheetTest, ALateAnswerIsTakenOnceAndSendingAgainMakesNoSecondCopy)
     std::lock_guard<std::mutex> hold(logMutex);
     if (line.find("late answer") != std::string::npos) logged.push_back(line);
   });
-  auto timeOut = [&] {
+  auto timeOut = [&](bool read) {
     Settle();
     advance(MySendMessageView::kTimeoutSeconds);
     ASSERT_TRUE(WaitFor([] { return !ui::AlertView::visibleAlerts().empty(); }));
     EXPECT_EQ(Alerts(), std::vector<std::string>{kRequestTimeoutText});
     EXPECT_FALSE(sheet->isWaiting());
-    ui::AlertView::dismissAll();
+    if (read) ui::AlertView::dismissAll();
   };
   server->setSendAnswerText("消息已发送");
   server->setFault(Role::Message, Fault::Hold);
   sheet->button_Send();
   const int firstCode = sheet->requestCode();
-  timeOut();
+  timeOut(true);
   EXPECT_EQ(server->mailbox(adviser).size(), heldBefore + 1) << "the stalled server delivered it";
 
   // Sent again while the first answer is still held: under the first code, so the server answers
   // it as the same mail, and times out again.
   sheet->button_Send();
   EXPECT_EQ(sheet->requestCode(), firstCode);
-  timeOut();
+  timeOut(false);  // its time-out still on show when the answer comes: it goes
   EXPECT_EQ(server->sentMails().size(), 2u);
   EXPECT_EQ(server->mailbox(adviser).size(), heldBefore + 1) << "a repeat made a second copy";
 
@@ -186,7 +186,7 @@ TEST_F(ComposeSheetTest, ALateAnswerIsTakenOnceAndSendingAgainMakesNoSecondCopy)
   std::shared_ptr<ui::AlertView> told = WaitForAlert(MySendMessageView::kAlertSent);
   ASSERT_NE(told, nullptr) << "the late answer was not taken";
   pump([] { return false; }, 0.5);
-  EXPECT_EQ(Alerts(), std::vector<std::string>{"消息已发送"}) << "told once";
+  EXPECT_EQ(Alerts(), std::vector<std::string>{"消息已发送"}) << "told once, and only that";
   ASSERT_EQ(Centre()->store().sentMessages().size(), sentBefore + 1) << "stored once";
   const std::vector<testserver::Message> held = server->mailbox(adviser);
   ASSERT_EQ(held.size(), heldBefore + 1);
