@@ -107,29 +107,26 @@ TEST_F(LateMailSendsTest, OnlyALateSuccessOfThisUsersMailIsStoredOnceAndToldWhil
 // the mail stored last (the market's clock on the device went back at a new login).
 TEST_F(LateMailSendsTest, WithoutTheServersStampAMailIsNeverDatedBeforeTheLastStored) {
   foundation::Array& sent = MessagingSession::shared().messages().sent;
-  keeper().timedOut(61, Mail("无戳"), {});
-  Answer(61, "");
-  ASSERT_EQ(stored_.size(), 1u);
-  EXPECT_EQ(stored_[0]["sendMessageKey_date"].toString(), "2026-12-10 10:33:20")
-      << "nothing stored yet";
-  sent.insert(sent.begin(),
-              Value(Dictionary{{"sendMessageKey_date", Value("2026-12-10 10:35:00")}}));
-  keeper().timedOut(62, Mail("回拨"), {});
-  Answer(62, "");
-  ASSERT_EQ(stored_.size(), 2u);
-  EXPECT_EQ(stored_[1]["sendMessageKey_date"].toString(), "2026-12-10 10:35:00");
-  // A later own time stands; a stored date that is no date is passed over.
-  sent.insert(sent.begin(),
-              Value(Dictionary{{"sendMessageKey_date", Value("2026-12-10 09:00:00")}}));
-  keeper().timedOut(63, Mail("照旧"), {});
-  Answer(63, "");
-  ASSERT_EQ(stored_.size(), 3u);
-  EXPECT_EQ(stored_[2]["sendMessageKey_date"].toString(), "2026-12-10 10:33:20");
-  sent.insert(sent.begin(), Value(Dictionary{{"sendMessageKey_date", Value("坏日期")}}));
-  keeper().timedOut(64, Mail("坏"), {});
-  Answer(64, "");
-  ASSERT_EQ(stored_.size(), 4u);
-  EXPECT_EQ(stored_[3]["sendMessageKey_date"].toString(), "2026-12-10 10:33:20");
+  struct Case {
+    const char* storedLast;  // the date of the mail stored last ("" nothing stored yet)
+    const char* dated;       // the date the unstamped mail gets
+  };
+  // Its own time when nothing is stored, or the stored one is earlier or no date at all.
+  const Case cases[] = {{"", "2026-12-10 10:33:20"},
+                        {"2026-12-10 10:35:00", "2026-12-10 10:35:00"},
+                        {"2026-12-10 09:00:00", "2026-12-10 10:33:20"},
+                        {"坏日期", "2026-12-10 10:33:20"}};
+  uint16_t code = 61;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.storedLast);
+    if (*c.storedLast)
+      sent.insert(sent.begin(), Value(Dictionary{{"sendMessageKey_date", Value(c.storedLast)}}));
+    keeper().timedOut(code, Mail(c.storedLast), {});
+    Answer(code, "");
+    ASSERT_EQ(stored_.size(), static_cast<size_t>(code - 60));
+    EXPECT_EQ(stored_.back()["sendMessageKey_date"].toString(), c.dated);
+    ++code;
+  }
 }
 
 }  // namespace
