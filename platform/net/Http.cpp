@@ -1,6 +1,7 @@
 #include "platform/net/Http.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <atomic>
@@ -64,9 +65,43 @@ struct Transfer {
   std::shared_ptr<InFlight> inFlight = std::make_shared<InFlight>();
 };
 
-void initCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// libcurl is opened by the first transfer rather than linked: with its TLS and protocol libraries
+// it holds several megabytes resident, and most sessions never fetch a web page.
+#define VERDAN_CURL_FUNCTIONS(X)                                                                 \
+  X(global_init) X(easy_init) X(easy_setopt) X(easy_getinfo) X(easy_perform) X(easy_cleanup)     \
+  X(easy_strerror) X(multi_init) X(multi_cleanup) X(multi_add_handle) X(multi_remove_handle)     \
+  X(multi_perform) X(multi_info_read) X(multi_poll) X(multi_wakeup)
+
+struct Curl {
+#define VERDAN_CURL_POINTER(name) decltype(&curl_##name) name = nullptr;
+  VERDAN_CURL_FUNCTIONS(VERDAN_CURL_POINTER)
+#undef VERDAN_CURL_POINTER
+  std::string failure;  // why the library could not be used; empty once it can
+};
+
+const Curl& curl() {
+  static const Curl loaded = [] {
+    Curl c;
+    void* library = nullptr;
+    for (const char* name : {"libcurl.so.4", "libcurl-gnutls.so.4", "libcurl.so"})
+      if ((library = dlopen(name, RTLD_NOW | RTLD_LOCAL))) break;
+    if (!library) {
+      const char* why = dlerror();
+      c.failure = std::string("libcurl cannot be loaded: ") + (why ? why : "not found");
+      foundation::logError("HTTP: %s", c.failure.c_str());
+      return c;
+    }
+#define VERDAN_CURL_BIND(name)                                                                 \
+  c.name = reinterpret_cast<decltype(c.name)>(dlsym(library, "curl_" #name));                 \
+  if (!c.name && c.failure.empty()) c.failure = "libcurl lacks curl_" #name;
+    VERDAN_CURL_FUNCTIONS(VERDAN_CURL_BIND)
+#undef VERDAN_CURL_BIND
+    if (c.failure.empty() && c.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+      c.failure = "libcurl did not start";
+    if (!c.failure.empty()) foundation::logError("HTTP: %s", c.failure.c_str());
+    return c;
+  }();
+  return loaded;
 }
 
 std::string_view trimmed(std::string_view s) {
@@ -103,35 +138,38 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
 }
 
 CURL* makeEasy(Transfer& t) {
-  CURL* easy = curl_easy_init();
+  const Curl& api = curl();
+  if (!api.failure.empty()) return nullptr;
+  CURL* easy = api.easy_init();
   if (!easy) return nullptr;
   long ms = t.timeoutSeconds > 0 ? std::max(1L, long(t.timeoutSeconds * 1000.0)) : 0L;
-  curl_easy_setopt(easy, CURLOPT_URL, t.url.c_str());
+  api.easy_setopt(easy, CURLOPT_URL, t.url.c_str());
   // Only web pages: never local files or other schemes, not even through a redirect.
-  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, ms);
-  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, ms);
+  api.easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  api.easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  api.easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+  api.easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
+  api.easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  api.easy_setopt(easy, CURLOPT_TIMEOUT_MS, ms);
+  api.easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, ms);
   // A proxy from the environment must not capture loopback servers.
-  curl_easy_setopt(easy, CURLOPT_NOPROXY, "localhost,127.0.0.1");
-  curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
-  curl_easy_setopt(easy, CURLOPT_USERAGENT, "Verdan/0.1");
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
-  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeader);
-  curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t);
-  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t.errorBuffer);
-  curl_easy_setopt(easy, CURLOPT_PRIVATE, &t);
+  api.easy_setopt(easy, CURLOPT_NOPROXY, "localhost,127.0.0.1");
+  api.easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+  api.easy_setopt(easy, CURLOPT_USERAGENT, "Verdan/0.1");
+  api.easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);
+  api.easy_setopt(easy, CURLOPT_WRITEDATA, &t);
+  api.easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeader);
+  api.easy_setopt(easy, CURLOPT_HEADERDATA, &t);
+  api.easy_setopt(easy, CURLOPT_ERRORBUFFER, t.errorBuffer);
+  api.easy_setopt(easy, CURLOPT_PRIVATE, &t);
   return easy;
 }
 
 void finish(Transfer& t, CURL* easy, CURLcode rc) {
   HttpResponse& r = t.response;
+  const Curl& api = curl();
   long status = 0;
-  if (easy) curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+  if (easy) api.easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
   r.status = status;
   if (rc == CURLE_OK) {
     r.error = 0;
@@ -141,7 +179,9 @@ void finish(Transfer& t, CURL* easy, CURLcode rc) {
   if (t.bodyTooLarge)
     r.errorText = "body too large";
   else
-    r.errorText = t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(rc);
+    r.errorText = t.errorBuffer[0]        ? t.errorBuffer
+                  : !api.failure.empty() ? api.failure
+                                         : api.easy_strerror(rc);
   r.body.clear();
   foundation::logError("HTTP GET %s: %s", t.url.c_str(), r.errorText.c_str());
 }
@@ -170,9 +210,8 @@ class Worker {
   void add(std::shared_ptr<Transfer> t) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!session_) {
-      initCurlOnce();
       auto s = std::make_shared<Session>();
-      s->multi = curl_multi_init();
+      s->multi = curl().failure.empty() ? curl().multi_init() : nullptr;
       if (!s->multi) {
         finish(*t, nullptr, CURLE_FAILED_INIT);
         deliver(t);
@@ -185,12 +224,12 @@ class Worker {
       std::lock_guard<std::mutex> sessionLock(session_->mutex);
       session_->incoming.push_back(std::move(t));
     }
-    curl_multi_wakeup(session_->multi);
+    curl().multi_wakeup(session_->multi);
   }
 
   void wake() {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (session_) curl_multi_wakeup(session_->multi);
+    if (session_) curl().multi_wakeup(session_->multi);
   }
 
   void shutdown() {
@@ -204,9 +243,9 @@ class Worker {
       std::lock_guard<std::mutex> sessionLock(s->mutex);
       s->stopping = true;
     }
-    curl_multi_wakeup(s->multi);
+    curl().multi_wakeup(s->multi);
     s->thread.join();
-    curl_multi_cleanup(s->multi);
+    curl().multi_cleanup(s->multi);
   }
 
  private:
@@ -230,36 +269,36 @@ class Worker {
       for (auto& t : fresh) start(s.multi, active, t);
       reapCancelled(s.multi, active);
       int running = 0;
-      curl_multi_perform(s.multi, &running);
+      curl().multi_perform(s.multi, &running);
       int left = 0;
-      while (CURLMsg* msg = curl_multi_info_read(s.multi, &left)) {
+      while (CURLMsg* msg = curl().multi_info_read(s.multi, &left)) {
         if (msg->msg != CURLMSG_DONE) continue;
         CURL* easy = msg->easy_handle;
         CURLcode rc = msg->data.result;
         auto it = active.find(easy);
-        curl_multi_remove_handle(s.multi, easy);
+        curl().multi_remove_handle(s.multi, easy);
         if (it != active.end()) {
           finish(*it->second, easy, rc);
           deliver(it->second);
           active.erase(it);
         }
-        curl_easy_cleanup(easy);
+        curl().easy_cleanup(easy);
       }
       // Sleeps until a socket is ready, curl's next time-out, or a wake-up.
-      curl_multi_poll(s.multi, nullptr, 0, 1000, nullptr);
+      curl().multi_poll(s.multi, nullptr, 0, 1000, nullptr);
     }
     // Abandoned without completions.
     for (auto& [easy, t] : active) {
-      curl_multi_remove_handle(s.multi, easy);
-      curl_easy_cleanup(easy);
+      curl().multi_remove_handle(s.multi, easy);
+      curl().easy_cleanup(easy);
     }
   }
 
   static void start(CURLM* multi, std::map<CURL*, std::shared_ptr<Transfer>>& active,
                     const std::shared_ptr<Transfer>& t) {
     CURL* easy = makeEasy(*t);
-    if (!easy || curl_multi_add_handle(multi, easy) != CURLM_OK) {
-      if (easy) curl_easy_cleanup(easy);
+    if (!easy || curl().multi_add_handle(multi, easy) != CURLM_OK) {
+      if (easy) curl().easy_cleanup(easy);
       finish(*t, nullptr, CURLE_FAILED_INIT);
       deliver(t);
       return;
@@ -273,8 +312,8 @@ class Worker {
         ++it;
         continue;
       }
-      curl_multi_remove_handle(multi, it->first);
-      curl_easy_cleanup(it->first);
+      curl().multi_remove_handle(multi, it->first);
+      curl().easy_cleanup(it->first);
       it = active.erase(it);
     }
   }
@@ -337,7 +376,6 @@ int httpTransfersInFlight() {
 }
 
 HttpResponse httpGetSync(const std::string& url, double timeoutSeconds) {
-  initCurlOnce();
   Transfer t;
   t.url = url;
   t.timeoutSeconds = timeoutSeconds;
@@ -346,9 +384,9 @@ HttpResponse httpGetSync(const std::string& url, double timeoutSeconds) {
     finish(t, nullptr, CURLE_FAILED_INIT);
     return t.response;
   }
-  CURLcode rc = curl_easy_perform(easy);
+  CURLcode rc = curl().easy_perform(easy);
   finish(t, easy, rc);
-  curl_easy_cleanup(easy);
+  curl().easy_cleanup(easy);
   return t.response;
 }
 

@@ -1,5 +1,5 @@
-// HTTP GET through libcurl. Transfers run on one shared worker thread; each completion is
-// handed to the run loop the caller names.
+// HTTP GET through libcurl, opened by the first transfer. Transfers run on one shared worker
+// thread; each completion is handed to the run loop the caller names.
 #pragma once
 
 #include <condition_variable>

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <openssl/evp.h>
+
+#include <random>
+
 #include "platform/net/Md5.h"
 
 using namespace net;
@@ -27,4 +31,24 @@ TEST(Md5, MatchesReferenceSuite) {
     EXPECT_EQ(md5Hex(c.input.data(), c.input.size()), c.digest);
   }
   EXPECT_EQ(md5Hex(nullptr, 0), "d41d8cd98f00b204e9800998ecf8427e");
+}
+
+// Every length around the block and padding edges (55/56/63/64 bytes and their multiples) and a
+// few large ones, of bytes of every value, against OpenSSL's digest.
+TEST(Md5, MatchesOpenSslAtEveryPaddingEdge) {
+  std::mt19937 random(1321);
+  std::vector<unsigned char> bytes(1 << 20);
+  for (unsigned char& b : bytes) b = static_cast<unsigned char>(random());
+  std::vector<size_t> lengths;
+  for (size_t n = 0; n <= 300; ++n) lengths.push_back(n);
+  for (size_t n : {4095u, 4096u, 65537u, 1u << 20}) lengths.push_back(n);
+  for (size_t n : lengths) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned size = 0;
+    ASSERT_EQ(EVP_Digest(bytes.data(), n, digest, &size, EVP_md5(), nullptr), 1);
+    std::string expected;
+    for (unsigned i = 0; i < size; ++i) expected += "0123456789abcdef"[digest[i] >> 4],
+                                        expected += "0123456789abcdef"[digest[i] & 15];
+    ASSERT_EQ(md5Hex(bytes.data(), n), expected) << n << " bytes";
+  }
 }
