@@ -6,10 +6,16 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <list>
 #include <map>
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/net/HttpAnswer.h"
+#include "platform/net/Socket.h"
 
 namespace net {
 
@@ -327,6 +333,234 @@ Worker& worker() {
   return w;
 }
 
+// Plain http:// pages are fetched without libcurl, one thread a transfer: they are what this
+// client asks for (the information pages), and libcurl with its libraries costs megabytes
+// resident. An address it does not take (https, IPv6, a user name, a proxy set in the
+// environment) goes to libcurl, as does a redirect to one.
+bool takenPlain(const std::string& url) {
+  const auto address = PlainHttpAddress::parse(url);
+  if (!address) return false;
+  if (address->host == "localhost" || address->host == "127.0.0.1") return true;
+  for (const char* proxy : {"http_proxy", "all_proxy", "ALL_PROXY"}) {
+    const char* value = std::getenv(proxy);
+    if (value && *value) return false;
+  }
+  return true;
+}
+
+using SteadyClock = std::chrono::steady_clock;
+
+// Seconds left before the transfer's deadline; -1 (no limit) without one, 0 once passed.
+double secondsLeft(const std::optional<SteadyClock::time_point>& deadline) {
+  if (!deadline) return -1;
+  return std::max(0.0, std::chrono::duration<double>(*deadline - SteadyClock::now()).count());
+}
+
+void failed(Transfer& t, int error, const std::string& why) {
+  t.response.error = error;
+  t.response.errorText = why;
+  t.response.body.clear();
+  t.response.headers.clear();
+  foundation::logError("HTTP GET %s: %s", t.url.c_str(), why.c_str());
+}
+
+// What a running transfer's thread shares with cancel and shutdown.
+struct PlainRun {
+  std::shared_ptr<Transfer> transfer;
+  SocketPtr socket;          // the connection under way, closed to cut the transfer short
+  bool abandoned = false;    // cancelled or shut down: no completion
+  bool finished = false;     // the thread is done and can be joined
+  std::thread thread;
+};
+
+// One GET of `t.url`, redirects followed. True when it ended here (answer or failure in
+// t.response); false when a redirect leads where only libcurl goes (t.url is then the new
+// address and t.timeoutSeconds what is left) or when `run` was abandoned (then nothing is told).
+// `run` is null for a synchronous transfer.
+bool runPlain(Transfer& t, PlainRun* run);
+
+class PlainTransfers {
+ public:
+  ~PlainTransfers() { shutdown(); }
+
+  void add(std::shared_ptr<Transfer> t) {
+    auto r = std::make_shared<PlainRun>();
+    r->transfer = std::move(t);
+    std::lock_guard<std::mutex> lock(mutex_);
+    reapLocked();
+    runs_.push_back(r);
+    r->thread = std::thread([this, r] { serve(r); });
+  }
+
+  // Cuts the connections of cancelled transfers.
+  void wake() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& r : runs_) {
+      if (r->finished || !HttpAccess::isCancelled(*r->transfer->request)) continue;
+      r->abandoned = true;
+      if (r->socket) r->socket->close();
+    }
+  }
+
+  void shutdown() {
+    std::list<std::shared_ptr<PlainRun>> runs;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      for (const auto& r : runs_) {
+        r->abandoned = true;
+        if (r->socket) r->socket->close();
+      }
+      runs.swap(runs_);
+    }
+    for (const auto& r : runs)
+      if (r->thread.joinable()) r->thread.join();
+  }
+
+  // Under the lock: the connection a run uses now; false when it was abandoned meanwhile.
+  bool use(PlainRun& r, SocketPtr socket) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (r.abandoned) return false;
+    r.socket = std::move(socket);
+    return true;
+  }
+  bool abandoned(PlainRun& r) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return r.abandoned;
+  }
+
+ private:
+  void serve(const std::shared_ptr<PlainRun>& r) {
+    std::shared_ptr<Transfer> t = r->transfer;
+    const bool ended = runPlain(*t, r.get());
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!r->abandoned) {
+      if (ended)
+        deliver(t);
+      else
+        worker().add(t);  // on to libcurl, with its completion and its place in the count
+    }
+    if (r->socket) r->socket->close();
+    r->socket.reset();
+    // The transfer goes now, not when the thread is joined: it counts as in flight until then.
+    r->transfer.reset();
+    r->finished = true;
+  }
+
+  void reapLocked() {
+    for (auto it = runs_.begin(); it != runs_.end();) {
+      if (!(*it)->finished) {
+        ++it;
+        continue;
+      }
+      (*it)->thread.join();
+      it = runs_.erase(it);
+    }
+  }
+
+  std::mutex mutex_;
+  std::list<std::shared_ptr<PlainRun>> runs_;
+};
+
+PlainTransfers& plain() {
+  static PlainTransfers p;
+  return p;
+}
+
+bool runPlain(Transfer& t, PlainRun* run) {
+  std::optional<SteadyClock::time_point> deadline;
+  if (t.timeoutSeconds > 0)
+    deadline = SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(
+                                        std::chrono::duration<double>(t.timeoutSeconds));
+  const auto timedOut = [&] {
+    failed(t, -2, "Operation timed out after " + std::to_string(int(t.timeoutSeconds * 1000)) +
+                      " milliseconds");
+    return true;
+  };
+  std::string url = t.url;
+  for (int redirects = 0;; ++redirects) {
+    const auto address = PlainHttpAddress::parse(url);
+    if (!address || !takenPlain(url)) {
+      // Led where libcurl goes: it takes the rest of the time.
+      t.url = url;
+      if (deadline && secondsLeft(deadline) <= 0) return timedOut();
+      t.timeoutSeconds = deadline ? secondsLeft(deadline) : 0;
+      t.response = {};
+      return false;
+    }
+    SocketPtr socket = Socket::create();
+    if (!socket) {
+      failed(t, -1, "no socket");
+      return true;
+    }
+    if (run && !plain().use(*run, socket)) return false;
+    const int connected = socket->connect(address->host, address->port, secondsLeft(deadline));
+    if (run && plain().abandoned(*run)) return false;
+    if (connected == kSocketTimedOut) return timedOut();
+    if (connected != kSocketOk) {
+      const int err = socket->lastError();
+      failed(t, -1, "Failed to connect to " + address->host + " port " +
+                        std::to_string(address->port) + ": " +
+                        (err ? std::strerror(err) : "host not found"));
+      return true;
+    }
+    const std::string head = "GET " + address->target + " HTTP/1.1\r\nHost: " +
+                             address->hostField +
+                             "\r\nUser-Agent: Verdan/0.1\r\nAccept: */*\r\nConnection: close\r\n\r\n";
+    const int sent = socket->sendAll(head.data(), head.size(), secondsLeft(deadline));
+    if (run && plain().abandoned(*run)) return false;
+    if (sent == kSocketTimedOut) return timedOut();
+    if (sent != kSocketOk) {
+      failed(t, -1, "Failure when sending the request");
+      return true;
+    }
+    HttpAnswerReader reader(kHttpMaxBody);
+    char buffer[16384];
+    while (reader.state() == HttpAnswerReader::State::Reading) {
+      const int ready = socket->waitReadable(secondsLeft(deadline));
+      if (run && plain().abandoned(*run)) return false;
+      if (ready == kSocketTimedOut || (ready > 0 && deadline && secondsLeft(deadline) <= 0))
+        return timedOut();
+      if (ready < 0) {
+        failed(t, -1, "Recv failure");
+        return true;
+      }
+      const long n = socket->read(buffer, sizeof buffer);
+      if (n > 0)
+        reader.feed(buffer, size_t(n));
+      else if (n == 0)
+        reader.end();
+      else if (n == kSocketError)
+        reader.end();  // a reset counts as the end: an answer read to the end still stands
+    }
+    socket->close();
+    t.response.status = reader.status();
+    if (reader.state() == HttpAnswerReader::State::Failed) {
+      failed(t, -1, reader.failure());
+      return true;
+    }
+    t.response.headers = reader.headers();
+    const std::string location = t.response.header("Location");
+    if (reader.status() >= 300 && reader.status() < 400 && !location.empty()) {
+      if (redirects >= 5) {
+        failed(t, -1, "Maximum (5) redirects followed");
+        return true;
+      }
+      const std::string next = resolveHttpLocation(url, location);
+      const bool web = next.size() >= 7 && (std::strncmp(next.c_str(), "http://", 7) == 0 ||
+                                             std::strncmp(next.c_str(), "https://", 8) == 0);
+      if (!web) {
+        failed(t, -1, "Redirect to a protocol not allowed: " + location);
+        return true;
+      }
+      url = next;
+      continue;
+    }
+    t.response.error = 0;
+    t.response.body = std::move(reader.body());
+    return true;
+  }
+}
+
 }  // namespace
 
 std::string HttpResponse::header(std::string_view name) const {
@@ -349,6 +583,7 @@ void HttpRequest::cancel() {
     idle_.wait(lock, [&] { return !delivering_ || deliveringThread_ == self; });
     if (ended_) return;
   }
+  plain().wake();
   worker().wake();
 }
 
@@ -367,7 +602,10 @@ std::shared_ptr<HttpRequest> httpGet(const std::string& url, double timeoutSecon
   t->loop = loop ? std::move(loop) : foundation::RunLoop::current();
   t->completion = completion ? std::move(completion) : [](const HttpResponse&) {};
   auto request = t->request;
-  worker().add(std::move(t));
+  if (takenPlain(t->url))
+    plain().add(std::move(t));
+  else
+    worker().add(std::move(t));
   return request;
 }
 
@@ -379,6 +617,7 @@ HttpResponse httpGetSync(const std::string& url, double timeoutSeconds) {
   Transfer t;
   t.url = url;
   t.timeoutSeconds = timeoutSeconds;
+  if (takenPlain(url) && runPlain(t, nullptr)) return t.response;
   CURL* easy = makeEasy(t);
   if (!easy) {
     finish(t, nullptr, CURLE_FAILED_INIT);
@@ -391,6 +630,7 @@ HttpResponse httpGetSync(const std::string& url, double timeoutSeconds) {
 }
 
 void shutdownHttp() {
+  plain().shutdown();
   worker().shutdown();
 }
 

@@ -246,3 +246,51 @@ TEST(HttpGet, ShutdownAbandonsTransfersAndALaterGetStartsAgain) {
   EXPECT_EQ(second.response->body, "again");
   thread->stopAndJoin();
 }
+
+// The client's own plain-HTTP path against answers libcurl used to take: chunks, a connection
+// cut mid-body, endless and relative redirects, a redirect out to https (libcurl's), an address
+// whose bytes must not end the request line.
+TEST(HttpGet, PlainPagesInEveryShapeAnAnswerTakes) {
+  TinyHttpServer server([](const std::string& head) -> std::string {
+    if (head.rfind("GET /chunked", 0) == 0)
+      return "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n2\r\nde\r\n0\r\n\r\n";
+    if (head.rfind("GET /cut", 0) == 0)
+      return "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\npartial";
+    if (head.rfind("GET /loop", 0) == 0)
+      return "HTTP/1.1 302 Found\r\nLocation: loop\r\nContent-Length: 0\r\n\r\n";
+    if (head.rfind("GET /dir/up", 0) == 0)
+      return "HTTP/1.1 301 Moved\r\nLocation: ../landed?x=1\r\nContent-Length: 0\r\n\r\n";
+    if (head.rfind("GET /secure", 0) == 0)
+      return "HTTP/1.1 302 Found\r\nLocation: https://127.0.0.1:1/\r\nContent-Length: 0\r\n\r\n";
+    const size_t end = head.find(" HTTP/1.1");
+    return httpReply(200, head.substr(4, end - 4));  // echoes the target
+  });
+  struct Case {
+    std::string path;
+    int error;
+    std::string body;
+  } cases[] = {
+      {"/chunked", 0, "abcde"},
+      {"/cut", -1, ""},
+      {"/loop", -1, ""},
+      {"/dir/up", 0, "/landed?x=1"},
+      {"/secure", -1, ""},
+      {"/a b\r\nX-Injected: 1", 0, "/a%20b%0D%0AX-Injected:%201"},
+  };
+  auto thread = foundation::Thread::start("http-plain");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    Outcome out;
+    httpGet(server.url(c.path), 10.0, thread->runLoop(), out.completion(*thread));
+    ASSERT_TRUE(out.wait());
+    EXPECT_EQ(out.response->error, c.error);
+    EXPECT_EQ(out.response->body, c.body);
+    if (c.error) EXPECT_FALSE(out.response->errorText.empty());
+    HttpResponse sync = httpGetSync(server.url(c.path), 10.0);
+    EXPECT_EQ(sync.error, c.error);
+    EXPECT_EQ(sync.body, c.body);
+  }
+  EXPECT_EQ(server.lastRequest().find("\nX-Injected"), std::string::npos);
+  thread->stopAndJoin();
+  EXPECT_EQ(httpTransfersInFlight(), 0);
+}
