@@ -5,9 +5,11 @@
 // rounds), the Hong Kong ranking, and the message centre after a user's login. Then, headless on
 // the virtual clock, the detail screen is opened and closed 400 times from the watch list.
 //
-// The client's /proc/PID/status is read every 20 ms; a screen's figure is the last reading before
-// the shot that ends its step appears (so the shot's own picture is not counted). Printed per
-// screen: VmRSS and RssAnon in MiB (RssFile is the program, its libraries and the fonts).
+// The client's /proc/PID/status is read every 20 ms. A screen's figure in a window is the reading
+// half a second before the shot that ends its step appears: the shot's own picture and its PNG
+// are not the screen's (they took 3-4 MiB for a moment); headless, the last reading before it. Printed per screen: VmRSS, RssAnon
+// and RssFile in MiB (the program, its libraries and the fonts), and the highest VmRSS of the
+// step (a turn's or a page's passing memory, given back once it is shown).
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -16,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -119,6 +122,7 @@ struct Step {
 struct Reading {
   std::string name;
   Status status;
+  long peakKb = 0;
 };
 
 // Plays the steps in one client; the reading of each named step is the last one before its shot.
@@ -145,13 +149,26 @@ std::vector<Reading> Walk(const std::string& dir, const std::string& bundle,
   const pid_t client = Spawn(args, dir + "/client.log");
   std::vector<Reading> readings;
   if (client < 0) return readings;
-  Status last;
+  using Clock = std::chrono::steady_clock;
+  // Headless, the virtual clock's steps pass quicker than that: the last reading is taken.
+  const auto margin = std::chrono::milliseconds(window ? 500 : 0);
+  // Readings of the step under way, oldest first: (when, status).
+  std::vector<std::pair<Clock::time_point, Status>> step;
   for (;;) {
     const Status now = ReadStatus(client);
+    const Clock::time_point at = Clock::now();
     while (readings.size() < names.size() &&
-           fs::exists(dir + "/" + std::to_string(readings.size()) + ".png"))
-      readings.push_back({names[readings.size()], last});
-    if (now.rssKb > 0) last = now;
+           fs::exists(dir + "/" + std::to_string(readings.size()) + ".png")) {
+      Reading r{names[readings.size()], {}, 0};
+      for (const auto& [when, status] : step) {
+        if (when > at - margin && r.status.rssKb > 0) break;
+        r.status = status;
+        r.peakKb = std::max(r.peakKb, status.rssKb);
+      }
+      readings.push_back(r);
+      step.clear();
+    }
+    if (now.rssKb > 0) step.emplace_back(at, now);
     int status = 0;
     if (waitpid(client, &status, WNOHANG) == client) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -166,10 +183,11 @@ std::string Visits(int n) {
 }
 
 void Report(benchmark::State& state, const char* title, const std::vector<Reading>& readings) {
-  std::printf("%s\n  %-34s %9s %9s %9s\n", title, "screen", "RSS MiB", "anon MiB", "file MiB");
+  std::printf("%s\n  %-34s %9s %9s %9s %9s\n", title, "screen", "RSS MiB", "anon MiB", "file MiB",
+              "peak MiB");
   for (const Reading& r : readings) {
-    std::printf("  %-34s %9.1f %9.1f %9.1f\n", r.name.c_str(), r.status.rssKb / 1024.0,
-                r.status.anonKb / 1024.0, r.status.fileKb / 1024.0);
+    std::printf("  %-34s %9.1f %9.1f %9.1f %9.1f\n", r.name.c_str(), r.status.rssKb / 1024.0,
+                r.status.anonKb / 1024.0, r.status.fileKb / 1024.0, r.peakKb / 1024.0);
     state.counters[r.name] = r.status.rssKb / 1024.0;
   }
   std::fflush(stdout);
