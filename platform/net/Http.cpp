@@ -493,14 +493,19 @@ bool runPlain(Transfer& t, PlainRun* run) {
       return true;
     }
     if (run && !plain().use(*run, socket)) return false;
-    const int connected = socket->connect(address->host, address->port, secondsLeft(deadline));
+    Ipv4Address ip;
+    if (lookupIPv4(address->host, ip) != 0) {
+      failed(t, -1, "Could not resolve host: " + address->host);  // libcurl's words
+      return true;
+    }
+    const int connected = socket->connect(ip, address->port, secondsLeft(deadline));
     if (run && plain().abandoned(*run)) return false;
     if (connected == kSocketTimedOut) return timedOut();
     if (connected != kSocketOk) {
       const int err = socket->lastError();
       failed(t, -1, "Failed to connect to " + address->host + " port " +
                         std::to_string(address->port) + ": " +
-                        (err ? std::strerror(err) : "host not found"));
+                        (err ? std::strerror(err) : "closed"));
       return true;
     }
     const std::string head = "GET " + address->target + " HTTP/1.1\r\nHost: " +
