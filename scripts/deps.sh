@@ -3,7 +3,9 @@
 set -euo pipefail
 # Fonts: the Chinese interface needs a CJK font that fontconfig can find. clang with its
 # runtime libraries (the unversioned packages follow the distribution's default clang) builds
-# the sanitizer build of the tests and the fuzz targets; lld links the programs quickly.
+# the sanitizer build of the tests and the fuzz targets; lld links the programs quickly. The
+# client opens libcurl (libcurl4, with the headers' package) for https pages only; libssl-dev is
+# for the tests, which check the client's own MD5 against OpenSSL's.
 packages=(
   build-essential cmake ninja-build pkg-config git
   libcairo2-dev libpango1.0-dev libfontconfig-dev libsdl2-dev libplist-dev libpugixml-dev
