@@ -3,6 +3,8 @@
 // the detail screen's delegate.
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
 
 #include "core/CoreState.h"
 #include "core/DataRequest.h"
@@ -39,7 +41,8 @@ constexpr double kSlide = 0.4;
 // screen's worth). Drawn as an image view draws it.
 class BundleGroundView : public ui::View {
  public:
-  BundleGroundView(const gfx::Rect& frame, std::string name) : ui::View(frame), name_(std::move(name)) {
+  BundleGroundView(const gfx::Rect& frame, std::string name)
+      : ui::View(frame), name_(std::move(name)) {
     setUserInteractionEnabled(false);
     setOpaque(false);
   }
@@ -115,7 +118,8 @@ void MyMessage::buildScreen() {
   auto table = [&](const gfx::Rect& frame, double rowHeight, const char* ground = nullptr) {
     auto t = ui::TableView::create(frame);
     if (ground) {
-      t->setBackgroundView(std::make_shared<BundleGroundView>(gfx::Rect(0, 0, 320, h - 172), ground));
+      t->setBackgroundView(
+          std::make_shared<BundleGroundView>(gfx::Rect(0, 0, 320, h - 172), ground));
     }
     t->setBackgroundColor(gfx::Color::clear());
     t->setSeparatorColor(gfx::Color::clear());

@@ -209,11 +209,13 @@ void PickerView::placeContent(int c, double rowOffset, bool animated) {
     auto view = column.content;
     const std::weak_ptr<PickerView> weak = weakAs<PickerView>();
     if (!weak.expired()) ++moving_;
-    View::animate(0.25, [view, content] { view->setFrame(content); }, [weak](bool) {
-      auto me = weak.lock();
-      if (!me || --me->moving_ > 0) return;
-      for (Column& col : me->columns_) keepTitleLabels(col, col.content->frame().y(), true);
-    });
+    View::animate(
+        0.25, [view, content] { view->setFrame(content); },
+        [weak](bool) {
+          auto me = weak.lock();
+          if (!me || --me->moving_ > 0) return;
+          for (Column& col : me->columns_) keepTitleLabels(col, col.content->frame().y(), true);
+        });
   } else {
     column.content->setFrame(content);
   }

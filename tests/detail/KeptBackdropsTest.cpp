@@ -61,9 +61,8 @@ TEST_F(KeptBackdropsTest, StripDrawsTheWholeViewsPixels) {
           ctx->context().setFillColor(colour);
           ctx->context().fillRect({0, 0, size.width, size.height});
         }
-        EXPECT_EQ(a.differingPixels(b), 0)
-            << "scale " << scale << ", " << size.width << " x " << size.height << " at " << at.x
-            << ", " << at.y;
+        EXPECT_EQ(a.differingPixels(b), 0) << "scale " << scale << ", " << size.width << " x "
+                                           << size.height << " at " << at.x << ", " << at.y;
       }
     }
   }
