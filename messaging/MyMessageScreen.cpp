@@ -3,6 +3,8 @@
 // the detail screen's delegate.
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
 
 #include "core/CoreState.h"
 #include "core/DataRequest.h"
@@ -33,6 +35,25 @@ namespace {
 
 constexpr const char* kCellIdentifier = "info-cell-identifier";
 constexpr double kSlide = 0.4;
+
+// A bundle picture stretched over the view, looked up when drawn: the adviser tables it lies
+// under are hidden on most visits, and an image view would hold its pixels all the same (a full
+// screen's worth). Drawn as an image view draws it.
+class BundleGroundView : public ui::View {
+ public:
+  BundleGroundView(const gfx::Rect& frame, std::string name)
+      : ui::View(frame), name_(std::move(name)) {
+    setUserInteractionEnabled(false);
+    setOpaque(false);
+  }
+  void drawRect(gfx::Context& ctx, const gfx::Rect&) override {
+    const gfx::Image image = gfx::Image::named(name_);
+    if (!image.isEmpty()) ctx.drawImage(image, bounds());
+  }
+
+ private:
+  std::string name_;
+};
 
 bool IsMessageUnread(const Value& message) {
   return message["unread"].toInt(0) == 1;
@@ -97,9 +118,8 @@ void MyMessage::buildScreen() {
   auto table = [&](const gfx::Rect& frame, double rowHeight, const char* ground = nullptr) {
     auto t = ui::TableView::create(frame);
     if (ground) {
-      auto image = ui::ImageView::create(gfx::Rect(0, 0, 320, h - 172));
-      image->setImage(gfx::Image::named(ground));
-      t->setBackgroundView(image);
+      t->setBackgroundView(
+          std::make_shared<BundleGroundView>(gfx::Rect(0, 0, 320, h - 172), ground));
     }
     t->setBackgroundColor(gfx::Color::clear());
     t->setSeparatorColor(gfx::Color::clear());

@@ -10,11 +10,10 @@
 #include "core/ValueMath.h"
 #include "panels/DetailTable.h"
 #include "panels/FigureChecks.h"
+#include "panels/GradientStrip.h"
 #include "panels/MiniDetailCell.h"
 #include "panels/TableSetup.h"
-#include "platform/graphics/CairoContext.h"
 #include "platform/ui/Invariants.h"
-#include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 #include "widgets/QuoteColors.h"
 
@@ -56,12 +55,9 @@ gfx::Color Signed(int64_t value) {
 // The view's backdrop: blue-grey at the top fading to black.
 gfx::Color Backdrop(gfx::Size size) {
   if (size.width < 1 || size.height < 1) return gfx::Color::black();
-  gfx::ImageContext image(size, ui::Screen::main().scale());
-  if (!image.isValid()) return gfx::Color::black();
-  image.context().drawLinearGradient(
-      gfx::Gradient::linear(gfx::Color::rgb255(28, 63, 89), gfx::Color::black()), {0, 0},
-      {0, size.height});
-  return gfx::Color::pattern(image.image());
+  const gfx::Color backdrop =
+      panels::VerticalGradient(size, gfx::Color::rgb255(28, 63, 89), gfx::Color::black());
+  return backdrop.isPattern() ? backdrop : gfx::Color::black();
 }
 
 }  // namespace

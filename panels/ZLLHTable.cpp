@@ -6,10 +6,9 @@
 
 #include "core/QuoteFormat.h"
 #include "core/QuoteMoment.h"
+#include "panels/GradientStrip.h"
 #include "panels/TableSetup.h"
-#include "platform/graphics/CairoContext.h"
 #include "platform/graphics/Font.h"
-#include "platform/ui/Screen.h"
 #include "widgets/CustomLabels.h"
 #include "widgets/QuoteColors.h"
 
@@ -55,13 +54,7 @@ std::vector<gfx::Color> SideColors(int side) {
 }
 
 gfx::Color GradientPattern(gfx::Size size, const gfx::Color& top, const gfx::Color& bottom) {
-  if (!(size.width > 0 && size.height > 0)) return gfx::Color::clear();
-  gfx::ImageContext image(size, ui::Screen::main().scale());
-  if (!image.isValid()) return gfx::Color::clear();
-  gfx::Context& ctx = image.context();
-  ctx.clearRect({0, 0, size.width, size.height});
-  ctx.drawLinearGradient(gfx::Gradient::linear(top, bottom), {0, 0}, {0, size.height});
-  return gfx::Color::pattern(image.image());
+  return panels::VerticalGradient(size, top, bottom);
 }
 
 int64_t SideSum(const int64_t* values) {

@@ -94,29 +94,62 @@ void PickerView::loadColumn(int c) {
   double width = delegate ? delegate->pickerViewWidthForComponent(*this, c) : 0;
   column.width = width;
   std::vector<std::shared_ptr<View>> old = std::move(column.rows);
-  for (auto& view : old) view->removeFromSuperview();
-  column.rows.clear();
-  column.titles.clear();
+  for (auto& view : old)
+    if (view) view->removeFromSuperview();
+  column.rows.assign(rows, nullptr);
+  column.titles.assign(rows, std::string());
+  column.titled.assign(rows, false);
   for (int r = 0; r < rows; ++r) {
     std::shared_ptr<View> reuse = r < static_cast<int>(old.size()) ? old[r] : nullptr;
     std::shared_ptr<View> view =
         delegate ? delegate->pickerViewViewForRow(*this, r, c, reuse) : nullptr;
-    std::string title;
-    if (!view) {
-      title = delegate ? delegate->pickerViewTitleForRow(*this, r, c) : std::string();
-      auto label = Label::create();
-      label->setText(title);
-      label->setFont(gfx::Font::systemFont(20));
-      label->setTextAlignment(gfx::TextAlignment::Center);
-      label->setAdjustsFontSizeToFitWidth(true);
-      label->setMinimumFontSize(11);
-      view = label;
+    if (view) {
+      column.rows[r] = view;
+      column.content->addSubview(view);
+      continue;
     }
-    column.titles.push_back(title);
-    column.rows.push_back(view);
-    column.content->addSubview(view);
+    // A titled row gets its label when it comes into the column's view (placeContent).
+    column.titled[r] = true;
+    column.titles[r] = delegate ? delegate->pickerViewTitleForRow(*this, r, c) : std::string();
   }
   column.selected = rows == 0 ? 0 : std::clamp(column.selected, 0, rows - 1);
+}
+
+void PickerView::makeTitleLabel(Column& column, int r) {
+  auto label = Label::create();
+  label->setText(column.titles[r]);
+  label->setFont(gfx::Font::systemFont(20));
+  label->setTextAlignment(gfx::TextAlignment::Center);
+  label->setAdjustsFontSizeToFitWidth(true);
+  label->setMinimumFontSize(11);
+  label->setFrame(
+      gfx::Rect(0, r * column.rowHeight, column.clip->bounds().width(), column.rowHeight)
+          .inset(2, 0));
+  column.rows[r] = label;
+  column.content->addSubview(label);
+}
+
+void PickerView::keepTitleLabels(Column& column, double top, bool dropOthers) {
+  const int count = static_cast<int>(column.rows.size());
+  if (count == 0 || column.rowHeight <= 0) return;
+  // The rows the clip shows with the content's top at `top`, and (while the content moves)
+  // every row it passed on its way there.
+  const double height = column.clip->bounds().height();
+  const double now = dropOthers ? top : column.content->frame().y();
+  const double from = std::min(top, now);
+  const double to = std::max(top, now);
+  const int first = std::clamp(static_cast<int>(std::floor(-to / column.rowHeight)), 0, count);
+  const int last =
+      std::clamp(static_cast<int>(std::ceil((height - from) / column.rowHeight)), 0, count);
+  for (int r = 0; r < count; ++r) {
+    if (!column.titled[r]) continue;
+    const bool wanted = r >= first && r < last;
+    if (wanted && !column.rows[r]) makeTitleLabel(column, r);
+    if (!wanted && dropOthers && column.rows[r]) {
+      column.rows[r]->removeFromSuperview();
+      column.rows[r] = nullptr;
+    }
+  }
 }
 
 gfx::Rect PickerView::frameForComponent(int c) const {
@@ -147,8 +180,9 @@ void PickerView::placeColumns() {
     column.clip->setFrame(f);
     for (size_t r = 0; r < column.rows.size(); ++r) {
       auto& view = column.rows[r];
+      if (!view) continue;
       gfx::Rect cell(0, r * column.rowHeight, f.width(), column.rowHeight);
-      if (dynamic_cast<Label*>(view.get()) && r < column.titles.size()) {
+      if (dynamic_cast<Label*>(view.get())) {
         view->setFrame(cell.inset(2, 0));
       } else {
         gfx::Size s = view->bounds().size;
@@ -168,9 +202,20 @@ void PickerView::placeContent(int c, double rowOffset, bool animated) {
   gfx::Rect f = column.clip->bounds();
   double top = std::floor(f.height() / 2 - column.rowHeight / 2 - rowOffset * column.rowHeight);
   gfx::Rect content(0, top, f.width(), column.rowHeight * column.rows.size());
+  // Labels of rows out of view are dropped only once nothing moves: a spin under way shows
+  // every row between where it started and where it stops.
+  keepTitleLabels(column, top, !animated && moving_ == 0);
   if (animated) {
     auto view = column.content;
-    View::animate(0.25, [view, content] { view->setFrame(content); });
+    const std::weak_ptr<PickerView> weak = weakAs<PickerView>();
+    if (!weak.expired()) ++moving_;
+    View::animate(
+        0.25, [view, content] { view->setFrame(content); },
+        [weak](bool) {
+          auto me = weak.lock();
+          if (!me || --me->moving_ > 0) return;
+          for (Column& col : me->columns_) keepTitleLabels(col, col.content->frame().y(), true);
+        });
   } else {
     column.content->setFrame(content);
   }
@@ -201,9 +246,11 @@ gfx::Size PickerView::rowSizeForComponent(int component) const {
 View* PickerView::viewForRow(int row, int component) const {
   ensureLoaded();
   if (component < 0 || component >= numberOfComponents()) return nullptr;
-  const auto& rows = columns_[component].rows;
-  if (row < 0 || row >= static_cast<int>(rows.size())) return nullptr;
-  return rows[row].get();
+  Column& column = const_cast<PickerView*>(this)->columns_[component];
+  if (row < 0 || row >= static_cast<int>(column.rows.size())) return nullptr;
+  // A titled row out of view has no label until asked for.
+  if (!column.rows[row]) const_cast<PickerView*>(this)->makeTitleLabel(column, row);
+  return column.rows[row].get();
 }
 
 std::string PickerView::titleForRow(int row, int component) const {

@@ -111,14 +111,19 @@ class PickerView : public View {
   struct Column {
     std::shared_ptr<View> clip;     // the column, clipping its rows
     std::shared_ptr<View> content;  // the rows, moved to show the selection in the band
+    // A custom row's view, or a titled row's label while the row is in view (else null).
     std::vector<std::shared_ptr<View>> rows;
     std::vector<std::string> titles;
+    std::vector<bool> titled;
     double rowHeight = kDefaultRowHeight;
     double width = 0;
     int selected = 0;
   };
   void ensureLoaded() const;
   void loadColumn(int component);
+  static void makeTitleLabel(Column& column, int row);
+  // Gives the titled rows in view (content top at `top`) their labels; drops the others' too.
+  static void keepTitleLabels(Column& column, double top, bool dropOthers);
   void placeColumns();
   void placeContent(int component, double rowOffset, bool animated);
   int componentAt(gfx::Point point) const;
@@ -128,6 +133,7 @@ class PickerView : public View {
   std::vector<Column> columns_;
   bool showsIndicator_ = false;
   bool loaded_ = false;
+  int moving_ = 0;  // spins under way
   // Touch tracking.
   int trackComponent_ = -1;
   double trackStartY_ = 0;

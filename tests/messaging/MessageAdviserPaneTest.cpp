@@ -11,6 +11,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/MailComposer.h"
 #include "platform/ui/NavigationController.h"
+#include "tests/HeldPixels.h"
 #include "tests/messaging/MessagingTestSupport.h"
 #include "testserver/Table.h"
 
@@ -90,6 +91,23 @@ class MessageAdviserPaneTest : public messagingtest::MessageCentreTest {
     return -1;
   }
 };
+
+// The adviser tables lie hidden under the messages on most visits: they hold no picture of their
+// ground (a screen's worth of pixels, 470 KB), which is looked up when they are drawn. Their
+// rows' strip (55 KB) is all they keep.
+TEST_F(MessageAdviserPaneTest, HiddenAdviserTablesHoldNoGround) {
+  MyMessage* centre = OpenCentreTab("zhang", 3, true);
+  ASSERT_NE(centre, nullptr);
+  ASSERT_TRUE(centre->brokerListTableView()->isHidden());
+  EXPECT_LT(heldpixels::HeldPixelBytes(*centre->brokerListTableView()), 64u * 1024);
+  EXPECT_LT(heldpixels::HeldPixelBytes(*centre->tagDetailTableView()), 64u * 1024);
+  EXPECT_LT(heldpixels::HeldPixelBytes(*centre->view()), 256u * 1024) << "the whole screen";
+  centre->changeSelSubItem(0);
+  Settle();
+  ui::View* ground = centre->brokerListTableView()->backgroundView();
+  ASSERT_NE(ground, nullptr);
+  EXPECT_EQ(ground->frame(), centre->brokerListTableView()->bounds());
+}
 
 TEST_F(MessageAdviserPaneTest, InvestorRowsCountsBadgesAndCardActions) {
   // The seeded mailbox: two messages from 9001, one from 9002.

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -5,6 +6,7 @@
 #include "InputTestSupport.h"
 #include "platform/foundation/Dates.h"
 #include "platform/ui/ActionSheet.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/PickerView.h"
 
 namespace {
@@ -132,6 +134,97 @@ TEST_F(PickerTest, CustomRowViewsAreCentredAndReused) {
   EXPECT_EQ(picker->viewForRow(1, 2), v);
   EXPECT_EQ(picker->viewForRow(5, 2), nullptr);
   EXPECT_EQ(picker->selectedRowInComponent(7), -1);
+}
+
+// A long wheel keeps labels for the rows in view only, and never shows a row without its
+// label: still, spun by the program (animated), dragged, reloaded, asked for a row out of view.
+class LongPickerTest : public PickerTest {
+ protected:
+  void SetUp() override {
+    PickerTest::SetUp();
+    columns->columns.assign(3, {});
+    for (int c = 0; c < 3; ++c)
+      for (int r = 0; r < 100; ++r)
+        columns->columns[c].push_back(std::to_string(c) + "-" + std::to_string(r));
+    picker->reloadAllComponents();
+    picker->layoutIfNeeded();
+  }
+  static void collectLabels(ui::View& view, std::vector<ui::Label*>& out) {
+    if (auto* label = dynamic_cast<ui::Label*>(&view)) out.push_back(label);
+    for (const auto& sub : view.subviews()) collectLabels(*sub, out);
+  }
+  size_t labels() {
+    std::vector<ui::Label*> out;
+    collectLabels(*picker, out);
+    return out.size();
+  }
+  // Every row that the column's clip shows where the content is drawn now has its label, with
+  // its title, in its cell.
+  void expectRowsInViewLabelled(const char* when) {
+    for (int c = 0; c < picker->numberOfComponents(); ++c) {
+      ui::View* clip = nullptr;
+      for (const auto& sub : picker->subviews())
+        if (sub->frame() == picker->frameForComponent(c)) clip = sub.get();
+      ASSERT_NE(clip, nullptr);
+      ASSERT_EQ(clip->subviews().size(), 1u);
+      ui::View& content = *clip->subviews()[0];
+      const double top = content.presentationFrame().y();
+      const double rowHeight = picker->rowSizeForComponent(c).height;
+      std::vector<ui::Label*> shown;
+      collectLabels(content, shown);
+      for (int r = 0; r < picker->numberOfRowsInComponent(c); ++r) {
+        const double y = top + r * rowHeight;
+        if (y + rowHeight <= 0 || y >= clip->bounds().height()) continue;
+        const std::string title = columns->columns[c][r];
+        const bool found = std::any_of(shown.begin(), shown.end(), [&](ui::Label* l) {
+          return l->text() == title && l->frame().y() == r * rowHeight &&
+                 l->frame().height() == rowHeight;
+        });
+        EXPECT_TRUE(found) << when << ": row " << r << " of column " << c << " has no label";
+      }
+    }
+  }
+};
+
+TEST_F(LongPickerTest, KeepsLabelsOfTheRowsInViewOnly) {
+  // 216 points of 40-point rows: six rows a column can show at once.
+  expectRowsInViewLabelled("at rest");
+  EXPECT_LE(labels(), 3u * 7);
+  // A spin by the program to the end of the wheel, looked at on the way.
+  picker->selectRow(99, 0, true);
+  picker->selectRow(60, 1, true);
+  for (int step = 0; step < 15; ++step) {
+    advance(0.02);
+    expectRowsInViewLabelled("spinning");
+  }
+  advance(0.3);
+  expectRowsInViewLabelled("after the spin");
+  EXPECT_LE(labels(), 3u * 7) << "the rows passed on the way are let go";
+  EXPECT_EQ(picker->selectedRowInComponent(0), 99);
+  // A drag of the third column by fifteen rows, a few points at a time.
+  gfx::Point from = pointIn(2, 0);
+  touch(ui::TouchPhase::Began, from.x, from.y);
+  for (int moved = 7; moved <= 600; moved += 23) {
+    touch(ui::TouchPhase::Moved, from.x, from.y - moved);
+    expectRowsInViewLabelled("dragging");
+  }
+  touch(ui::TouchPhase::Ended, from.x, from.y - 600);
+  advance(0.3);
+  EXPECT_EQ(picker->selectedRowInComponent(2), 15);
+  expectRowsInViewLabelled("after the drag");
+  EXPECT_LE(labels(), 3u * 7);
+  // A row out of view asked for by the program gets its label and title.
+  auto* far = dynamic_cast<ui::Label*>(picker->viewForRow(50, 2));
+  ASSERT_NE(far, nullptr);
+  EXPECT_EQ(far->text(), "2-50");
+  EXPECT_EQ(picker->titleForRow(50, 2), "2-50");
+  // A reload with fewer rows keeps the selection on the wheel and labels only what is left.
+  columns->columns[0].resize(3);
+  picker->reloadAllComponents();
+  picker->layoutIfNeeded();
+  EXPECT_EQ(picker->selectedRowInComponent(0), 2);
+  expectRowsInViewLabelled("reloaded");
+  EXPECT_LE(labels(), 3u + 2 * 7);
 }
 
 // The picker sheet: four empty buttons make room for a picker, "确定" and "取消" follow.
