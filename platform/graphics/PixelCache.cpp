@@ -104,6 +104,9 @@ void PixelCache::Background::put(uint32_t* to, int stride, int w, int h) const {
     uint32_t* p = to + static_cast<size_t>(row) * stride;
     if (uniform) {
       std::fill(p, p + w, colour);
+    } else if (!rows_.empty()) {
+      const uint32_t* run = runs_.data() + rows_[static_cast<size_t>(row)];
+      for (uint32_t n = *run++; n > 0; --n, run += 2) p = std::fill_n(p, run[0], run[1]);
     } else {
       std::memcpy(p, pixels.data() + static_cast<size_t>(row) * w,
                   static_cast<size_t>(w) * sizeof(uint32_t));
@@ -122,11 +125,58 @@ void PixelCache::Background::take(const uint32_t* from, int stride, int w, int h
         break;
       }
   }
+  runs_.clear();
+  rows_.clear();
+  pixels.clear();
   if (uniform) {
-    pixels.clear();
+    runs_.shrink_to_fit();
+    rows_.shrink_to_fit();
+    pixels.shrink_to_fit();
     return;
   }
-  pixels.resize(static_cast<size_t>(w) * h);
+  // Runs while they stay well under the pixels they stand for; every pixel past that.
+  const size_t area = static_cast<size_t>(w) * h;
+  const size_t budget = area / 2;
+  rows_.resize(static_cast<size_t>(h));
+  size_t previous = 0;
+  bool fits = true;
+  for (int row = 0; row < h && fits; ++row) {
+    const uint32_t* p = from + static_cast<size_t>(row) * stride;
+    const size_t start = runs_.size();
+    runs_.push_back(0);
+    for (int i = 0; i < w;) {
+      int end = i + 1;
+      while (end < w && p[end] == p[i]) ++end;
+      runs_.push_back(static_cast<uint32_t>(end - i));
+      runs_.push_back(p[i]);
+      ++runs_[start];
+      i = end;
+      if (runs_.size() + static_cast<size_t>(h) > budget) {
+        fits = false;
+        break;
+      }
+    }
+    if (!fits) break;
+    // A row like the one above it is kept once.
+    const size_t length = runs_.size() - start;
+    if (row > 0 && start - previous == length &&
+        std::equal(runs_.begin() + static_cast<long>(previous),
+                   runs_.begin() + static_cast<long>(start), runs_.begin() + static_cast<long>(start))) {
+      runs_.resize(start);
+      rows_[static_cast<size_t>(row)] = static_cast<uint32_t>(previous);
+    } else {
+      rows_[static_cast<size_t>(row)] = static_cast<uint32_t>(start);
+      previous = start;
+    }
+  }
+  if (fits) {
+    runs_.shrink_to_fit();
+    pixels.shrink_to_fit();
+    return;
+  }
+  std::vector<uint32_t>().swap(runs_);
+  std::vector<uint32_t>().swap(rows_);
+  pixels.resize(area);
   CopyRows(pixels.data(), w, from, stride, w, h);
 }
 
@@ -138,12 +188,24 @@ bool PixelCache::Background::sameAs(const uint32_t* from, int stride, int w, int
       uint32_t differ = 0;
       for (int i = 0; i < w; ++i) differ |= p[i] ^ colour;
       if (differ != 0) return false;
+    } else if (!rows_.empty()) {
+      const uint32_t* run = runs_.data() + rows_[static_cast<size_t>(row)];
+      uint32_t differ = 0;
+      for (uint32_t n = *run++; n > 0; --n, run += 2) {
+        for (uint32_t i = 0; i < run[0]; ++i) differ |= p[i] ^ run[1];
+        p += run[0];
+      }
+      if (differ != 0) return false;
     } else if (std::memcmp(p, pixels.data() + static_cast<size_t>(row) * w,
                            static_cast<size_t>(w) * sizeof(uint32_t)) != 0) {
       return false;
     }
   }
   return true;
+}
+
+size_t PixelCache::Background::bytes() const {
+  return (pixels.capacity() + runs_.capacity() + rows_.capacity()) * sizeof(uint32_t);
 }
 
 namespace {
@@ -177,8 +239,7 @@ PixelCache::~PixelCache() {
 bool PixelCache::holdsPixels() const { return bytes() > 0 || haveKept_ || haveComposite_; }
 
 size_t PixelCache::bytes() const {
-  return (after_.capacity() + composite_.capacity() + before_.pixels.capacity()) *
-         sizeof(uint32_t);
+  return (after_.capacity() + composite_.capacity()) * sizeof(uint32_t) + before_.bytes();
 }
 
 int PixelCache::frameShown() {

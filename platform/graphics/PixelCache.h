@@ -92,14 +92,21 @@ class PixelCache {
 
  private:
   // The surface under the view before the kept drawing: one colour (a cleared or filled
-  // background, compared without a copy) or every pixel.
+  // background, compared without a copy), its rows as runs of one colour (panels, grid lines and
+  // gradients take a few runs a row, and a row like the one above it is kept once), or every
+  // pixel when runs would take more. Exact either way: compared and put back pixel by pixel.
   struct Background {
     bool uniform = false;
     uint32_t colour = 0;
     std::vector<uint32_t> pixels;
+    // Rows as runs: rows_[r] is where row r's runs start in runs_, which holds for each stored
+    // row its number of runs, then a length and a colour for each.
+    std::vector<uint32_t> runs_;
+    std::vector<uint32_t> rows_;
     void take(const uint32_t* from, int stride, int w, int h);
     bool sameAs(const uint32_t* from, int stride, int w, int h) const;
     void put(uint32_t* to, int stride, int w, int h) const;
+    size_t bytes() const;
   };
 
   // The device box the view covers, and its place (graphics state, clip and box); false when

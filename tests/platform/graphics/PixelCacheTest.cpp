@@ -319,5 +319,85 @@ TEST(PixelCacheTest, CachesNotDrawnInAFrameGiveBackTheirPixels) {
   EXPECT_EQ(PixelCache::keptBytes(), bytesBefore);
 }
 
+
+// A background of bands, grid lines and a border (what panels under charts are) is kept in a
+// fraction of its pixels, noise in all of them; either way a background differing in a single
+// pixel anywhere (a run's first or last, a row's last, a row kept as the one above it) is seen,
+// and the frame drawn over it is the one drawn without a cache.
+TEST(PixelCacheTest, BackgroundsAreKeptCompactlyAndComparedExactly) {
+  constexpr int kW = 120, kH = 90;
+  const Rect box(4, 3, 110, 80);  // device pixels 4..113 x 3..82
+  auto paint = [](ImageContext& ic, bool noise, int pokeX, int pokeY) {
+    uint32_t* px = nullptr;
+    int stride = 0;
+    ASSERT_TRUE(ic.context().devicePixels(0, 0, kW, kH, &px, &stride));
+    uint32_t seed = 12345;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        seed = seed * 1103515245u + 12345u;
+        uint32_t c = 0xff000000u | static_cast<uint32_t>(y / 4) * 0x030201u;  // bands
+        if (x % 17 == 0 || y % 13 == 0) c = 0xff404040u;                      // grid
+        if (x == 4 || y == 3) c = 0xff808080u;                                // border
+        if (noise) c = 0xff000000u | (seed >> 8);
+        if (x == pokeX && y == pokeY) c ^= 0x00010000u;
+        px[static_cast<size_t>(y) * stride + x] = c;
+      }
+    ic.context().pixelsChanged(0, 0, kW, kH);
+  };
+  auto picture = [](Context& c) {
+    StateSaver saver(c);
+    c.translate(30, 20);
+    Picture(c, 0.5);
+  };
+  for (bool noise : {false, true}) {
+    SCOPED_TRACE(noise ? "noise" : "panel");
+    PixelCache::frameShown();
+    PixelCache::frameShown();  // every other cache forgets
+    const size_t bytesBefore = PixelCache::keptBytes();
+    ImageContext ic(Size(kW, kH), 1);
+    PixelCache cache;
+    auto frame = [&](int pokeX, int pokeY) {
+      paint(ic, noise, pokeX, pokeY);
+      return cache.draw(ic.context(), box, "k", picture);
+    };
+    auto direct = [&](int pokeX, int pokeY) {
+      ImageContext d(Size(kW, kH), 1);
+      paint(d, noise, pokeX, pokeY);
+      picture(d.context());
+      return d.image();
+    };
+    auto keep = [&] {
+      for (int i = 0; i < 4 && frame(-1, -1) != Outcome::Reused; ++i) {
+      }
+      ASSERT_EQ(frame(-1, -1), Outcome::Reused);
+      ASSERT_TRUE(SamePixels(ic.image(), direct(-1, -1)));
+    };
+    keep();
+    const size_t picturePixels = 110u * 80u * 4u;
+    const size_t kept = PixelCache::keptBytes() - bytesBefore;
+    EXPECT_GE(kept, picturePixels);
+    if (noise) {
+      EXPECT_LE(kept, 2 * picturePixels + picturePixels / 8);
+    } else {
+      EXPECT_LE(kept, picturePixels + picturePixels / 8);  // the background in under an eighth
+    }
+    // The corners of the box, a grid line's ends, a band's row (kept once) and the border.
+    const int pokes[][2] = {{4, 3},   {113, 3},  {4, 82},  {113, 82}, {17, 40}, {18, 40},
+                            {16, 40}, {60, 9},   {60, 10}, {102, 78}, {5, 3},   {4, 50}};
+    for (const auto& at : pokes) {
+      SCOPED_TRACE(::testing::Message() << at[0] << "," << at[1]);
+      keep();
+      EXPECT_EQ(frame(at[0], at[1]), Outcome::Drawn);
+      EXPECT_TRUE(SamePixels(ic.image(), direct(at[0], at[1])));
+    }
+    // Outside the box the background is not the view's: the kept frame still serves.
+    keep();
+    EXPECT_EQ(frame(2, 1), Outcome::Reused);
+    EXPECT_TRUE(SamePixels(ic.image(), direct(2, 1)));
+    cache.clear();
+    EXPECT_EQ(PixelCache::keptBytes(), bytesBefore);
+  }
+}
+
 }  // namespace
 }  // namespace gfx
