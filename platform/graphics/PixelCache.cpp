@@ -239,7 +239,9 @@ PixelCache::~PixelCache() {
 bool PixelCache::holdsPixels() const { return bytes() > 0 || haveKept_ || haveComposite_; }
 
 size_t PixelCache::bytes() const {
-  return (after_.capacity() + composite_.capacity()) * sizeof(uint32_t) + before_.bytes();
+  return (after_.capacity() + composite_.capacity() + compositeSpans_.capacity()) *
+             sizeof(uint32_t) +
+         before_.bytes();
 }
 
 int PixelCache::frameShown() {
@@ -281,6 +283,7 @@ void PixelCache::clear() {
   haveKept_ = false;
   haveComposite_ = false;
   ReleasePixelBuffer(composite_);
+  ReleasePixelBuffer(compositeSpans_);
   overlayKey_.clear();
   heavy_ = skip_ = 0;
   key_.clear();
@@ -314,6 +317,7 @@ void PixelCache::forget() {
   haveKept_ = false;
   haveComposite_ = false;
   ReleasePixelBuffer(composite_);
+  ReleasePixelBuffer(compositeSpans_);
   heavy_ = skip_ = 0;
   key_.clear();
   lastKey_.clear();
@@ -512,11 +516,13 @@ PixelCache::Outcome PixelCache::drawWithOverlay(Context& ctx, const Rect& rect,
     const int x = box[0], y = box[1], w = box[2], h = box[3];
     usedIn_ = gFrameNow;
     heavy_ = 0;
-    CopyRows(pixels, stride, composite_.data(), w, w, h);
+    putComposite(pixels, stride, w, h);
     ctx.pixelsChanged(x, y, w, h);
     for (const DrawnText& text : kept_.shownTexts()) DrawnTextCollector::note(text);
     last_ = Outcome::Reused;
     if (verifying()) {
+      std::vector<uint32_t> made(static_cast<size_t>(w) * h);
+      putComposite(made.data(), w, w, h);
       verify(
           ctx, x, y, w, h,
           [&](Context& c) {
@@ -525,7 +531,7 @@ PixelCache::Outcome PixelCache::drawWithOverlay(Context& ctx, const Rect& rect,
             c.clipToDevicePixels(x, y, w, h);
             overlay(c);
           },
-          composite_);
+          made);
     }
     return last_;
   }
@@ -542,13 +548,43 @@ PixelCache::Outcome PixelCache::drawWithOverlay(Context& ctx, const Rect& rect,
   if (located && haveKept_ && key == key_ && place == place_ &&
       ctx.devicePixels(box[0], box[1], box[2], box[3], &pixels, &stride)) {
     const int w = box[2], h = box[3];
-    composite_.resize(static_cast<size_t>(w) * h);
-    CopyRows(composite_.data(), w, pixels, stride, w, h);
+    keepComposite(pixels, stride, w, h);
     overlayKey_ = overlayKey;
     haveComposite_ = true;
   }
   last_ = outcome;
   return outcome;
+}
+
+void PixelCache::keepComposite(const uint32_t* from, int stride, int w, int h) {
+  composite_.clear();
+  compositeSpans_.assign(static_cast<size_t>(h) * 2, 0);
+  for (int row = 0; row < h; ++row) {
+    const uint32_t* p = from + static_cast<size_t>(row) * stride;
+    const uint32_t* kept = after_.data() + static_cast<size_t>(row) * w;
+    int begin = 0, end = w;
+    while (begin < w && p[begin] == kept[begin]) ++begin;
+    if (begin == w) continue;
+    while (p[end - 1] == kept[end - 1]) --end;
+    compositeSpans_[static_cast<size_t>(row) * 2] = static_cast<uint32_t>(begin);
+    compositeSpans_[static_cast<size_t>(row) * 2 + 1] = static_cast<uint32_t>(end);
+    composite_.insert(composite_.end(), p + begin, p + end);
+  }
+  // A buffer grown for a bigger overlay gives back what it no longer needs.
+  if (composite_.capacity() > composite_.size() + composite_.size() / 2) composite_.shrink_to_fit();
+}
+
+void PixelCache::putComposite(uint32_t* to, int stride, int w, int h) const {
+  CopyRows(to, stride, after_.data(), w, w, h);
+  const uint32_t* changed = composite_.data();
+  for (int row = 0; row < h; ++row) {
+    const uint32_t begin = compositeSpans_[static_cast<size_t>(row) * 2];
+    const uint32_t end = compositeSpans_[static_cast<size_t>(row) * 2 + 1];
+    if (end <= begin) continue;
+    std::memcpy(to + static_cast<size_t>(row) * stride + begin, changed,
+                (end - begin) * sizeof(uint32_t));
+    changed += end - begin;
+  }
 }
 
 }  // namespace gfx

@@ -50,9 +50,10 @@ class PixelCache {
   // As draw(), then `overlay` drawn over the picture: what changes often in a small place over a
   // picture that stays (a chart's newest point, a cursor). The whole drawing is the picture, then
   // the overlay. The frame with its overlay is kept too: a frame whose key and overlay key are both
-  // unchanged puts it back in one copy; one whose overlay alone changed puts the picture back and
-  // draws the overlay straight over it, never recording or patching the picture. The overlay's
-  // texts are not noted again on a kept frame: it draws shapes only.
+  // unchanged puts it back (the picture, then the pixels its overlay changed); one whose overlay
+  // alone changed puts the picture back and draws the overlay straight over it, never recording
+  // or patching the picture. The overlay's texts are not noted again on a kept frame: it draws
+  // shapes only.
   Outcome drawWithOverlay(Context& ctx, const Rect& rect, const std::string& key,
                           const std::function<void(Context&)>& draw, const std::string& overlayKey,
                           const std::function<void(Context&)>& overlay);
@@ -125,8 +126,11 @@ class PixelCache {
   std::string lastKey_;    // and its picture key
   Background before_;
   std::vector<uint32_t> after_;  // the kept frame's pixels, row after row
-  // The kept frame with its overlay drawn over it, and the overlay's key.
+  // The kept frame with its overlay drawn over it, and the overlay's key. Only what the overlay
+  // changed is kept: for each row the span from its first to its last pixel unlike the kept
+  // frame (begin and end in compositeSpans_), those pixels one span after another in composite_.
   std::vector<uint32_t> composite_;
+  std::vector<uint32_t> compositeSpans_;
   std::string overlayKey_;
   bool haveComposite_ = false;
   DisplayList kept_, fresh_;  // the kept frame's drawing, and the new one
@@ -137,6 +141,10 @@ class PixelCache {
   Outcome last_ = Outcome::Drawn;
   uint64_t usedIn_ = 0;  // the frame that last drew through this cache
   std::function<void()> onForgotten_;
+  // Keeps what the overlay changed over the kept frame, from the surface; puts the kept frame
+  // with it back on the surface, or into `made` (w by h).
+  void keepComposite(const uint32_t* from, int stride, int w, int h);
+  void putComposite(uint32_t* to, int stride, int w, int h) const;
   bool holdsPixels() const;
   size_t bytes() const;
 };

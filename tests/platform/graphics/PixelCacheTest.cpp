@@ -259,6 +259,43 @@ TEST(PixelCacheTest, AnOverlayIsClippedToTheViewsBox) {
   EXPECT_TRUE(SamePixels(kept, ic.image()));
 }
 
+// The frame with its overlay keeps only the pixels the overlay changed, and is put back exactly,
+// the overlay touching the box's first and last columns and rows or lying inside it.
+TEST(PixelCacheTest, AKeptOverlayKeepsOnlyWhatItChanged) {
+  PixelCache::setVerifying(true);
+  const long differing = PixelCache::differingFrames();
+  const Color grey = Color::grey(0.3, 0.7);
+  for (double cursor : {0.0, 0.5, 9.25, 17.0, 19.0}) {
+    SCOPED_TRACE(cursor);
+    PixelCache::frameShown();
+    PixelCache::frameShown();  // every other cache forgets
+    const size_t bytesBefore = PixelCache::keptBytes();
+    OverlaidScreen s;
+    for (int i = 0; i < 2; ++i) s.frame("a", 0, cursor, grey);
+    EXPECT_EQ(s.frame("a", 0, cursor, grey), Outcome::Reused);  // compared whole
+    PixelCache::setVerifying(false);
+    const int overlays = s.overlays;
+    EXPECT_EQ(s.frame("a", 0, cursor, grey), Outcome::Reused);
+    EXPECT_EQ(s.overlays, overlays);  // put back, not drawn
+    PixelCache::setVerifying(true);
+    ImageContext direct(Size(28, 26), 2);
+    Context& ctx = direct.context();
+    ctx.setFillColor(grey);
+    ctx.fillRect(Rect(0, 0, 28, 13));
+    ctx.translate(4, 2);
+    ctx.clipToRect(Rect(0, 0, 20, 20));  // the overlay stays in the box
+    Picture(ctx, 0);
+    Overlay(ctx, cursor);
+    EXPECT_TRUE(SamePixels(s.ic.image(), direct.image()));
+    // The picture's 40 x 40 device pixels are kept once; the overlay's few beside them.
+    const size_t kept = PixelCache::keptBytes() - bytesBefore;
+    EXPECT_GE(kept, 40u * 40 * 4);
+    EXPECT_LE(kept, 40u * 40 * 4 + 40u * 40 * 4 / 2);
+  }
+  EXPECT_EQ(PixelCache::differingFrames(), differing);  // every kept frame checked whole
+  PixelCache::setVerifying(false);
+}
+
 // After each frame shown, caches no drawing of it used forget their pixels (and tell their
 // owner); those drawn stay kept. A forgotten cache draws whole and right next time, and a cache
 // gone is no longer looked at.
