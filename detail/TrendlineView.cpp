@@ -736,7 +736,8 @@ void TrendlineView::drawOverlayKept(gfx::Context& ctx, const std::string& pictur
   const bool repeated = pictureKey == lastPicture_;
   lastPicture_ = pictureKey;
   if (same && !gfx::PixelCache::verifying()) {
-    CopyPixels(pixels, stride, frame_.pixels.data(), w, w, h);
+    // The kept picture is on the surface (put back this frame): the lines' pixels go over it.
+    frame_.pixels.put(pixels, stride, h);
     ctx.pixelsChanged(x, y, w, h);
     lastOverlay_ = overlay;
     settledColumns_ = 0;
@@ -795,15 +796,18 @@ void TrendlineView::drawOverlayKept(gfx::Context& ctx, const std::string& pictur
         ctx.pixelsChanged(x, y, w, h);
       }
     }
-    if (same) {
+    const uint32_t* picture = pixels_.keptPictureAt(box);
+    if (same && picture) {
       // Checking: the kept frame is the one just drawn.
-      reportDifference(pixels, stride, frame_.pixels.data(), x, y, w, h, "kept frame");
+      std::vector<uint32_t>& made = checkMade_;
+      made.assign(picture, picture + static_cast<size_t>(w) * h);
+      frame_.pixels.put(made.data(), w, h);
+      reportDifference(pixels, stride, made.data(), x, y, w, h, "kept frame");
       // The frame shows what was kept, as it would without the check.
-      CopyPixels(pixels, stride, frame_.pixels.data(), w, w, h);
+      CopyPixels(pixels, stride, made.data(), w, w, h);
       ctx.pixelsChanged(x, y, w, h);
-    } else if (overlay == lastOverlay_) {
-      frame_.pixels.resize(static_cast<size_t>(w) * h);
-      CopyPixels(frame_.pixels.data(), w, pixels, stride, w, h);
+    } else if (!same && overlay == lastOverlay_ && picture) {
+      frame_.pixels.keep(pixels, stride, picture, w, h);
       std::copy(box, box + 4, frame_.box);
       frame_.ctm = m;
       frame_.pictureKey = pictureKey;

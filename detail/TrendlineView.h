@@ -105,6 +105,8 @@ class TrendlineView : public ui::View, public TrendChartRole, public TrendTechIn
   // The device columns of the last frame's overlay put back from the settled columns (0: the
   // overlay was drawn whole or kept).
   int settledColumns() const { return settledColumns_; }
+  // Bytes the kept frame's lines hold beside the kept picture (tests read them).
+  size_t keptFrameBytes() const { return frame_.valid ? frame_.pixels.bytes() : 0; }
   void touchesBegan(const ui::TouchSet& touches, const ui::Event& event) override;
   void touchesMoved(const ui::TouchSet& touches, const ui::Event& event) override;
   void touchesEnded(const ui::TouchSet& touches, const ui::Event& event) override;
@@ -211,10 +213,11 @@ class TrendlineView : public ui::View, public TrendChartRole, public TrendTechIn
   std::string overlayKey() const;
   gfx::PixelCache pixels_;
   // The frame with today's lines over the kept picture, kept once they stop changing (see
-  // drawRect): its pixels, where they stand, and what they were drawn of.
+  // drawRect): the pixels the lines changed over the picture, where they stand, and what they
+  // were drawn of.
   struct KeptFrame {
     bool valid = false;
-    std::vector<uint32_t> pixels;
+    gfx::PixelChanges pixels;
     int box[4] = {};
     gfx::AffineTransform ctm;
     std::string pictureKey, overlayKey;

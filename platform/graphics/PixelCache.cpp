@@ -239,9 +239,7 @@ PixelCache::~PixelCache() {
 bool PixelCache::holdsPixels() const { return bytes() > 0 || haveKept_ || haveComposite_; }
 
 size_t PixelCache::bytes() const {
-  return (after_.capacity() + composite_.capacity() + compositeSpans_.capacity()) *
-             sizeof(uint32_t) +
-         before_.bytes();
+  return after_.capacity() * sizeof(uint32_t) + composite_.bytes() + before_.bytes();
 }
 
 int PixelCache::frameShown() {
@@ -282,8 +280,7 @@ void ReleasePixelBuffer(std::vector<uint32_t>& buffer) { std::vector<uint32_t>()
 void PixelCache::clear() {
   haveKept_ = false;
   haveComposite_ = false;
-  ReleasePixelBuffer(composite_);
-  ReleasePixelBuffer(compositeSpans_);
+  composite_.clear();
   overlayKey_.clear();
   heavy_ = skip_ = 0;
   key_.clear();
@@ -316,8 +313,7 @@ bool PixelCache::locate(Context& ctx, const Rect& rect, std::string* place, int 
 void PixelCache::forget() {
   haveKept_ = false;
   haveComposite_ = false;
-  ReleasePixelBuffer(composite_);
-  ReleasePixelBuffer(compositeSpans_);
+  composite_.clear();
   heavy_ = skip_ = 0;
   key_.clear();
   lastKey_.clear();
@@ -496,6 +492,7 @@ PixelCache::Outcome PixelCache::draw(Context& ctx, const Rect& rect, const std::
   }
   key_ = key;
   place_ = std::move(place);
+  std::copy(box, box + 4, keptBox_);
   std::swap(kept_, fresh_);
   haveKept_ = true;
   return last_;
@@ -548,7 +545,7 @@ PixelCache::Outcome PixelCache::drawWithOverlay(Context& ctx, const Rect& rect,
   if (located && haveKept_ && key == key_ && place == place_ &&
       ctx.devicePixels(box[0], box[1], box[2], box[3], &pixels, &stride)) {
     const int w = box[2], h = box[3];
-    keepComposite(pixels, stride, w, h);
+    composite_.keep(pixels, stride, after_.data(), w, h);
     overlayKey_ = overlayKey;
     haveComposite_ = true;
   }
@@ -556,35 +553,55 @@ PixelCache::Outcome PixelCache::drawWithOverlay(Context& ctx, const Rect& rect,
   return outcome;
 }
 
-void PixelCache::keepComposite(const uint32_t* from, int stride, int w, int h) {
-  composite_.clear();
-  compositeSpans_.assign(static_cast<size_t>(h) * 2, 0);
+void PixelChanges::keep(const uint32_t* from, int stride, const uint32_t* base, int w, int h) {
+  pixels_.clear();
+  spans_.assign(static_cast<size_t>(h) * 2, 0);
   for (int row = 0; row < h; ++row) {
     const uint32_t* p = from + static_cast<size_t>(row) * stride;
-    const uint32_t* kept = after_.data() + static_cast<size_t>(row) * w;
+    const uint32_t* under = base + static_cast<size_t>(row) * w;
     int begin = 0, end = w;
-    while (begin < w && p[begin] == kept[begin]) ++begin;
+    while (begin < w && p[begin] == under[begin]) ++begin;
     if (begin == w) continue;
-    while (p[end - 1] == kept[end - 1]) --end;
-    compositeSpans_[static_cast<size_t>(row) * 2] = static_cast<uint32_t>(begin);
-    compositeSpans_[static_cast<size_t>(row) * 2 + 1] = static_cast<uint32_t>(end);
-    composite_.insert(composite_.end(), p + begin, p + end);
+    while (p[end - 1] == under[end - 1]) --end;
+    spans_[static_cast<size_t>(row) * 2] = static_cast<uint32_t>(begin);
+    spans_[static_cast<size_t>(row) * 2 + 1] = static_cast<uint32_t>(end);
+    pixels_.insert(pixels_.end(), p + begin, p + end);
   }
-  // A buffer grown for a bigger overlay gives back what it no longer needs.
-  if (composite_.capacity() > composite_.size() + composite_.size() / 2) composite_.shrink_to_fit();
+  // A buffer grown for bigger changes gives back what it no longer needs.
+  if (pixels_.capacity() > pixels_.size() + pixels_.size() / 2) pixels_.shrink_to_fit();
 }
 
-void PixelCache::putComposite(uint32_t* to, int stride, int w, int h) const {
-  CopyRows(to, stride, after_.data(), w, w, h);
-  const uint32_t* changed = composite_.data();
-  for (int row = 0; row < h; ++row) {
-    const uint32_t begin = compositeSpans_[static_cast<size_t>(row) * 2];
-    const uint32_t end = compositeSpans_[static_cast<size_t>(row) * 2 + 1];
+void PixelChanges::put(uint32_t* to, int stride, int h) const {
+  const uint32_t* changed = pixels_.data();
+  for (int row = 0; row < h && static_cast<size_t>(row) * 2 < spans_.size(); ++row) {
+    const uint32_t begin = spans_[static_cast<size_t>(row) * 2];
+    const uint32_t end = spans_[static_cast<size_t>(row) * 2 + 1];
     if (end <= begin) continue;
     std::memcpy(to + static_cast<size_t>(row) * stride + begin, changed,
                 (end - begin) * sizeof(uint32_t));
     changed += end - begin;
   }
+}
+
+void PixelChanges::clear() {
+  std::vector<uint32_t>().swap(pixels_);
+  std::vector<uint32_t>().swap(spans_);
+}
+
+size_t PixelChanges::bytes() const {
+  return (pixels_.capacity() + spans_.capacity()) * sizeof(uint32_t);
+}
+
+const uint32_t* PixelCache::keptPictureAt(const int box[4]) const {
+  if (!haveKept_ || !std::equal(box, box + 4, keptBox_) ||
+      after_.size() != static_cast<size_t>(box[2]) * static_cast<size_t>(box[3]))
+    return nullptr;
+  return after_.data();
+}
+
+void PixelCache::putComposite(uint32_t* to, int stride, int w, int h) const {
+  CopyRows(to, stride, after_.data(), w, w, h);
+  composite_.put(to, stride, h);
 }
 
 }  // namespace gfx

@@ -37,6 +37,23 @@ inline void PutKeyBytes(std::string& key, const void* data, size_t size) {
   if (size > 0) key.append(static_cast<const char*>(data), size);
 }
 
+// The pixels of a frame that differ from a picture it was drawn over (an overlay's): for each
+// row the span from its first to its last differing pixel. Put back over that same picture it
+// gives the frame again, to the last pixel.
+class PixelChanges {
+ public:
+  // Keeps where `from` (w by h) differs from `base` (w by h, row after row).
+  void keep(const uint32_t* from, int stride, const uint32_t* base, int w, int h);
+  // Writes the kept pixels over `to`, which holds the picture they were kept over.
+  void put(uint32_t* to, int stride, int h) const;
+  void clear();
+  size_t bytes() const;
+
+ private:
+  std::vector<uint32_t> pixels_;  // the spans' pixels, one span after another
+  std::vector<uint32_t> spans_;   // each row's begin and end
+};
+
 class PixelCache {
  public:
   // What the last call did (tests and benchmarks read it): drawn whole, the kept pixels put
@@ -71,6 +88,9 @@ class PixelCache {
   // Caches holding kept pixels now, and their bytes (tests and benchmarks read them).
   static int cachesHoldingPixels();
   static size_t keptBytes();
+  // The kept picture when the last draw() left it on the surface at device box `box` (it put it
+  // back, patched or kept it): w by h pixels, row after row. Null otherwise.
+  const uint32_t* keptPictureAt(const int box[4]) const;
   // Called when frameShown() makes this cache forget: the owner drops what it keeps beside it.
   void setOnForgotten(std::function<void()> hook) { onForgotten_ = std::move(hook); }
 
@@ -126,11 +146,9 @@ class PixelCache {
   std::string lastKey_;    // and its picture key
   Background before_;
   std::vector<uint32_t> after_;  // the kept frame's pixels, row after row
-  // The kept frame with its overlay drawn over it, and the overlay's key. Only what the overlay
-  // changed is kept: for each row the span from its first to its last pixel unlike the kept
-  // frame (begin and end in compositeSpans_), those pixels one span after another in composite_.
-  std::vector<uint32_t> composite_;
-  std::vector<uint32_t> compositeSpans_;
+  // The kept frame with its overlay drawn over it (what the overlay changed), and its key.
+  PixelChanges composite_;
+  int keptBox_[4] = {};
   std::string overlayKey_;
   bool haveComposite_ = false;
   DisplayList kept_, fresh_;  // the kept frame's drawing, and the new one
@@ -141,9 +159,7 @@ class PixelCache {
   Outcome last_ = Outcome::Drawn;
   uint64_t usedIn_ = 0;  // the frame that last drew through this cache
   std::function<void()> onForgotten_;
-  // Keeps what the overlay changed over the kept frame, from the surface; puts the kept frame
-  // with it back on the surface, or into `made` (w by h).
-  void keepComposite(const uint32_t* from, int stride, int w, int h);
+  // Puts the kept frame with its overlay on the surface, or into `made` (w by h).
   void putComposite(uint32_t* to, int stride, int w, int h) const;
   bool holdsPixels() const;
   size_t bytes() const;

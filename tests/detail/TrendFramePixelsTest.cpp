@@ -103,6 +103,24 @@ TEST_F(TrendFramePixelsTest, KeptFramesShowWhatAFreshChartShowsAfterEveryChange)
   }
 }
 
+// A kept frame holds only what today's lines changed over the kept picture, and puts back what
+// a fresh chart shows, the cursor moved or not.
+TEST_F(TrendFramePixelsTest, AKeptFrameHoldsOnlyWhatTodaysLinesChanged) {
+  auto chart = TrendlineView::initWithFrame({0, 0, 320, 263});
+  Load(*chart, 200);
+  gfx::ImageContext ic(gfx::Size(320, 263), 2);
+  const size_t wholeFrame = 640u * 526u * 4u;
+  for (int ruler : {90, 150, 90}) {
+    SCOPED_TRACE(ruler);
+    chart->iRulerIndex = ruler;
+    const gfx::Image fresh = Fresh(200, [&](TrendlineView& c) { c.iRulerIndex = ruler; });
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(Differences(Frame(*chart, ic), fresh), 0) << i;
+    EXPECT_EQ(chart->frameOutcome(), gfx::PixelCache::Outcome::Reused);
+    EXPECT_GT(chart->keptFrameBytes(), 0u);
+    EXPECT_LT(chart->keptFrameBytes(), wholeFrame / 4);  // the whole frame was kept before
+  }
+}
+
 // The indicator pane pulls its days from the chart as it draws: a kept pane frame follows the
 // chart's points, the pane's cursor and its indicator, and puts back what drawing shows.
 TEST_F(TrendFramePixelsTest, KeptPaneFramesFollowTheChartsPoints) {
