@@ -840,9 +840,10 @@ void TrendlineView::reportDifference(const uint32_t* drawn, int stride, const ui
     int i = 0;
     while (a[i] == b[i]) ++i;
     gfx::PixelCache::noteDifferingFrame();
+    // "frame differs": the words the demo tours look for in a log.
     foundation::logError(
-        "TrendlineView: %s differ from the whole drawing at device pixel (%d, %d): %08x instead "
-        "of %08x",
+        "TrendlineView: %s: frame differs from the whole drawing at device pixel (%d, %d): %08x "
+        "instead of %08x",
         what, x + i, y + row, b[i], a[i]);
     return;
   }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -311,7 +312,7 @@ TEST(PixelCacheTest, CachesNotDrawnInAFrameGiveBackTheirPixels) {
     for (int i = 0; i < 2; ++i) EXPECT_EQ(s->frame("a", 0, blue), Outcome::Drawn);
   EXPECT_EQ(PixelCache::cachesHoldingPixels(), before + 2);
   const size_t both = PixelCache::keptBytes() - bytesBefore;
-  EXPECT_GE(both, 2u * 40 * 40 * 4);  // each keeps at least its box of 40 x 40 device pixels
+  EXPECT_GE(both, 2u * 40 * 40 * 4);       // each keeps at least its box of 40 x 40 device pixels
   EXPECT_EQ(PixelCache::frameShown(), 0);  // both drew in this frame
   EXPECT_EQ(shown.frame("a", 0, blue), Outcome::Reused);
   const size_t withHidden = PixelCache::keptBytes();
@@ -355,7 +356,6 @@ TEST(PixelCacheTest, CachesNotDrawnInAFrameGiveBackTheirPixels) {
   EXPECT_EQ(PixelCache::cachesHoldingPixels(), before);
   EXPECT_EQ(PixelCache::keptBytes(), bytesBefore);
 }
-
 
 // A background of bands, grid lines and a border (what panels under charts are) is kept in a
 // fraction of its pixels, noise in all of them; either way a background differing in a single
@@ -419,8 +419,8 @@ TEST(PixelCacheTest, BackgroundsAreKeptCompactlyAndComparedExactly) {
       EXPECT_LE(kept, picturePixels + picturePixels / 8);  // the background in under an eighth
     }
     // The corners of the box, a grid line's ends, a band's row (kept once) and the border.
-    const int pokes[][2] = {{4, 3},   {113, 3},  {4, 82},  {113, 82}, {17, 40}, {18, 40},
-                            {16, 40}, {60, 9},   {60, 10}, {102, 78}, {5, 3},   {4, 50}};
+    const int pokes[][2] = {{4, 3},   {113, 3}, {4, 82},  {113, 82}, {17, 40}, {18, 40},
+                            {16, 40}, {60, 9},  {60, 10}, {102, 78}, {5, 3},   {4, 50}};
     for (const auto& at : pokes) {
       SCOPED_TRACE(::testing::Message() << at[0] << "," << at[1]);
       keep();
@@ -433,6 +433,182 @@ TEST(PixelCacheTest, BackgroundsAreKeptCompactlyAndComparedExactly) {
     EXPECT_TRUE(SamePixels(ic.image(), direct(2, 1)));
     cache.clear();
     EXPECT_EQ(PixelCache::keptBytes(), bytesBefore);
+  }
+}
+
+// Backgrounds of every shape the kept background stores differently (one colour, runs, rows like
+// the one above kept once, every pixel, runs given up half way), in boxes of awkward sizes: every
+// change of one pixel inside the box (the first, the last, a row kept as the one above, a run's
+// edge moved, a row shifted, only its alpha) draws again, one outside does not, and every frame
+// is the one drawn without a cache.
+TEST(PixelCacheTest, EveryChangedBackgroundPixelIsSeenWhateverItsShape) {
+  using PixelAt = std::function<uint32_t(int x, int y, int w, int h)>;
+  struct Shape {
+    const char* name;
+    PixelAt pixel;  // null: drawn by Cairo (antialiased lines)
+    bool compact;   // kept in under an eighth of its pixels in the biggest box
+  };
+  auto noise = [](int x, int y) {
+    uint32_t v = static_cast<uint32_t>(x) * 2654435761u ^ static_cast<uint32_t>(y) * 40503u;
+    v ^= v >> 13;
+    return 0xff000000u | (v * 2246822519u >> 8);
+  };
+  const Shape shapes[] = {
+      {"one colour", [](int, int, int, int) { return 0xff336699u; }, true},
+      {"clear", [](int, int, int, int) { return 0u; }, true},
+      {"across",
+       [](int x, int, int, int) { return 0xff000000u | static_cast<uint32_t>(x) * 0x020301u; },
+       true},
+      {"down",
+       [](int, int y, int, int) { return 0xff000000u | static_cast<uint32_t>(y) * 0x010203u; },
+       true},
+      {"diagonal",
+       [](int x, int y, int, int) {
+         return 0xff000000u | static_cast<uint32_t>(x + y) * 0x010101u;
+       },
+       false},
+      {"translucent",
+       [](int x, int y, int w, int) {
+         if (y % 4 == 0) return 0x00ff0000u;  // colour bits under no alpha
+         return x < w / 2 ? 0u : 0x80402010u;
+       },
+       true},
+      {"bands then noise",
+       [&](int x, int y, int, int h) {
+         return y < h / 2 ? 0xff202020u + static_cast<uint32_t>(y / 3) : noise(x, y);
+       },
+       false},
+      {"noise", [&](int x, int y, int, int) { return noise(x, y); }, false},
+      {"antialiased lines", nullptr, false},
+  };
+  const int sizes[][2] = {{1, 1}, {2, 3}, {7, 1}, {1, 9}, {33, 17}, {113, 50}};
+  enum Kind { Flip, AlphaOnly, AsLeft, AsRight, ShiftRow };
+  struct Poke {
+    const char* name;
+    Kind kind;
+    int col, row;  // in the box; -1 is the column left of it
+  };
+  for (const Shape& shape : shapes) {
+    for (const auto& size : sizes) {
+      const int bw = size[0], bh = size[1], sw = bw + 7, sh = bh + 5;
+      SCOPED_TRACE(::testing::Message() << shape.name << " " << bw << "x" << bh);
+      const Rect box(3, 2, bw, bh);
+      auto paint = [&](ImageContext& ic, const Poke* poke) {
+        Context& ctx = ic.context();
+        uint32_t* px = nullptr;
+        int stride = 0;
+        if (!shape.pixel) {
+          ctx.clearRect(Rect(0, 0, sw, sh));
+          ctx.setFillColor(Color::rgb(0.95, 0.9, 0.8));
+          ctx.fillRect(Rect(0, 0, sw, sh / 2.0));
+          ctx.setStrokeColor(Color::rgb(0.1, 0.3, 0.7, 0.6));
+          ctx.setLineWidth(1.3);
+          for (double from : {0.0, 5.5, 20.25}) {
+            ctx.beginPath();
+            ctx.moveTo(from, 0);
+            ctx.lineTo(from + sw / 3.0, sh);
+            ctx.strokePath();
+          }
+        }
+        ASSERT_TRUE(ctx.devicePixels(0, 0, sw, sh, &px, &stride));
+        if (shape.pixel)
+          for (int y = 0; y < sh; ++y)
+            for (int x = 0; x < sw; ++x)
+              px[static_cast<size_t>(y) * stride + x] = shape.pixel(x - 3, y - 2, bw, bh);
+        if (poke) {
+          uint32_t* row = px + static_cast<size_t>(2 + poke->row) * stride + 3;
+          uint32_t& p = row[poke->col];
+          switch (poke->kind) {
+            case Flip:
+              p ^= 0x00000100u;
+              break;
+            case AlphaOnly:
+              p ^= 0x01000000u;
+              break;
+            case AsLeft:
+              p = row[poke->col - 1];
+              break;
+            case AsRight:
+              p = row[poke->col + 1];
+              break;
+            case ShiftRow:
+              std::rotate(row, row + 1, row + bw);
+              break;
+          }
+        }
+        ctx.pixelsChanged(0, 0, sw, sh);
+      };
+      // Translucent, so that the background shows through it.
+      auto picture = [&](Context& c) {
+        StateSaver saver(c);
+        c.clipToRect(box);
+        c.setStrokeColor(Color::rgb(0.9, 0.4, 0.1, 0.7));
+        c.setLineWidth(1.5);
+        c.beginPath();
+        c.moveTo(3, 2);
+        c.lineTo(3 + bw, 2 + bh * 0.7);
+        c.strokePath();
+        c.setFillColor(Color::rgb(0.1, 0.8, 0.3, 0.5));
+        c.fillEllipse(Rect(3 + bw * 0.3, 2 + bh * 0.2, bw * 0.4 + 1, bh * 0.5 + 1));
+      };
+      auto direct = [&](const Poke* poke) {
+        ImageContext d(Size(sw, sh), 1);
+        paint(d, poke);
+        picture(d.context());
+        return d.image();
+      };
+      PixelCache::frameShown();
+      PixelCache::frameShown();  // every other cache forgets
+      const size_t bytesBefore = PixelCache::keptBytes();
+      ImageContext ic(Size(sw, sh), 1);
+      PixelCache cache;
+      auto frame = [&](const Poke* poke) {
+        paint(ic, poke);
+        return cache.draw(ic.context(), box, "k", picture);
+      };
+      auto keep = [&] {
+        for (int i = 0; i < 3 && frame(nullptr) != Outcome::Reused; ++i) {
+        }
+        ASSERT_EQ(frame(nullptr), Outcome::Reused);
+        ASSERT_TRUE(SamePixels(ic.image(), direct(nullptr)));
+      };
+      keep();
+      const size_t area = static_cast<size_t>(bw) * bh * 4;
+      const size_t background = PixelCache::keptBytes() - bytesBefore - area;  // beside the picture
+      EXPECT_LE(background, area);
+      if (shape.compact && bw * bh > 1000) EXPECT_LE(background, area / 8);
+      const Poke pokes[] = {
+          {"first", Flip, 0, 0},
+          {"last", Flip, bw - 1, bh - 1},
+          {"first row's last", Flip, bw - 1, 0},
+          {"second row's middle", Flip, bw / 2, std::min(1, bh - 1)},
+          {"alpha only", AlphaOnly, bw / 3, bh - 1},
+          {"as the left one", AsLeft, std::max(1, bw / 2), bh / 2},
+          {"as the right one", AsRight, std::max(0, bw / 2 - 1), bh / 2},
+          {"row shifted", ShiftRow, 0, bh / 2},
+          {"outside", Flip, -1, bh / 2},
+      };
+      for (const Poke& poke : pokes) {
+        if (poke.col >= bw || (poke.kind == AsRight && poke.col + 1 >= bw)) continue;
+        SCOPED_TRACE(poke.name);
+        keep();
+        // Drawn again exactly when the box's background changed.
+        ImageContext plain(Size(sw, sh), 1), poked(Size(sw, sh), 1);
+        paint(plain, nullptr);
+        paint(poked, &poke);
+        uint32_t *a = nullptr, *b = nullptr;
+        int strideA = 0, strideB = 0;
+        ASSERT_TRUE(plain.context().devicePixels(3, 2, bw, bh, &a, &strideA));
+        ASSERT_TRUE(poked.context().devicePixels(3, 2, bw, bh, &b, &strideB));
+        bool changed = false;
+        for (int y = 0; y < bh; ++y)
+          changed |= !std::equal(a + static_cast<size_t>(y) * strideA,
+                                 a + static_cast<size_t>(y) * strideA + bw,
+                                 b + static_cast<size_t>(y) * strideB);
+        EXPECT_EQ(frame(&poke), changed ? Outcome::Drawn : Outcome::Reused);
+        EXPECT_TRUE(SamePixels(ic.image(), direct(&poke)));
+      }
+    }
   }
 }
 
