@@ -612,5 +612,180 @@ TEST(PixelCacheTest, EveryChangedBackgroundPixelIsSeenWhateverItsShape) {
   }
 }
 
+// Whatever happened to a cache between frames (its box resized and back, cleared, forgotten after
+// a frame it did not draw in, drawn whole, clipped away, drawn without its overlay, another
+// picture, background or overlay and back), every frame after is the one drawn without a cache,
+// and the cache puts its frame back again within three frames.
+TEST(PixelCacheTest, FramesAfterAnythingThatHappenedToTheCacheAreExact) {
+  PixelCache::setVerifying(true);
+  const long differing = PixelCache::differingFrames();
+  ImageContext ic(Size(30, 26), 2);
+  PixelCache cache;
+  // Bands of a few colours under the view: its background is kept as runs.
+  auto background = [](Context& ctx, int variant) {
+    ctx.clearRect(Rect(0, 0, 30, 26));
+    for (int band = 0; band < 6; ++band) {
+      ctx.setFillColor(Color::grey(0.1 * band + 0.05 * variant, 0.6 + 0.05 * band));
+      ctx.fillRect(Rect(0, band * 3.5, 30, 3.5));
+    }
+  };
+  auto picture = [](Context& c, double width, double shift) {
+    StateSaver saver(c);
+    c.clipToRect(Rect(0, 0, width, 20));
+    Picture(c, shift);
+  };
+  struct Look {
+    double width = 20, shift = 0, cursor = 5;
+    int variant = 0;
+  };
+  auto frame = [&](const Look& look) {
+    Context& ctx = ic.context();
+    background(ctx, look.variant);
+    StateSaver saver(ctx);
+    ctx.translate(4, 2);
+    return cache.drawWithOverlay(
+        ctx, Rect(0, 0, look.width, 20), std::to_string(look.shift),
+        [&](Context& c) { picture(c, look.width, look.shift); }, std::to_string(look.cursor),
+        [&](Context& c) { Overlay(c, look.cursor); });
+  };
+  auto direct = [&](const Look& look) {
+    ImageContext d(Size(30, 26), 2);
+    Context& ctx = d.context();
+    background(ctx, look.variant);
+    ctx.translate(4, 2);
+    ctx.clipToRect(Rect(0, 0, look.width, 20));
+    picture(ctx, look.width, look.shift);
+    Overlay(ctx, look.cursor);
+    return d.image();
+  };
+  auto plainDraw = [&](double shift, const Rect& clip) {
+    Context& ctx = ic.context();
+    background(ctx, 0);
+    StateSaver saver(ctx);
+    ctx.clipToRect(clip);
+    ctx.translate(4, 2);
+    cache.draw(ctx, Rect(0, 0, 20, 20), std::to_string(shift),
+               [&](Context& c) { picture(c, 20, shift); });
+  };
+  Look narrow, other, otherBackground, moved;
+  narrow.width = 13.5;
+  other.shift = 1;
+  otherBackground.variant = 1;
+  moved.cursor = 9.5;
+  auto times = [](int n, const std::function<void()>& what) {
+    return [n, what] {
+      for (int i = 0; i < n; ++i) what();
+    };
+  };
+  const struct {
+    const char* name;
+    std::function<void()> between;
+  } steps[] = {
+      {"resized", times(3, [&] { frame(narrow); })},
+      {"cleared", [&] { cache.clear(); }},
+      {"forgotten", times(2, [] { PixelCache::frameShown(); })},
+      {"drawn whole",
+       [&] {
+         Context& ctx = ic.context();
+         StateSaver saver(ctx);
+         ctx.translate(4, 2);
+         cache.drawWhole(ctx, Rect(0, 0, 20, 20), [&](Context& c) { picture(c, 20, 0); });
+       }},
+      {"clipped away", times(2, [&] { plainDraw(0, Rect(28, 24, 2, 2)); })},
+      {"drawn without its overlay", [&] { plainDraw(0, Rect(0, 0, 30, 26)); }},
+      {"another picture without overlay", times(2, [&] { plainDraw(1, Rect(0, 0, 30, 26)); })},
+      {"another picture", times(3, [&] { frame(other); })},
+      {"another background", times(2, [&] { frame(otherBackground); })},
+      {"the overlay moved", times(2, [&] { frame(moved); })},
+  };
+  const Look shown;
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    for (int i = 0; i < 3; ++i) frame(shown);
+    ASSERT_EQ(frame(shown), Outcome::Reused);
+    step.between();
+    for (int i = 0; i < 3; ++i) {
+      frame(shown);
+      EXPECT_TRUE(SamePixels(ic.image(), direct(shown))) << i;
+    }
+    EXPECT_EQ(cache.lastOutcome(), Outcome::Reused);
+    EXPECT_EQ(frame(moved), Outcome::Reused);  // the picture put back, the overlay drawn over it
+    EXPECT_TRUE(SamePixels(ic.image(), direct(moved)));
+  }
+  EXPECT_EQ(PixelCache::differingFrames(), differing);
+  PixelCache::setVerifying(false);
+}
+
+// The pixels a frame changed over a picture give that frame back over the picture exactly, and
+// touch nothing beside the box, wherever the changes lie (a row's first or last pixel, both, every
+// row, a row changed as the one above, a pixel made or left transparent) in rows of any width.
+TEST(PixelChangesTest, PutOverThePictureTheyGiveTheFrameBack) {
+  struct Change {
+    int x, y, length;
+    uint32_t to;  // 1: the picture's pixel with a bit flipped
+  };
+  const struct {
+    const char* name;
+    int w, h;
+    std::vector<Change> changes;
+  } cases[] = {
+      {"nothing", 7, 5, {}},
+      {"one pixel alone", 1, 1, {{0, 0, 1, 1}}},
+      {"a row's first", 13, 4, {{0, 2, 1, 1}}},
+      {"the last", 13, 4, {{12, 3, 1, 1}}},
+      {"a row's first and last", 13, 4, {{0, 1, 1, 1}, {12, 1, 1, 1}}},
+      {"all", 9, 3, {{0, 0, 9, 1}, {0, 1, 9, 1}, {0, 2, 9, 1}}},
+      {"a column", 1, 6, {{0, 1, 1, 1}, {0, 2, 1, 1}, {0, 5, 1, 1}}},
+      {"rows alike", 31, 5, {{4, 1, 6, 1}, {4, 2, 6, 1}, {4, 3, 6, 1}}},
+      {"made transparent", 11, 3, {{2, 0, 3, 0u}, {10, 2, 1, 0u}}},
+      {"over transparency", 11, 3, {{5, 1, 4, 0x80402010u}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int stride = c.w + 3;  // a surface wider than the box
+    std::vector<uint32_t> picture(static_cast<size_t>(c.w) * c.h);
+    for (size_t i = 0; i < picture.size(); ++i)
+      picture[i] = i % 5 == 0 ? 0u : 0xff000000u | static_cast<uint32_t>(i * 2654435761u >> 8);
+    std::vector<uint32_t> frame(static_cast<size_t>(stride) * c.h, 0xdeadbeefu);
+    for (int y = 0; y < c.h; ++y)
+      std::copy_n(picture.begin() + y * c.w, c.w, frame.begin() + y * stride);
+    size_t spanned = 0;
+    for (const Change& ch : c.changes) {
+      for (int i = 0; i < ch.length; ++i) {
+        uint32_t& p = frame[static_cast<size_t>(ch.y) * stride + ch.x + i];
+        p = ch.to == 1 ? p ^ 0x00010000u : ch.to;
+      }
+      spanned += static_cast<size_t>(ch.length);
+    }
+    PixelChanges changes;
+    changes.keep(frame.data(), stride, picture.data(), c.w, c.h);
+    EXPECT_LE(changes.bytes(), (2 * static_cast<size_t>(c.h) + c.w * c.h / 2 + spanned * 2) * 4);
+    std::vector<uint32_t> to(static_cast<size_t>(stride) * c.h, 0xdeadbeefu);
+    for (int y = 0; y < c.h; ++y)
+      std::copy_n(picture.begin() + y * c.w, c.w, to.begin() + y * stride);
+    changes.put(to.data(), stride, c.h);
+    EXPECT_EQ(to, frame);
+    // Forgotten, they put nothing back.
+    const std::vector<uint32_t> was = to;
+    changes.clear();
+    EXPECT_EQ(changes.bytes(), 0u);
+    changes.put(to.data(), stride, c.h);
+    EXPECT_EQ(to, was);
+  }
+  // A small change kept after a whole frame changed gives back the memory the whole one took.
+  constexpr int kW = 113, kH = 50;
+  std::vector<uint32_t> picture(kW * kH, 0xff102030u), frame(kW * kH, 0xff405060u);
+  PixelChanges changes;
+  changes.keep(frame.data(), kW, picture.data(), kW, kH);
+  EXPECT_GE(changes.bytes(), sizeof(uint32_t) * kW * kH);
+  frame = picture;
+  frame[kW * 20 + 7] = 0;
+  changes.keep(frame.data(), kW, picture.data(), kW, kH);
+  EXPECT_LE(changes.bytes(), sizeof(uint32_t) * (2 * kH + 2));
+  std::vector<uint32_t> to = picture;
+  changes.put(to.data(), kW, kH);
+  EXPECT_EQ(to, frame);
+}
+
 }  // namespace
 }  // namespace gfx
