@@ -125,59 +125,53 @@ void PixelCache::Background::take(const uint32_t* from, int stride, int w, int h
         break;
       }
   }
-  runs_.clear();
-  rows_.clear();
-  pixels.clear();
-  if (uniform) {
-    runs_.shrink_to_fit();
-    rows_.shrink_to_fit();
-    pixels.shrink_to_fit();
-    return;
-  }
-  // Runs while they stay well under the pixels they stand for; every pixel past that.
+  // Each buffer is made at its size at once: grown by doubling and shrunk again, a frame's
+  // buffers would leave the heap strewn with freed blocks.
+  std::vector<uint32_t>().swap(runs_);
+  std::vector<uint32_t>().swap(rows_);
+  std::vector<uint32_t>().swap(pixels);
+  if (uniform) return;
+  const size_t rowBytes = static_cast<size_t>(w) * sizeof(uint32_t);
+  auto likeAbove = [&](int row, const uint32_t* p) {
+    return row > 0 && std::memcmp(p, p - stride, rowBytes) == 0;
+  };
+  // Runs while they stay well under the pixels they stand for; every pixel past that. A row like
+  // the one above it is kept once.
   const size_t area = static_cast<size_t>(w) * h;
   const size_t budget = area / 2;
-  rows_.resize(static_cast<size_t>(h));
-  size_t previous = 0;
-  bool fits = true;
-  for (int row = 0; row < h && fits; ++row) {
+  size_t words = static_cast<size_t>(h);
+  for (int row = 0; row < h && words <= budget; ++row) {
     const uint32_t* p = from + static_cast<size_t>(row) * stride;
-    const size_t start = runs_.size();
+    if (likeAbove(row, p)) continue;
+    size_t runs = 1;
+    for (int i = 1; i < w; ++i) runs += p[i] != p[i - 1] ? 1 : 0;
+    words += 1 + 2 * runs;
+  }
+  if (words > budget) {
+    pixels.resize(area);
+    CopyRows(pixels.data(), w, from, stride, w, h);
+    return;
+  }
+  rows_.resize(static_cast<size_t>(h));
+  runs_.reserve(words - static_cast<size_t>(h));
+  for (int row = 0; row < h; ++row) {
+    const uint32_t* p = from + static_cast<size_t>(row) * stride;
+    if (likeAbove(row, p)) {
+      rows_[static_cast<size_t>(row)] = rows_[static_cast<size_t>(row) - 1];
+      continue;
+    }
+    const size_t count = runs_.size();
+    rows_[static_cast<size_t>(row)] = static_cast<uint32_t>(count);
     runs_.push_back(0);
     for (int i = 0; i < w;) {
       int end = i + 1;
       while (end < w && p[end] == p[i]) ++end;
       runs_.push_back(static_cast<uint32_t>(end - i));
       runs_.push_back(p[i]);
-      ++runs_[start];
+      ++runs_[count];
       i = end;
-      if (runs_.size() + static_cast<size_t>(h) > budget) {
-        fits = false;
-        break;
-      }
-    }
-    if (!fits) break;
-    // A row like the one above it is kept once.
-    const size_t length = runs_.size() - start;
-    if (row > 0 && start - previous == length &&
-        std::equal(runs_.begin() + static_cast<long>(previous),
-                   runs_.begin() + static_cast<long>(start), runs_.begin() + static_cast<long>(start))) {
-      runs_.resize(start);
-      rows_[static_cast<size_t>(row)] = static_cast<uint32_t>(previous);
-    } else {
-      rows_[static_cast<size_t>(row)] = static_cast<uint32_t>(start);
-      previous = start;
     }
   }
-  if (fits) {
-    runs_.shrink_to_fit();
-    pixels.shrink_to_fit();
-    return;
-  }
-  std::vector<uint32_t>().swap(runs_);
-  std::vector<uint32_t>().swap(rows_);
-  pixels.resize(area);
-  CopyRows(pixels.data(), w, from, stride, w, h);
 }
 
 bool PixelCache::Background::sameAs(const uint32_t* from, int stride, int w, int h) const {
@@ -236,7 +230,9 @@ PixelCache::~PixelCache() {
 }
 
 // Memory a frame left (a buffer emptied keeps its capacity) counts as held.
-bool PixelCache::holdsPixels() const { return bytes() > 0 || haveKept_ || haveComposite_; }
+bool PixelCache::holdsPixels() const {
+  return bytes() > 0 || haveKept_ || haveComposite_;
+}
 
 size_t PixelCache::bytes() const {
   return after_.capacity() * sizeof(uint32_t) + composite_.bytes() + before_.bytes();
@@ -273,7 +269,9 @@ size_t PixelCache::keptBytes() {
 namespace {
 
 // Empties a buffer and gives back its memory (assigning {} would keep the capacity).
-void ReleasePixelBuffer(std::vector<uint32_t>& buffer) { std::vector<uint32_t>().swap(buffer); }
+void ReleasePixelBuffer(std::vector<uint32_t>& buffer) {
+  std::vector<uint32_t>().swap(buffer);
+}
 
 }  // namespace
 
@@ -554,8 +552,8 @@ PixelCache::Outcome PixelCache::drawWithOverlay(Context& ctx, const Rect& rect,
 }
 
 void PixelChanges::keep(const uint32_t* from, int stride, const uint32_t* base, int w, int h) {
-  pixels_.clear();
   spans_.assign(static_cast<size_t>(h) * 2, 0);
+  size_t changed = 0;
   for (int row = 0; row < h; ++row) {
     const uint32_t* p = from + static_cast<size_t>(row) * stride;
     const uint32_t* under = base + static_cast<size_t>(row) * w;
@@ -565,10 +563,20 @@ void PixelChanges::keep(const uint32_t* from, int stride, const uint32_t* base, 
     while (p[end - 1] == under[end - 1]) --end;
     spans_[static_cast<size_t>(row) * 2] = static_cast<uint32_t>(begin);
     spans_[static_cast<size_t>(row) * 2 + 1] = static_cast<uint32_t>(end);
+    changed += static_cast<size_t>(end - begin);
+  }
+  // Made at its size (a buffer grown for bigger changes gives back what it no longer needs).
+  if (pixels_.capacity() < changed || pixels_.capacity() > changed + changed / 2) {
+    std::vector<uint32_t>().swap(pixels_);
+    pixels_.reserve(changed);
+  }
+  pixels_.clear();
+  for (int row = 0; row < h; ++row) {
+    const uint32_t begin = spans_[static_cast<size_t>(row) * 2];
+    const uint32_t end = spans_[static_cast<size_t>(row) * 2 + 1];
+    const uint32_t* p = from + static_cast<size_t>(row) * stride;
     pixels_.insert(pixels_.end(), p + begin, p + end);
   }
-  // A buffer grown for bigger changes gives back what it no longer needs.
-  if (pixels_.capacity() > pixels_.size() + pixels_.size() / 2) pixels_.shrink_to_fit();
 }
 
 void PixelChanges::put(uint32_t* to, int stride, int h) const {
