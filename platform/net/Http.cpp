@@ -492,6 +492,7 @@ bool runPlain(Transfer& t, PlainRun* run) {
       failed(t, -1, "no socket");
       return true;
     }
+    socket->quietConnectFailures();
     if (run && !plain().use(*run, socket)) return false;
     Ipv4Address ip;
     if (lookupIPv4(address->host, ip) != 0) {

@@ -172,8 +172,9 @@ int Socket::connect(Ipv4Address address, uint16_t port, double timeoutSeconds) {
                         unsigned(port));
     return result;
   }
-  foundation::logError("Socket::connect %s:%u: %s", address.toString().c_str(), unsigned(port),
-                       result == kSocketTimedOut ? "timed out" : std::strerror(err));
+  (quietConnect_.load() ? foundation::logInfo : foundation::logError)(
+      "Socket::connect %s:%u: %s", address.toString().c_str(), unsigned(port),
+      result == kSocketTimedOut ? "timed out" : std::strerror(err));
   return result;
 }
 

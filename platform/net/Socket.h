@@ -66,6 +66,9 @@ class Socket : public std::enable_shared_from_this<Socket> {
   int connect(Ipv4Address address, uint16_t port, double timeoutSeconds);
   // Resolves `host` (lookupIPv4) first; a name that does not resolve gives -1.
   int connect(std::string_view host, uint16_t port, double timeoutSeconds);
+  // A failed connect is then only noted, not logged as an error: the owner tells it in its own
+  // words (a web page that cannot be fetched is one error, not two).
+  void quietConnectFailures() { quietConnect_ = true; }
 
   // Sends every byte within the time-out (negative: no limit).
   // 0 all sent, -1 error (peer gone, closed, not connected), -2 timed out (part may be sent).
@@ -118,6 +121,7 @@ class Socket : public std::enable_shared_from_this<Socket> {
   std::atomic<bool> closing_{false};
   std::atomic<bool> connected_{false};
   std::atomic<int> lastError_{0};
+  std::atomic<bool> quietConnect_{false};
 
   std::mutex mutex_;
   std::condition_variable idle_;

@@ -292,5 +292,8 @@ TEST(HttpGet, PlainPagesInEveryShapeAnAnswerTakes) {
   }
   EXPECT_EQ(server.lastRequest().find("\nX-Injected"), std::string::npos);
   thread->stopAndJoin();
+  // Each transfer leaves the count once its thread has let go of it, just after its completion.
+  for (int i = 0; i < 5000 && httpTransfersInFlight() != 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_EQ(httpTransfersInFlight(), 0);
 }
