@@ -132,6 +132,11 @@ bool NewsController::webViewShouldStartLoadWithRequest(ui::WebView&, const std::
   return true;
 }
 
+// A link followed shows the network sign too, as the first load does, until it ends either way.
+void NewsController::webViewDidStartLoad(ui::WebView&) {
+  ui::Application::shared().setNetworkActivityIndicatorVisible(true);
+}
+
 void NewsController::webViewDidFinishLoad(ui::WebView&) {
   ui::Application::shared().setNetworkActivityIndicatorVisible(false);
   loadFailed_ = false;

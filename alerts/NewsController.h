@@ -47,6 +47,7 @@ class NewsController : public ui::ViewController,
 
   bool webViewShouldStartLoadWithRequest(ui::WebView& web, const std::string& url,
                                          ui::WebViewNavigationType type) override;
+  void webViewDidStartLoad(ui::WebView& web) override;
   void webViewDidFinishLoad(ui::WebView& web) override;
   void webViewDidFailLoadWithError(ui::WebView& web, const ui::WebError& error) override;
 

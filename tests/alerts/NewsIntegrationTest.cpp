@@ -87,6 +87,8 @@ class NewsIntegration : public alerttest::ScreensClientTest {
         break;
       }
     if (link.empty() || !web.followLink(link)) return {};
+    // The followed link's load shows the network sign while it runs.
+    EXPECT_TRUE(!web.isLoading() || Indicator());
     const bool shown = Until([&] {
       return !web.isLoading() && web.currentURL().find("/news?id=") != std::string::npos;
     });
