@@ -680,11 +680,19 @@ void KLineModuleView::drawPortrait(gfx::Context& ctx) {
     kline::DrawCandles(ctx, s, KDataArray.data(), candleColors());
     kline::DrawVolumeBars(ctx, s, KDataArray.data(), fMaxVolume, vmath::ClampToInt32(BaseVolYCoor),
                           vViewHeight, candleColors());
-    // The page never adjusts: its averages are the means of the closes it draws (the ex-rights
-    // events serve only the turnover row), so legend, line and panel read one figure.
-    averagesAdjusted_ = false;
+    // The candles stay as received, but a plain mean across a bonus or split averages prices on
+    // two share bases and shows a fall nobody's holding took. So the averages are those of the
+    // landscape chart's default ("除权"): taken on one basis, mapped back to each bar's own, broken
+    // at the event bar; the two charts then give a day the same lines and labels.
     panesAdjusted_ = false;
-    drawAverages(ctx, s);
+    if (_weightDays > 0) {
+      tagKAverageInfo ma[3] = {};
+      weightAverages(kWeightMarkOnly, ma);
+      drawWeightedAverages(ctx, s, ma, kWeightMarkOnly);
+    } else {
+      averagesAdjusted_ = false;
+      drawAverages(ctx, s);
+    }
     DrawRulerLine(ctx);
   }
   DrawScaleValue(ctx);

@@ -1,8 +1,7 @@
 // The MA labels against the lines drawn, on the test server's share with every kind of ex-rights
 // event: in every weight type, for windows all along the series and the ruler on every bar or
 // none, each label reads the value of its line where the line is drawn at that bar; and the
-// portrait page, which never adjusts, averages the closes it draws (as the landscape chart does
-// under "不除权"), across the ex-rights gaps too.
+// portrait page draws the landscape chart's default averages, so both give a day one figure.
 #include <cmath>
 #include <string>
 #include <vector>
@@ -99,54 +98,93 @@ TEST_F(MALabels, EveryLabelReadsItsLineInEveryWeightTypeAndWindow) {
   }
 }
 
-TEST_F(MALabels, ThePortraitPageAveragesTheClosesItDrawsOnEveryDay) {
+// The price the line in `colour` stands at over `bar`, or NaN where no segment ends there.
+double LinePriceAt(KLineModuleView& chart, const gfx::RecordingContext& rec,
+                   const gfx::Color& colour, int bar) {
+  const double x = chart.kStartXCoor + chart.kWidth / 2 +
+                   (bar - chart.EndIndex) * (chart.kWidth + chart.kLineSpace);
+  const double y = LineYAt(rec, colour, x, chart.BaseYCoor - chart.kViewHeight, chart.BaseYCoor);
+  return chart.fMinValue + (chart.BaseYCoor - y) / chart.YValueScale;
+}
+
+// The portrait page and the landscape chart (in its default, "除权") given the same day bars and
+// events: at the days around the bonus they read the same labels, their lines stand at the same
+// prices and both break at the event bar; on the newest day the labels give the mean of the
+// closes restated on today's basis, summed here on their own.
+TEST_F(MALabels, PortraitAndLandscapeGiveADayTheSameAveragesAcrossAnExRightsGap) {
   const tagLocalStockData q = Quote(1, "600000");
   const klinetest::KLineAnswer answer = KLines(q, 1);
   ASSERT_FALSE(answer.events.empty());
   FeedAnswer(*chart, q, answer);
   auto portrait = KLineModuleView::initPortrait({0, 0, 320, 314});
   FeedAnswer(*portrait, q, answer);
-  ASSERT_GT(portrait->_weightDays, 0);
+  ASSERT_EQ(chart->_weightType, kWeightMarkOnly);
   const int n = static_cast<int>(chart->KDataArray.size());
   ASSERT_EQ(static_cast<int>(portrait->KDataArray.size()), n);
-  // The landscape chart without adjustment draws the closes as received, as the page does.
-  chart->updateWeightType(kWeightNone);
-  Shown portraitLines;
-  int compared = 0, differ = 0, notMean = 0;
-  std::string first;
-  const int periods[3] = {5, 10, 20};
-  for (int bar = 0; bar < n; bar += 2) {
-    for (auto* c : {chart.get(), portrait.get()}) {
-      c->EndIndex = std::max(0, bar - 20);
-      c->StartIndex = std::min(n - 1, c->EndIndex + 25);
-      c->iRulerIndex = bar;
+  // An event that changes prices, on the day of bar j.
+  auto marks = [&](const tagLocalWeightData& e, int j) {
+    return HasWeightChange(e) &&
+           static_cast<uint32_t>(e.date) == chart->KDataArray[static_cast<size_t>(j)].Date;
+  };
+  // The newest bar that carries one.
+  int eventBar = -1;
+  for (int j = n - 1; j >= 0 && eventBar < 0; --j)
+    for (const auto& e : answer.events)
+      if (marks(e, j)) eventBar = j;
+  ASSERT_GE(eventBar, 25) << "the share's bars hold no event with 25 days before it";
+  ASSERT_LT(eventBar, n - 1);
+
+  const struct {
+    const char* day;
+    int bar;
+  } cases[] = {
+      {"20 days before the event", eventBar - 20}, {"the day before the event", eventBar - 1},
+      {"the event day", eventBar},                 {"the day after the event", eventBar + 1},
+      {"the newest day", n - 1},
+  };
+  const gfx::Color colours[3] = {KLineModuleView::MA5Color(), KLineModuleView::MA10Color(),
+                                 KLineModuleView::MA20Color()};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.day);
+    gfx::RecordingContext land(chart->bounds().size), port(portrait->bounds().size);
+    for (auto* v : {chart.get(), portrait.get()}) {
+      v->StartIndex = std::min(n - 1, std::max(c.bar, eventBar) + 2);
+      v->EndIndex = std::max(0, v->StartIndex - 30);
+      v->iRulerIndex = c.bar;
+      v->drawRect(v == chart.get() ? land : port, v->bounds());
     }
-    Compare(*portrait, portraitLines, "portrait");
-    gfx::RecordingContext rec(chart->bounds().size);
-    chart->drawRect(rec, chart->bounds());
+    Shown lines;
+    Compare(*portrait, lines, "portrait");
+    EXPECT_EQ(lines.wrong, 0) << lines.first;
     const ui::Label* a[3] = {chart->MAArgument1.get(), chart->MAArgument2.get(),
                              chart->MAArgument3.get()};
     const ui::Label* b[3] = {portrait->MAArgument1.get(), portrait->MAArgument2.get(),
                              portrait->MAArgument3.get()};
     for (int k = 0; k < 3; ++k) {
-      ++compared;
-      if (a[k]->text() != b[k]->text() && ++differ == 1)
-        first = "bar " + std::to_string(bar) + " (" +
-                std::to_string(chart->KDataArray[static_cast<size_t>(bar)].Date) +
-                "): landscape \"" + a[k]->text() + "\", portrait \"" + b[k]->text() + "\"";
-      // The plain mean of the closes drawn, summed here on their own.
-      int64_t sum = 0;
-      const int from = std::max(0, bar - periods[k] + 1);
-      for (int j = from; j <= bar; ++j) sum += portrait->KDataArray[static_cast<size_t>(j)].close;
-      const std::string mean = "MA" + std::to_string(periods[k]) + ": " +
-                               portrait->priceText(static_cast<int32_t>(sum / (bar - from + 1)));
-      if (b[k]->text() != mean) ++notMean;
+      EXPECT_EQ(a[k]->text(), b[k]->text());
+      const double l = LinePriceAt(*chart, land, colours[k], c.bar);
+      const double p = LinePriceAt(*portrait, port, colours[k], c.bar);
+      // Both break at the event bar: no segment reaches it; elsewhere the same price (to the
+      // pixel rounding of the two scales).
+      if (c.bar == eventBar) {
+        EXPECT_TRUE(std::isnan(l) && std::isnan(p)) << "MA line " << k << " across the event";
+      } else {
+        ASSERT_FALSE(std::isnan(l) || std::isnan(p)) << "MA line " << k << " missing";
+        EXPECT_NEAR(l, p, 0.02 * std::max(l, p)) << "MA line " << k;
+      }
     }
   }
-  EXPECT_EQ(differ, 0) << "of " << compared << ", first: " << first;
-  EXPECT_EQ(notMean, 0) << "of " << compared;
-  EXPECT_GT(portraitLines.checked, 100);
-  EXPECT_EQ(portraitLines.wrong, 0) << portraitLines.first;
+  // The newest MA20: closes before the event restated on today's basis (every later event too).
+  int64_t sum = 0;
+  for (int j = n - 20; j < n; ++j) {
+    int32_t close = chart->KDataArray[static_cast<size_t>(j)].close;
+    for (int i = n - 1; i > j; --i)
+      for (const auto& e : answer.events)
+        if (marks(e, i)) close = WeightPriceForward(close, e, q);
+    sum += close;
+  }
+  EXPECT_EQ(portrait->MAArgument3->text(), "MA20: " + portrait->priceText(
+                                                          static_cast<int32_t>((sum + 10) / 20)));
 }
 
 }  // namespace
