@@ -138,8 +138,10 @@ TEST_F(MALabels, PortraitAndLandscapeGiveADayTheSameAveragesAcrossAnExRightsGap)
     const char* day;
     int bar;
   } cases[] = {
-      {"20 days before the event", eventBar - 20}, {"the day before the event", eventBar - 1},
-      {"the event day", eventBar},                 {"the day after the event", eventBar + 1},
+      {"20 days before the event", eventBar - 20},
+      {"the day before the event", eventBar - 1},
+      {"the event day", eventBar},
+      {"the day after the event", eventBar + 1},
       {"the newest day", n - 1},
   };
   const gfx::Color colours[3] = {KLineModuleView::MA5Color(), KLineModuleView::MA10Color(),
@@ -183,8 +185,8 @@ TEST_F(MALabels, PortraitAndLandscapeGiveADayTheSameAveragesAcrossAnExRightsGap)
         if (marks(e, i)) close = WeightPriceForward(close, e, q);
     sum += close;
   }
-  EXPECT_EQ(portrait->MAArgument3->text(), "MA20: " + portrait->priceText(
-                                                          static_cast<int32_t>((sum + 10) / 20)));
+  EXPECT_EQ(portrait->MAArgument3->text(),
+            "MA20: " + portrait->priceText(static_cast<int32_t>((sum + 10) / 20)));
 }
 
 }  // namespace
