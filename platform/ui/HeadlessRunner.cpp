@@ -520,6 +520,29 @@ gfx::Image renderPortraitScreen(double scale) {
 
 namespace {
 
+// The portrait picture turned back by `turns` quarter turns onto `surface`, upright.
+void paintUpright(cairo_surface_t* surface, const gfx::Image& portrait, double scale, int turns) {
+  const gfx::Rect screen = Screen::main().bounds();
+  const double w = screen.width(), h = screen.height();
+  cairo_t* cr = cairo_create(surface);
+  cairo_scale(cr, scale, scale);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  {
+    gfx::CairoContext u(cr, scale);
+    if (turns == 1) {
+      u.translate(0, w);
+      u.rotate(-M_PI / 2);
+    } else {
+      u.translate(h, 0);
+      u.rotate(M_PI / 2);
+    }
+    u.drawImage(portrait, gfx::Rect(0, 0, w, h));
+  }
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+}
+
 // Turned back by the screen's quarter turns, so the landscape screen stands upright.
 gfx::Image turnedUpright(const gfx::Image& portrait, double scale) {
   // Drawn on a surface kept while the screen stands turned, as the portrait's is: a landscape
@@ -545,23 +568,7 @@ gfx::Image turnedUpright(const gfx::Image& portrait, double scale) {
     if (kept) cairo_surface_destroy(kept);
     kept = cairo_surface_reference(surface);
   }
-  cairo_t* cr = cairo_create(surface);
-  cairo_scale(cr, scale, scale);
-  cairo_set_source_rgb(cr, 1, 1, 1);
-  cairo_paint(cr);
-  {
-    gfx::CairoContext u(cr, scale);
-    if (turns == 1) {
-      u.translate(0, w);
-      u.rotate(-M_PI / 2);
-    } else {
-      u.translate(h, 0);
-      u.rotate(M_PI / 2);
-    }
-    u.drawImage(portrait, gfx::Rect(0, 0, w, h));
-  }
-  cairo_destroy(cr);
-  cairo_surface_flush(surface);
+  paintUpright(surface, portrait, scale, turns);
   gfx::Image image = gfx::Image::fromCairoSurface(surface, scale);
   cairo_surface_destroy(surface);
   return image;
@@ -603,6 +610,25 @@ bool writeShot(const std::string& path, double scale, const InvariantOptions* op
 
 gfx::Image renderScreen(double scale) {
   return turnedUpright(renderPortraitScreen(scale), scale);
+}
+
+gfx::Size uprightScreenPixels(double scale) {
+  if (uprightQuarterTurns() == 0) return {};
+  const gfx::Rect screen = Screen::main().bounds();
+  return {std::ceil(screen.height() * scale - 1e-9), std::ceil(screen.width() * scale - 1e-9)};
+}
+
+bool renderUprightInto(void* pixels, int width, int height, int stride, double scale) {
+  const int turns = uprightQuarterTurns();
+  if (turns == 0 || !pixels || width <= 0 || height <= 0) return false;
+  const gfx::Image portrait = renderPortraitScreen(scale);
+  if (portrait.isEmpty()) return false;
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(
+      static_cast<unsigned char*>(pixels), CAIRO_FORMAT_ARGB32, width, height, stride);
+  const bool ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+  if (ok) paintUpright(surface, portrait, scale, turns);
+  cairo_surface_destroy(surface);
+  return ok;
 }
 
 int keptScreenPictures() {

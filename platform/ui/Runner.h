@@ -204,6 +204,12 @@ gfx::Image renderScreen(double scale = 1);
 // The same before a landscape screen is turned upright (the device rects of the texts a
 // collector notes meanwhile lie in it).
 gfx::Image renderPortraitScreen(double scale = 1);
+// A turned screen's upright size in pixels (empty while the screen stands upright), and the
+// screen drawn upright straight into `pixels` (ARGB32, `stride` bytes a row; a window's own),
+// clipped to width x height: no upright picture of its own in between. False (nothing drawn)
+// while the screen stands upright or when the pixels cannot be drawn on.
+gfx::Size uprightScreenPixels(double scale);
+bool renderUprightInto(void* pixels, int width, int height, int stride, double scale);
 // The surfaces kept to draw the next picture on (see renderScreen), and their release: pictures
 // still held elsewhere stay valid, and the next picture takes a fresh surface.
 int keptScreenPictures();

@@ -263,6 +263,18 @@ void CopyToWindow(SDL_Window* window, const gfx::Image& frame) {
   SDL_UpdateWindowSurface(window);
 }
 
+// Draws a turned screen upright into the window's pixels (as much as the window holds now) and
+// shows it; false, with nothing drawn, when the window's pixels cannot take it.
+bool DrawUprightInWindow(SDL_Window* window, double scale) {
+  SDL_Surface* target = SDL_GetWindowSurface(window);
+  if (!DirectPixels(target)) return false;
+  if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return false;
+  const bool drawn = renderUprightInto(target->pixels, target->w, target->h, target->pitch, scale);
+  if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+  if (drawn) SDL_UpdateWindowSurface(window);
+  return drawn;
+}
+
 struct SdlWindow {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
@@ -418,13 +430,9 @@ int runWindow(const WindowOptions& options) {
     if ((app.needsRender() || runningAnimationCount() > 0) &&
         foundation::Clock::steadyNow() - lastRender >= kWindowFrame) {
       lastRender = foundation::Clock::steadyNow();
-      // Held only until it is copied to the window: the next frame then draws on the same pixels
-      // instead of keeping a second screen's worth.
-      const gfx::Image lastFrame = renderScreen(scale);
       // The upright picture of a landscape screen is wider than tall: the window follows it.
-      const int fw = static_cast<int>(std::lround(lastFrame.size().width * scale));
-      const int fh = static_cast<int>(std::lround(lastFrame.size().height * scale));
-      if (!lastFrame.isEmpty() && (fw != pw || fh != ph)) {
+      const auto followSize = [&](int fw, int fh) {
+        if (fw == pw && fh == ph) return;
         pw = fw;
         ph = fh;
         SDL_SetWindowSize(sdl.window, pw, ph);
@@ -433,7 +441,18 @@ int runWindow(const WindowOptions& options) {
           sdl.texture = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_ARGB8888,
                                           SDL_TEXTUREACCESS_STREAMING, pw, ph);
         }
-      }
+      };
+      // A turned screen is drawn upright straight into the window's pixels: a landscape frame
+      // takes one screen's worth of pixels of its own (the sideways picture), not two.
+      const gfx::Size turned = direct ? uprightScreenPixels(scale) : gfx::Size{};
+      if (turned.width > 0) followSize(static_cast<int>(turned.width), static_cast<int>(turned.height));
+      const bool drawnUpright = turned.width > 0 && DrawUprightInWindow(sdl.window, scale);
+      // Otherwise held only until it is copied to the window: the next frame then draws on the
+      // same pixels instead of keeping a second screen's worth.
+      const gfx::Image lastFrame = drawnUpright ? gfx::Image() : renderScreen(scale);
+      if (!lastFrame.isEmpty())
+        followSize(static_cast<int>(std::lround(lastFrame.size().width * scale)),
+                   static_cast<int>(std::lround(lastFrame.size().height * scale)));
       if (direct && !lastFrame.isEmpty()) {
         // (The window's pixels follow its new size once the system has resized it.)
         CopyToWindow(sdl.window, lastFrame);

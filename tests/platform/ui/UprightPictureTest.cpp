@@ -137,3 +137,38 @@ TEST_F(UprightPicture, AScrollViewInTheTurnedScreenFollowsAFingerAcrossIt) {
 }
 
 }  // namespace
+
+// A turned screen drawn straight into a window's pixels is the upright picture, pixel for pixel,
+// for both turns and scales, with no upright surface of its own; a window still at its old size
+// takes what fits; an upright screen is left to the picture.
+TEST_F(UprightPicture, DrawnIntoTheWindowsPixelsIsTheUprightPicture) {
+  EXPECT_TRUE(ui::uprightScreenPixels(1).isEmpty());
+  std::vector<uint32_t> pixels(960 * 640);
+  EXPECT_FALSE(ui::renderUprightInto(pixels.data(), 960, 640, 960 * 4, 1));
+  for (const auto& [o, angle] : {std::pair{ui::DeviceOrientation::LandscapeLeft, M_PI / 2},
+                                 std::pair{ui::DeviceOrientation::LandscapeRight, 3 * M_PI / 2}}) {
+    Turn(o, angle);
+    for (double scale : {1.0, 2.0}) {
+      SCOPED_TRACE(scale);
+      const gfx::Size size = ui::uprightScreenPixels(scale);
+      ASSERT_EQ(size, gfx::Size(480 * scale, 320 * scale));
+      const int w = int(size.width), h = int(size.height);
+      const gfx::Image picture = ui::renderScreen(scale);
+      ui::releaseScreenPictures();
+      std::fill(pixels.begin(), pixels.end(), 0x12345678u);
+      ASSERT_TRUE(ui::renderUprightInto(pixels.data(), w, h, w * 4, scale));
+      EXPECT_EQ(ui::keptScreenPictures(), 1);  // the portrait drawing only
+      ui::releaseScreenPictures();
+      int differ = 0;
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) differ += pixels[size_t(y) * w + x] != picture.pixelArgb(x, y);
+      EXPECT_EQ(differ, 0);
+      // The window not yet resized (portrait-shaped, a wider row): clipped, nothing beyond it.
+      std::fill(pixels.begin(), pixels.end(), 0x12345678u);
+      ASSERT_TRUE(ui::renderUprightInto(pixels.data(), h, w, (h + 8) * 4, scale));
+      EXPECT_EQ(pixels[20 * scale * (h + 8) + 20 * scale], picture.pixelArgb(20 * scale, 20 * scale));
+      EXPECT_EQ(pixels[size_t(h)], 0x12345678u);  // the row's padding untouched
+      ui::releaseScreenPictures();
+    }
+  }
+}
