@@ -143,7 +143,8 @@ TEST_F(UprightPicture, AScrollViewInTheTurnedScreenFollowsAFingerAcrossIt) {
 // takes what fits; an upright screen is left to the picture.
 TEST_F(UprightPicture, DrawnIntoTheWindowsPixelsIsTheUprightPicture) {
   EXPECT_TRUE(ui::uprightScreenPixels(1).isEmpty());
-  std::vector<uint32_t> pixels(960 * 640);
+  // Room for the widest case below: 960 rows of 640 + 8 pixels at scale 2.
+  std::vector<uint32_t> pixels(1000 * 1000);
   EXPECT_FALSE(ui::renderUprightInto(pixels.data(), 960, 640, 960 * 4, 1));
   for (const auto& [o, angle] : {std::pair{ui::DeviceOrientation::LandscapeLeft, M_PI / 2},
                                  std::pair{ui::DeviceOrientation::LandscapeRight, 3 * M_PI / 2}}) {
