@@ -337,15 +337,14 @@ Worker& worker() {
 // client asks for (the information pages), and libcurl with its libraries costs megabytes
 // resident. An address it does not take (https, IPv6, a user name, a proxy set in the
 // environment) goes to libcurl, as does a redirect to one.
-bool takenPlain(const std::string& url) {
-  const auto address = PlainHttpAddress::parse(url);
-  if (!address) return false;
-  if (address->host == "localhost" || address->host == "127.0.0.1") return true;
+std::optional<PlainHttpAddress> plainAddress(const std::string& url) {
+  auto address = PlainHttpAddress::parse(url);
+  if (!address || address->host == "localhost" || address->host == "127.0.0.1") return address;
   for (const char* proxy : {"http_proxy", "all_proxy", "ALL_PROXY"}) {
     const char* value = std::getenv(proxy);
-    if (value && *value) return false;
+    if (value && *value) return std::nullopt;
   }
-  return true;
+  return address;
 }
 
 using SteadyClock = std::chrono::steady_clock;
@@ -478,8 +477,8 @@ bool runPlain(Transfer& t, PlainRun* run) {
   };
   std::string url = t.url;
   for (int redirects = 0;; ++redirects) {
-    const auto address = PlainHttpAddress::parse(url);
-    if (!address || !takenPlain(url)) {
+    const auto address = plainAddress(url);
+    if (!address) {
       // Led where libcurl goes: it takes the rest of the time.
       t.url = url;
       if (deadline && secondsLeft(deadline) <= 0) return timedOut();
@@ -608,7 +607,7 @@ std::shared_ptr<HttpRequest> httpGet(const std::string& url, double timeoutSecon
   t->loop = loop ? std::move(loop) : foundation::RunLoop::current();
   t->completion = completion ? std::move(completion) : [](const HttpResponse&) {};
   auto request = t->request;
-  if (takenPlain(t->url))
+  if (plainAddress(t->url))
     plain().add(std::move(t));
   else
     worker().add(std::move(t));
@@ -623,7 +622,7 @@ HttpResponse httpGetSync(const std::string& url, double timeoutSeconds) {
   Transfer t;
   t.url = url;
   t.timeoutSeconds = timeoutSeconds;
-  if (takenPlain(url) && runPlain(t, nullptr)) return t.response;
+  if (plainAddress(url) && runPlain(t, nullptr)) return t.response;
   CURL* easy = makeEasy(t);
   if (!easy) {
     finish(t, nullptr, CURLE_FAILED_INIT);

@@ -105,13 +105,11 @@ HttpAnswerReader::State HttpAnswerReader::line(std::string_view text) {
       std::string_view size = blanksTrimmed(text.substr(0, text.find(';')));
       if (size.empty() || size.size() > 15) return fail("malformed chunk size");
       uint64_t v = 0;
+      static const char kHexDigits[] = "0123456789abcdef";
       for (char c : size) {
-        const int digit = std::isxdigit(static_cast<unsigned char>(c))
-                              ? (std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
-                                                                             : (c | 0x20) - 'a' + 10)
-                              : -1;
-        if (digit < 0) return fail("malformed chunk size");
-        v = v * 16 + uint64_t(digit);
+        const char* digit = std::strchr(kHexDigits, c | 0x20);
+        if (!digit || !*digit) return fail("malformed chunk size");
+        v = v * 16 + uint64_t(digit - kHexDigits);
       }
       if (v == 0) {
         phase_ = Phase::Trailers;
