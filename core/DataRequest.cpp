@@ -5,6 +5,7 @@
 #include <ctime>
 #include <utility>
 
+#include "core/PacketHeader.h"
 #include "core/SendQueues.h"
 #include "platform/foundation/Log.h"
 
@@ -229,7 +230,7 @@ uint16_t NextRequestCode(CDataRequest* request) {
   uint16_t current = request->m_wRequestCode.load();
   uint16_t next;
   do {
-    next = static_cast<uint16_t>((current + 1u) % 16384u);
+    next = RequestSerial(static_cast<uint16_t>(current + 1u));
     if (next == 0) next = 1;
   } while (!request->m_wRequestCode.compare_exchange_weak(current, next));
   return next;

@@ -57,7 +57,7 @@ void ArmLocked(SnapshotState& s, double delay) {
 void IndexSnapshot_Sent(uint16_t code) {
   SnapshotState& s = Snapshot();
   std::lock_guard<std::mutex> guard(s.lock);
-  s.code = code & 0x3FFF;
+  s.code = RequestSerial(code);
   ++s.round;
   if (s.code == 0) return;
   ArmLocked(s, s.timing.timeout);
@@ -67,7 +67,7 @@ void IndexSnapshot_Reply(const PacketHeader& header) {
   SnapshotState& s = Snapshot();
   std::lock_guard<std::mutex> guard(s.lock);
   // Pushes and other requests' answers of the same child type say nothing of the snapshot.
-  if (s.code == 0 || header.isPush() || (header.RequestCode & 0x3FFF) != s.code) return;
+  if (s.code == 0 || header.isPush() || header.RequestCode != s.code) return;
   if (!header.isError()) {
     s.code = 0;
     s.retry = 0;

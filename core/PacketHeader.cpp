@@ -22,7 +22,7 @@ bool PacketHeader::Read(const void* data, int len, PacketHeader* out) {
   out->MainType = p[12];
   out->ChildType = p[13];
   uint16_t code = ReadLE16(p + 14);
-  out->RequestCode = code & 0x3FFF;
+  out->RequestCode = RequestSerial(code);
   out->DataFlag = static_cast<uint8_t>(code >> 14);
   return true;
 }
@@ -41,7 +41,7 @@ void PacketHeader::Write(void* out) const {
   p[11] = PageID;
   p[12] = MainType;
   p[13] = ChildType;
-  WriteLE16(p + 14, static_cast<uint16_t>((RequestCode & 0x3FFF) | ((DataFlag & 3) << 14)));
+  WriteLE16(p + 14, static_cast<uint16_t>(RequestSerial(RequestCode) | ((DataFlag & 3) << 14)));
 }
 
 uint16_t CalcPacketChecksum(const void* body, int len) {
@@ -55,7 +55,7 @@ uint16_t CalcPacketChecksum(const void* body, int len) {
 }
 
 uint16_t NextRequestCode(uint16_t& counter) {
-  counter = static_cast<uint16_t>((counter + 1) % 16384);
+  counter = RequestSerial(static_cast<uint16_t>(counter + 1));
   if (counter == 0) counter = 1;
   return counter;
 }
@@ -77,7 +77,7 @@ int BuildPacket2(uint8_t mainType, uint8_t childType, uint8_t pageId, int32_t se
   h.flags = static_cast<uint8_t>((cipher & 7) << 3);
   h.PackageNum = packageNum;
   h.PackageNo = packageNo;
-  h.RequestCode = requestCode & 0x3FFF;
+  h.RequestCode = RequestSerial(requestCode);
 
   if (bodyLen > kCompressThreshold) {
     // The work area is large and compression is rare: allocate it only for this packet.

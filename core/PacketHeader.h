@@ -26,6 +26,15 @@ constexpr uint8_t kCipherBody = 1;
 // DataFlag value that marks a pushed packet.
 constexpr uint8_t kDataFlagPush = 2;
 
+// A request code is the 14-bit serial of header bytes 14-15 (the two bits above it are the
+// DataFlag). NextRequestCode hands codes out in this range and a header is read with its serial
+// split off (PacketHeader::RequestCode, ReceiveRecordView::requestCode()), so a screen compares
+// codes as they are. Only a keeper that takes a code from anywhere reduces it, here.
+constexpr uint16_t kRequestSerialMask = 0x3FFF;
+constexpr uint16_t RequestSerial(uint16_t code) {
+  return code & kRequestSerialMask;
+}
+
 struct PacketHeader {
   uint8_t magic = kPacketMagic;
   uint8_t flags = 0;
@@ -56,7 +65,8 @@ struct PacketHeader {
 // 16-bit little-endian word sum of the body (an odd last byte counts as a low byte).
 uint16_t CalcPacketChecksum(const void* body, int len);
 
-// Advances a request-code counter: 1, 2, ..., 16383, 1, ...; 0 is never returned.
+// Advances a request-code counter: 1, 2, ..., 16383, 1, ...; 0 is never returned, nor anything
+// beyond the serial's 14 bits (whatever the counter held).
 uint16_t NextRequestCode(uint16_t& counter);
 
 // Frames the body the caller wrote at packet + 16 (already enciphered when cipher is 1): writes

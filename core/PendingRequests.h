@@ -40,10 +40,10 @@ class PendingRequests {
     return add(request, std::move(what));
   }
   // Waits for a code drawn elsewhere. Codes are the 14-bit serials of the packet header: here, as
-  // in find and take, the two high bits are dropped, and a serial of 0 (no code) is never waited
-  // for.
+  // in find and take, the two high bits are dropped (RequestSerial), and a serial of 0 (no code)
+  // is never waited for.
   void expect(uint16_t code, What what) {
-    code = Serial(code);
+    code = RequestSerial(code);
     if (code == 0) return;
     for (auto& entry : entries_) {
       if (entry.first == code) {
@@ -55,7 +55,7 @@ class PendingRequests {
   }
   // What the reply with that code answers, or null when nobody waits for it.
   const What* find(uint16_t code) const {
-    code = Serial(code);
+    code = RequestSerial(code);
     for (const auto& entry : entries_)
       if (entry.first == code) return &entry.second;
     return nullptr;
@@ -68,7 +68,7 @@ class PendingRequests {
   }
   // Takes the entry of that code: what it answers, or nothing when nobody waits for it.
   std::optional<What> take(uint16_t code) {
-    code = Serial(code);
+    code = RequestSerial(code);
     for (auto it = entries_.begin(); it != entries_.end(); ++it) {
       if (it->first != code) continue;
       What what = std::move(it->second);
@@ -86,7 +86,5 @@ class PendingRequests {
   size_t size() const { return entries_.size(); }
 
  private:
-  static constexpr uint16_t Serial(uint16_t code) { return code & 0x3FFF; }
-
   std::vector<std::pair<uint16_t, What>> entries_;
 };

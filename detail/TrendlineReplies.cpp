@@ -136,7 +136,7 @@ void TrendlineController::handleReply(const ReceiveRecordView& reply) {
   if (reply.header.MainType != kMainTypeQuote) return;
   const bool error = reply.header.isError();
   // A round asked again asks the same: the late answer of one it replaced fills its slot.
-  const int32_t code = pageRequest_.asLatest(reply.requestCode()) & 0x3fff;
+  const int32_t code = pageRequest_.asLatest(reply.requestCode());
   switch (reply.header.ChildType) {
     case QuoteChild::kStockData: {
       if (code != mRequestFlagCount[kSlotQuote]) return;
@@ -451,8 +451,7 @@ void TrendlineController::handleRadar(const ReceiveRecordView& reply) {
   // Only the answer to the list of the security shown: one asked for the security shown before
   // (a step to another came meanwhile), error or not, changes nothing of the page.
   // (An earlier round's late answer for the same security is the latest's.)
-  if ((pageRequest_.asLatest(reply.requestCode()) & 0x3fff) != mRequestFlagCount[kSlotRadar])
-    return;
+  if (pageRequest_.asLatest(reply.requestCode()) != mRequestFlagCount[kSlotRadar]) return;
   RadarListRole* radar = RadarRoleOf(pageView(kTagRadarPage));
   if (radar) radar->setCurrentNavigationController(navigationController());
   if (reply.header.isError()) {
@@ -566,7 +565,7 @@ void TrendlineController::recvmsg_PriceNotification(const foundation::Notificati
       reply.header.ChildType != PriceAlertChild::kGetSetting)
     return;
   if (mRequestFlagCount[kSlotPriceAlert] < 0 ||
-      (reply.requestCode() & 0x3fff) != mRequestFlagCount[kSlotPriceAlert])
+      reply.requestCode() != mRequestFlagCount[kSlotPriceAlert])
     return;
   mRequestFlagCount[kSlotPriceAlert] = -1;
   // An error text or a body that is no table says nothing about the ladder alert.

@@ -5,6 +5,7 @@
 #include "core/CoreState.h"
 #include "core/MDBF.h"
 #include "core/MessageTypes.h"
+#include "core/PacketHeader.h"
 #include "messaging/MessageDateFormatter.h"
 #include "messaging/MessagingSession.h"
 #include "messaging/MySendMessageView.h"
@@ -69,8 +70,10 @@ LateMailSends& LateMailSends::shared() {
 }
 
 void LateMailSends::timedOut(uint16_t code, Value record, Told told) {
-  code &= 0x3FFF;
-  if (code == 0 || !record.isDictionary() || record.asDictionary().empty()) return;
+  // A code is a serial as drawn (none drawn: no answer to wait for).
+  if (code == 0 || code != RequestSerial(code) || !record.isDictionary() ||
+      record.asDictionary().empty())
+    return;
   std::erase_if(unanswered_, [code](const Kept& kept) { return kept.code == code; });
   if (unanswered_.size() >= kMaxKept) unanswered_.erase(unanswered_.begin());
   unanswered_.push_back({code, GetLoginUserName(), std::move(record), std::move(told)});
@@ -112,7 +115,7 @@ void LateMailSends::observe() {
 void LateMailSends::recvmsg(const foundation::Notification& notification) {
   ReceiveRecordView answer;
   if (!ReceiveRecordView::From(notification, answer) || !IsSendAnswer(answer)) return;
-  const uint16_t code = answer.requestCode() & 0x3FFF;
+  const uint16_t code = answer.requestCode();
   auto it = std::find_if(unanswered_.begin(), unanswered_.end(),
                          [code](const Kept& kept) { return kept.code == code; });
   if (it == unanswered_.end()) return;

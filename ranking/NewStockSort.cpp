@@ -453,7 +453,7 @@ void NewStockSort::keep(int kind, uint16_t code) {
     const bool sameMode = k == kind || (boardsKind && (k == kKeepMembers || k == kKeepBoardQuote));
     if (!sameMode) mRequestFlagCount_[k] = -1;
   }
-  mRequestFlagCount_[kind] = code & 0x3fff;
+  mRequestFlagCount_[kind] = code;
   if (kind == kKeepList) {
     remember(code, RequestKind::Sort);
   } else {
@@ -464,7 +464,7 @@ void NewStockSort::keep(int kind, uint16_t code) {
     if (kind == kKeepBoards || kind == kKeepMembers) {
       rowsRequest_.setAsk(ui::WhileAlive(this, &NewStockSort::requestBK));
       rowsRequest_.begin();
-      rowsRequest_.expect(code & 0x3fff);
+      rowsRequest_.expect(code);
     } else if (kind != kKeepBoardQuote) {
       rowsRequest_.stop();
     }
@@ -627,7 +627,7 @@ void NewStockSort::recvRecord(const uint8_t* record, int size) {
   NetworkIndicator(false);
   foundation::logInfo("--------------------recvmsg sortData 17 || indexData 18");
   // (An earlier round's late answer is the latest's when it asked the same.)
-  const int32_t code = rowsRequest_.asLatest(reply.requestCode()) & 0x3fff;
+  const int32_t code = rowsRequest_.asLatest(reply.requestCode());
   if (rowsRequest_.takes(reply.requestCode()) && !reply.header.isPush()) rowsRequest_.answered();
   const size_t len = static_cast<size_t>(std::max(reply.bodyLen, 0));
   const int child = reply.header.ChildType;

@@ -436,8 +436,7 @@ void SelfStockController::recvmsg(const foundation::Notification& notification) 
   if (!ReceiveRecordView::From(notification, view)) return;
   if (view.header.MainType != kMainTypeQuote || view.header.ChildType == QuoteChild::kRadar) return;
   // (An earlier round's late answer is the latest's when it asked the same.)
-  const uint16_t code =
-      radarRequest_.asLatest(pageRequest_.asLatest(view.requestCode())) & 0x3FFF;
+  const uint16_t code = radarRequest_.asLatest(pageRequest_.asLatest(view.requestCode()));
   const bool error = (view.header.flags & 0x40) != 0;
   if (code == requestCodes_[0] && !view.header.isPush() && LoginOwner()) {
     // Asked before the login began and answered during it, perhaps on a connection that is no

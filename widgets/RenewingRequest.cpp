@@ -4,17 +4,9 @@
 
 #include "core/DataRequest.h"
 #include "core/NetworkThreads.h"
+#include "core/PacketHeader.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
-
-namespace {
-
-// The 14-bit serial an answer echoes.
-constexpr uint16_t RenewSerial(uint16_t code) {
-  return code & 0x3FFF;
-}
-
-}  // namespace
 
 RenewingRequest::RenewingRequest(std::function<void()> ask) : RenewingRequest(std::move(ask), Timing{}) {}
 
@@ -84,7 +76,7 @@ uint16_t RenewingRequest::send(CDataRequest* request) {
 }
 
 uint16_t RenewingRequest::expect(uint16_t code) {
-  const uint16_t serial = RenewSerial(code);
+  const uint16_t serial = RequestSerial(code);
   State& s = *state_;
   if (serial == 0) return code;
   if (std::find(s.codes.begin(), s.codes.end(), serial) == s.codes.end()) {
@@ -106,7 +98,7 @@ int RenewingRequest::partOf(const State& s, uint16_t serial) {
 }
 
 bool RenewingRequest::takes(uint16_t code) const {
-  const uint16_t serial = RenewSerial(code);
+  const uint16_t serial = RequestSerial(code);
   const State& s = *state_;
   if (serial == 0) return false;
   if (std::find(s.codes.begin(), s.codes.end(), serial) != s.codes.end()) return true;
@@ -120,7 +112,7 @@ bool RenewingRequest::takes(uint16_t code, std::string_view itemNow) const {
 
 uint16_t RenewingRequest::asLatest(uint16_t code) const {
   const State& s = *state_;
-  const uint16_t serial = RenewSerial(code);
+  const uint16_t serial = RequestSerial(code);
   if (std::find(s.codes.begin(), s.codes.end(), serial) != s.codes.end()) return code;
   const int part = partOf(s, serial);
   return part >= 0 ? s.codes[static_cast<size_t>(part)] : code;
@@ -128,7 +120,7 @@ uint16_t RenewingRequest::asLatest(uint16_t code) const {
 
 bool RenewingRequest::awaits(uint16_t code) const {
   const State& s = *state_;
-  const int part = partOf(s, RenewSerial(code));
+  const int part = partOf(s, RequestSerial(code));
   return part >= 0 &&
          std::find(s.waiting.begin(), s.waiting.end(), s.codes[static_cast<size_t>(part)]) !=
              s.waiting.end();
@@ -144,7 +136,7 @@ void RenewingRequest::settle(State& s) {
 
 void RenewingRequest::answered(uint16_t code) {
   State& s = *state_;
-  const int part = partOf(s, RenewSerial(code));
+  const int part = partOf(s, RequestSerial(code));
   if (part >= 0) {
     std::erase(s.waiting, s.codes[static_cast<size_t>(part)]);
     s.partAnsweredAt = foundation::Clock::now();

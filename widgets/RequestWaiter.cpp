@@ -4,16 +4,12 @@
 
 #include "core/DataRequest.h"
 #include "core/NetworkThreads.h"
+#include "core/PacketHeader.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/Invariants.h"
 #include "shell/ShellAlerts.h"
 
 namespace {
-
-// The 14-bit serial a reply echoes.
-constexpr uint16_t WaitSerial(uint16_t code) {
-  return code & 0x3FFF;
-}
 
 // Shows the time-out text once its screen is in a window again.
 class HeldTimeOutNotice : public ui::View {
@@ -179,13 +175,13 @@ uint16_t RequestWaiter::send(CDataRequest* request) {
 }
 
 void RequestWaiter::expect(uint16_t code) {
-  code = WaitSerial(code);
+  code = RequestSerial(code);
   if (code != 0 && std::find(codes_.begin(), codes_.end(), code) == codes_.end())
     codes_.push_back(code);
 }
 
 bool RequestWaiter::takes(uint16_t code) const {
-  code = WaitSerial(code);
+  code = RequestSerial(code);
   const bool ours = code != 0 && std::find(codes_.begin(), codes_.end(), code) != codes_.end();
   if (ours && state_->outcome == Outcome::Failed)
     foundation::logInfo(lateAnswersKept_

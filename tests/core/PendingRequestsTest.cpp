@@ -103,4 +103,36 @@ TEST(PendingRequests, AReceiveRecordsSerialIsItsFourteenBitCode) {
   EXPECT_FALSE(view.isPacket(kMainTypeLogin, LoginChild::kMessageList));
 }
 
+// The code a screen sends under is the one its answer hands back, compared as it is: from any
+// state of either counter (one set from a stored value too), every code drawn is its own 14-bit
+// serial, never 0, and a packet built under it is read back with that code whatever DataFlag
+// bits the answer sets.
+TEST(PendingRequests, EveryCodeDrawnIsTheSerialItsAnswerCarries) {
+  CDataRequest request;
+  uint8_t packet[kPacketHeaderSize + 2] = {};
+  for (uint32_t start = 0; start <= 0xFFFF; ++start) {
+    uint16_t counter = static_cast<uint16_t>(start);
+    const uint16_t code = NextRequestCode(counter);
+    ASSERT_NE(code, 0) << start;
+    ASSERT_EQ(RequestSerial(code), code) << start;
+    ASSERT_EQ(counter, code) << start;
+    request.SetRequestCodeCounter(static_cast<uint16_t>(start));
+    ASSERT_EQ(NextRequestCode(&request), code) << start;
+    if (start > 0x3FFF) continue;
+    ASSERT_EQ(BuildPacket(kMainTypeQuote, 10, 13, 0, code, packet, 2, kCipherNone),
+              kPacketHeaderSize + 2);
+    for (uint8_t flag = 0; flag < 4; ++flag) {
+      PacketHeader header;
+      ASSERT_TRUE(PacketHeader::Read(packet, kPacketHeaderSize, &header));
+      header.DataFlag = flag;
+      uint8_t answer[kPacketHeaderSize];
+      header.Write(answer);
+      PacketHeader read;
+      ASSERT_TRUE(PacketHeader::Read(answer, kPacketHeaderSize, &read));
+      ASSERT_EQ(read.RequestCode, code) << start << " flag " << int(flag);
+      ASSERT_EQ(read.DataFlag, flag);
+    }
+  }
+}
+
 }  // namespace
