@@ -447,7 +447,7 @@ int NewStockSort::CheckMarketIndex(int market, int stockType) const {
 
 // --- requests ------------------------------------------------------------------------------------
 
-void NewStockSort::keep(int kind, uint16_t code) {
+void NewStockSort::keep(int kind, uint16_t code, const uint8_t* packet, int length) {
   const bool boardsKind = kind == kKeepMembers || kind == kKeepBoardQuote;
   for (int k = 0; k < 8; ++k) {
     const bool sameMode = k == kind || (boardsKind && (k == kKeepMembers || k == kKeepBoardQuote));
@@ -455,7 +455,7 @@ void NewStockSort::keep(int kind, uint16_t code) {
   }
   mRequestFlagCount_[kind] = code;
   if (kind == kKeepList) {
-    remember(code, RequestKind::Sort);
+    remember(code, RequestKind::Sort, packet, length);
   } else {
     mRequestFlagCount[0] = -1;
     // The boards' lists (all boards, a board's members) are asked again by themselves until
@@ -463,7 +463,7 @@ void NewStockSort::keep(int kind, uint16_t code) {
     // after that. The board's own quote is no part of the round.
     if (kind == kKeepBoards || kind == kKeepMembers) {
       rowsRequest_.setAsk(ui::WhileAlive(this, &NewStockSort::requestBK));
-      rowsRequest_.begin();
+      rowsRequest_.begin(QuestionOf(packet, length));
       rowsRequest_.expect(code);
     } else if (kind != kKeepBoardQuote) {
       rowsRequest_.stop();
@@ -503,7 +503,7 @@ void NewStockSort::RequestData(uint8_t market, uint8_t sortType, uint16_t stockT
     foundation::logError("!!!!!!!NewStockSort: list request not built (%d)", len);
     return;
   }
-  keep(kKeepList, code);
+  keep(kKeepList, code, buffer, len);
   PushCenterSendQueue(buffer, len);
 }
 
@@ -522,7 +522,7 @@ void NewStockSort::RequestData_BK_HK(uint16_t stockType, uint8_t sortType, int s
     foundation::logError("!!!!!!!NewStockSort: board request not built (%d)", len);
     return;
   }
-  keep(kKeepList, code);
+  keep(kKeepList, code, buffer, len);
   PushCenterSendQueue(buffer, len);
 }
 
@@ -541,7 +541,7 @@ void NewStockSort::RequestBoardList(uint8_t market, uint8_t kind, uint8_t sortTy
     foundation::logError("!!!!!!!NewStockSort: board list request not built (%d)", len);
     return;
   }
-  keep(kKeepBoards, code);
+  keep(kKeepBoards, code, buffer, len);
   PushCenterSendQueue(buffer, len);
 }
 
@@ -559,7 +559,7 @@ void NewStockSort::RequestStockList(const char* boardCode, uint8_t sortType, int
     foundation::logError("!!!!!!!NewStockSort: constituents request not built (%d)", len);
     return;
   }
-  keep(kKeepMembers, code);
+  keep(kKeepMembers, code, buffer, len);
   PushCenterSendQueue(buffer, len);
 }
 
@@ -577,7 +577,7 @@ void NewStockSort::RequestBoardData() {
     foundation::logError("!!!!!!!NewStockSort: board quote request not built (%d)", len);
     return;
   }
-  keep(kKeepBoardQuote, requestCode);
+  keep(kKeepBoardQuote, requestCode, buffer, len);
   PushCenterSendQueue(buffer, len);
 }
 

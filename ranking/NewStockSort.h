@@ -124,9 +124,9 @@ class NewStockSort : public StockSort, public ui::AlertViewDelegate {
   void createBackButton(bool show);
   void enterBoard(int row, bool flip);
   void requestFirstPage();
-  // Keeps the code of a new request and forgets the codes of the other kinds, so a late reply
-  // of another kind never lands in the list now awaited.
-  void keep(int kind, uint16_t code);
+  // Keeps the code of a new request (built as `packet`) and forgets the codes of the other kinds,
+  // so a late reply of another kind never lands in the list now awaited.
+  void keep(int kind, uint16_t code, const uint8_t* packet, int length);
   void fillStrip();
   void updateCode(const char* code);
   void updateCountLabels(ui::View& content, const tagLocalStockData* rec);

@@ -94,7 +94,7 @@ void MainSortController::RequestData(uint8_t market, uint8_t sortType, uint16_t 
     foundation::logError("!!!!!!!MainSortController: sort request not built (%d)", n);
     return;
   }
-  remember(code, RequestKind::Sort);
+  remember(code, RequestKind::Sort, buffer, n);
   PushCenterSendQueue(buffer, n);
 }
 

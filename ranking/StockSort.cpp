@@ -166,7 +166,11 @@ void StockSort::startListRefresh() {
   if (listRefreshRunning()) return;
   std::weak_ptr<StockSort> weak = weakSelf();
   listTimer_ = foundation::Timer::schedule(kListRefreshSeconds, true, [weak](foundation::Timer&) {
-    if (auto self = weak.lock()) self->refreshShownList();
+    auto self = weak.lock();
+    // A page still waiting for its answer asks again by itself, after a time-out that grows
+    // with a late server; a refresh meanwhile would only pile one more request on that server.
+    if (!self || (self->rowsRequest_.active() && !self->rowsRequest_.current())) return;
+    self->refreshShownList();
   });
 }
 
@@ -281,12 +285,21 @@ int StockSort::CheckMarketIndex(int market, int stockType) const {
 
 // --- requests ------------------------------------------------------------------------------------
 
-void StockSort::remember(uint16_t code, RequestKind kind) {
+std::string StockSort::QuestionOf(const uint8_t* packet, int length) {
+  if (!packet || length < kPacketHeaderSize) return {};
+  const auto* bytes = reinterpret_cast<const char*>(packet);
+  std::string question(bytes + 12, 2);  // main and child type
+  question.append(bytes + kPacketHeaderSize, static_cast<size_t>(length - kPacketHeaderSize));
+  return question;
+}
+
+void StockSort::remember(uint16_t code, RequestKind kind, const uint8_t* packet, int length) {
   mRequestFlagCount[0] = code;
   lastKind_ = kind;
-  // Each request is a new round: asked again (the same page) until its answer comes.
+  // Each request is a new round: asked again (the same page) until its answer comes. Named by
+  // what it asks, a refresh of the same page still takes the late answer of the round before.
   rowsRequest_.setAsk(ui::WhileAlive(this, [](StockSort& me) { me.requestCurrent(me.StartIndex); }));
-  rowsRequest_.begin();
+  rowsRequest_.begin(QuestionOf(packet, length));
   rowsRequest_.expect(code);
 }
 
@@ -318,7 +331,7 @@ void StockSort::RequestData(uint8_t market, uint8_t sortType, uint16_t stockType
     foundation::logError("!!!!!!!StockSort: sort request not built (%d)", n);
     return;
   }
-  remember(code, RequestKind::Sort);
+  remember(code, RequestKind::Sort, buffer, n);
   PushCenterSendQueue(buffer, n);
 }
 
@@ -337,7 +350,7 @@ void StockSort::RequestData_BK(uint16_t stockType, uint8_t sortType, int start, 
     foundation::logError("!!!!!!!StockSort: board request not built (%d)", n);
     return;
   }
-  remember(code, RequestKind::Board);
+  remember(code, RequestKind::Board, buffer, n);
   PushCenterSendQueue(buffer, n);
 }
 
@@ -358,7 +371,7 @@ void StockSort::RequestData_Index() {
     foundation::logError("!!!!!!!StockSort: index list request not built (%d)", n);
     return;
   }
-  remember(code, RequestKind::Index);
+  remember(code, RequestKind::Index, buffer.data(), n);
   PushCenterSendQueue(buffer.data(), n);
 }
 

@@ -181,8 +181,12 @@ class StockSort : public ui::ViewController,
   void requestCurrent(int start);
   // The periodic refresh: asks for the page shown again, as it is (market, order, start).
   virtual void refreshShownList();
-  // Sends a built packet and remembers the request.
-  void remember(uint16_t code, RequestKind kind);
+  // Remembers the request sent under `code`, built as `packet`: a new round of the rows, which
+  // asks again by itself until its answer comes. A request that asks what the round before it
+  // asked (a refresh of the page shown) keeps that round's late answer taken.
+  void remember(uint16_t code, RequestKind kind, const uint8_t* packet, int length);
+  // What a built request asks, whatever code it goes under: its types and its body.
+  static std::string QuestionOf(const uint8_t* packet, int length);
   void rebuildRightTitle();
   // The titles of the value columns in their shown order; `selected` becomes the position of the
   // sorted column when it is on show and is left as it is otherwise.

@@ -42,12 +42,15 @@ class CDataRequest;
 // Seconds. The first time-out and the longest back-off stay well inside the 10 s in which a
 // screen must come back once the server answers again; a server that answers, only late, is
 // given longer after each round that lapsed unanswered (its answer is taken whenever it comes).
+// The time-out grows past the lateness of a server that keeps its answers for half a minute:
+// capped lower, every round would be asked again before its answer could come, each asking
+// piling one more late request on that server.
 struct RenewTiming {
   double timeout = 6;          // no answer this long: the round failed
   double firstRetry = 0.5;     // the first asking again after a failure
   double longestRetry = 3;     // the back-off doubles up to this
   double timeoutGrowth = 1.5;  // the time-out after a round that lapsed unanswered, times this
-  double longestTimeout = 12;  // up to this
+  double longestTimeout = 60;  // up to this
 };
 
 class RenewingRequest {

@@ -553,6 +553,75 @@ TEST_F(MarketTabTest, EveryListIsAskedForAgainEveryFifteenSecondsWhileShown) {
   EXPECT_EQ(SentCount(), sent);
 }
 
+// A server that keeps every answer longer than the list's first time-outs and its 15-second
+// refresh (20-25 s): the list asks again by itself meanwhile, and whichever of its requests is
+// answered first fills it, within the lateness of that answer: a request asked again, or the
+// same page asked once more by the screen, never throws away the answer still on its way. The
+// wait grows past the lateness, so a late server is not asked over and over.
+TEST_F(MarketTabTest, AListFillsFromItsFirstAnswerHoweverLateTheServer) {
+  for (double late : {13.5, 20.0, 25.0, 40.0}) {
+    SCOPED_TRACE(testing::Message() << "answers " << late << " s late");
+    sent_.clear();
+    auto s = Open();
+    ASSERT_NE(s, nullptr);
+    const double opened = foundation::Clock::now();
+    std::vector<double> sentAt(SentCount(), opened);
+    std::vector<bool> answered(SentCount(), false);
+    double filledAt = -1;
+    size_t askedBeforeFill = 0;
+    // The screen asks the same page once more of itself (a pull on the list) while it waits.
+    bool pulled = false;
+    while (foundation::Clock::now() - opened < 90) {
+      Run(0.25);
+      if (!pulled && foundation::Clock::now() - opened >= 3) {
+        pulled = true;
+        s->refreshShownList();
+      }
+      sentAt.resize(SentCount(), foundation::Clock::now());
+      answered.resize(SentCount(), false);
+      for (size_t k = 0; k < SentCount(); ++k) {
+        if (answered[k] || sent_[k].header.ChildType != 17) continue;
+        if (foundation::Clock::now() < sentAt[k] + late) continue;
+        answered[k] = true;
+        Deliver(*s, 17, sent_[k].header.RequestCode, SortPage(0, 25, 60));
+        if (filledAt < 0 && s->stockNum() == 25) {
+          filledAt = foundation::Clock::now() - opened;
+          askedBeforeFill = SentCount();
+          EXPECT_TRUE(s->holdsCurrentAnswer());
+        }
+      }
+    }
+    // The first request's answer fills the list as it comes.
+    EXPECT_GE(filledAt, late);
+    EXPECT_LE(filledAt, late + 0.5);
+    // Asked again while it waited, each time later: the first request, the pull, and a few
+    // more, however late the server.
+    EXPECT_GE(askedBeforeFill, 3u);
+    EXPECT_LE(askedBeforeFill, 6u);
+    EXPECT_EQ(s->stockNum(), 25);
+    EXPECT_EQ(s->title(), "沪深A股(1/3)");
+    s->viewWillDisappear(false);
+  }
+}
+
+// A page another list replaced is not waited for: its late answer changes nothing.
+TEST_F(MarketTabTest, TheLateAnswerOfAListLeftFillsNothing) {
+  auto s = Open();
+  ASSERT_NE(s, nullptr);
+  const uint16_t first = s->lastRequestCode();
+  for (int step = 0; step < 28; ++step) Run(0.25);  // asked again by itself: the same question
+  const uint16_t again = s->lastRequestCode();
+  ASSERT_NE(first, again);
+  Top(*s, NewStockSort::kHongKong);
+  Run(0.1);
+  Deliver(*s, 17, first, SortPage(0, 25, 60));
+  Deliver(*s, 17, again, SortPage(0, 25, 60));
+  EXPECT_EQ(s->stockNum(), 0);
+  EXPECT_FALSE(s->holdsCurrentAnswer());
+  Answer(*s, 12, 12);
+  EXPECT_EQ(s->stockNum(), 12);
+}
+
 // A finger dragged along the column titles is no tap: lifted over another title it chooses
 // nothing; a tap that comes down and lifts on a title sorts by it.
 TEST_F(MarketTabTest, ADragAlongTheTitlesSortsByNoColumn) {

@@ -246,7 +246,7 @@ struct LateScreen {
   // Lets the rounds lapse unanswered until the screen asked again `n` times.
   void lapse(int n) {
     const int goal = live.renewals() + n;
-    for (int guard = 0; live.renewals() < goal && guard < 1000; ++guard) RenewingRequestTest::pass(0.25);
+    for (int guard = 0; live.renewals() < goal && guard < 4000; ++guard) RenewingRequestTest::pass(0.25);
   }
 };
 
@@ -408,17 +408,20 @@ TEST_F(RenewingRequestTest, ThousandsOfRenewalsKeepTheTimeOutAndTheCodesBounded)
   std::vector<double> askedAt{foundation::Clock::now()};
   for (int i = 0; i < 3000; ++i) {
     const size_t before = screen.rounds.size();
-    for (int guard = 0; screen.rounds.size() == before && guard < 200; ++guard) advance(0.25);
+    for (int guard = 0; screen.rounds.size() == before && guard < 300; ++guard) advance(0.25);
     ASSERT_EQ(screen.rounds.size(), before + 1);
     askedAt.push_back(foundation::Clock::now());
     ASSERT_LE(screen.live.earlierCodes(), RenewingRequest::kEarlierKept);
   }
-  // 6 + 0.5, 9 + 1, 12 + 2, then 12 + 3 each time.
+  // 6 + 0.5, 9 + 1, 13.5 + 2, 20.25 + 3, 30.4 + 3, 45.6 + 3, then 60 + 3 each time.
   EXPECT_NEAR(askedAt[1] - askedAt[0], 6.5, 0.3);
   EXPECT_NEAR(askedAt[2] - askedAt[1], 10, 0.3);
-  EXPECT_NEAR(askedAt[3] - askedAt[2], 14, 0.3);
-  EXPECT_NEAR(askedAt.back() - askedAt[askedAt.size() - 2], 15, 0.3);
-  EXPECT_NEAR(screen.live.patience(), 15, 1e-9);
+  EXPECT_NEAR(askedAt[3] - askedAt[2], 15.5, 0.3);
+  EXPECT_NEAR(askedAt[4] - askedAt[3], 23.25, 0.3);
+  EXPECT_NEAR(askedAt[5] - askedAt[4], 33.375, 0.3);
+  EXPECT_NEAR(askedAt[6] - askedAt[5], 48.5625, 0.3);
+  EXPECT_NEAR(askedAt.back() - askedAt[askedAt.size() - 2], 63, 0.3);
+  EXPECT_NEAR(screen.live.patience(), 63, 1e-9);
   EXPECT_EQ(screen.live.earlierCodes(), RenewingRequest::kEarlierKept);
   const size_t n = screen.rounds.size();
   for (size_t k = n - 1 - RenewingRequest::kEarlierKept; k < n; ++k)
@@ -462,6 +465,50 @@ TEST_F(RenewingRequestTest, AWithdrawnPartIsNotWaitedFor) {
   EXPECT_EQ(live.earlierCodes(), 1u);
   quotes.ClearBuffers();
   live.stop();
+}
+
+// A server whose every answer comes 13-45 s late, later than the first time-outs: the screen asks
+// again meanwhile, and also asks the same item again of itself (its 15-second refresh), yet the
+// first answer to come fills it, whichever request it answers, within the lateness. While no
+// answer comes each time-out is longer than the last (not held under a late server's lateness).
+TEST_F(RenewingRequestTest, AServerLateByMoreThanTheTimeOutFillsWithItsFirstAnswer) {
+  for (double late : {13.0, 20.0, 22.5, 25.0, 45.0}) {
+    SCOPED_TRACE(testing::Message() << "answers " << late << " s late");
+    LateScreen screen("沪深A股 page 1");
+    std::vector<double> sentAt;
+    std::vector<bool> answered;
+    std::vector<double> timeouts{screen.live.timeout()};
+    double filledAt = -1;
+    size_t roundsAtFill = 0;
+    screen.ask();
+    const double opened = foundation::Clock::now();
+    for (int step = 0; step < 600; ++step) {  // 150 s
+      const double now = foundation::Clock::now();
+      if (step > 0 && step % 60 == 0) screen.ask();  // the refresh
+      sentAt.resize(screen.rounds.size(), now);
+      answered.resize(screen.rounds.size(), false);
+      if (filledAt < 0 && screen.live.timeout() != timeouts.back())
+        timeouts.push_back(screen.live.timeout());
+      for (size_t k = 0; k < sentAt.size(); ++k) {
+        if (answered[k] || now < sentAt[k] + late) continue;
+        answered[k] = true;  // the server answers each request once
+        EXPECT_TRUE(screen.answer(screen.rounds[k][0])) << "round " << k;
+        EXPECT_TRUE(screen.live.current());
+        if (filledAt >= 0) continue;
+        filledAt = now - opened;
+        roundsAtFill = screen.rounds.size();
+        EXPECT_EQ(k, 0u) << "the first request is answered first";
+      }
+      advance(0.25);
+    }
+    EXPECT_GE(filledAt, late);
+    EXPECT_LE(filledAt, late + 0.25);
+    ASSERT_GE(timeouts.size(), 2u);
+    for (size_t k = 1; k < timeouts.size(); ++k) EXPECT_GT(timeouts[k], timeouts[k - 1]);
+    // Only a few requests went out while it waited.
+    EXPECT_LE(roundsAtFill, late < 30 ? 4u : 6u);
+    screen.live.stop();
+  }
 }
 
 }  // namespace
