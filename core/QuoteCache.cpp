@@ -366,6 +366,7 @@ void CQuoteCache::BriefLocked(const uint8_t* p, const uint8_t* indexCounts) {
 
   int i = FindLocked(brief.market, RecordCodeKey(brief));
   if (i < 0) {
+    KeepOneMomentOfFirst(brief, nullptr, 0);
     i = PlaceLocked(brief);
   } else {
     tagLocalStockData& stored = records_[i];
@@ -495,6 +496,7 @@ void CQuoteCache::AddSearchedStock(const uint8_t* item, size_t len) {
   generation_ = stamp;
   int i = FindLocked(rec.market, RecordCodeKey(rec));
   if (i < 0) {
+    KeepOneMomentOfFirst(rec, nullptr, 0);
     i = PlaceLocked(rec);
   } else {
     // A hit without a category must not erase the one a quote reply stored.

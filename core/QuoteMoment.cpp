@@ -75,6 +75,8 @@ bool BookCutToBest(const tagLocalStockData& q) {
 }
 
 bool MainForceKnown(const tagLocalStockData& q) {
+  // A record of no security (none was cached) knows nothing.
+  if (q.code[0] == '\0') return false;
   for (int k = 0; k < 8; ++k) {
     if (vmath::IsMark(q.VolumeGold[k]) || vmath::IsMark(q.AmountGold[k]) ||
         vmath::IsMark(q.BuySellGold[k]))
@@ -149,4 +151,11 @@ void KeepOneMoment(tagLocalStockData& merged, const tagLocalStockData& before, c
 void KeepOneMomentOfFirst(tagLocalStockData& placed, const uint8_t* ids, size_t idCount) {
   if (DepthCarried(ids, idCount, 72) > 0 || DepthCarried(ids, idCount, 73) > 0)
     ForgetRatioBesideBook(placed, ids, idCount);
+  // The main-force table is asked for by few screens: a record made by any other answer holds
+  // none of it, and its zeros would read as a day without a single order.
+  for (int k = 0; k < 8; ++k) {
+    if (!CarriesId(ids, idCount, 95)) placed.BuySellGold[k] = vmath::kEmpty32;
+    if (!CarriesId(ids, idCount, 96)) placed.VolumeGold[k] = vmath::kEmpty64;
+    if (!CarriesId(ids, idCount, 97)) placed.AmountGold[k] = vmath::kEmpty64;
+  }
 }

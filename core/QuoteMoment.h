@@ -18,7 +18,9 @@
 void KeepOneMoment(tagLocalStockData& merged, const tagLocalStockData& before, const uint8_t* ids,
                    size_t idCount, bool ofBookMinute = false);
 // The same for a record this answer made: what it did not carry reads 0, and a 0 beside figures
-// that are made of it would read as a figure (委比 and 委差 beside the book).
+// that are made of it would read as a figure (委比 and 委差 beside the book); the main-force
+// table it did not carry is not known. A record made by no answer (a search hit, a ticker's
+// brief) passes no ids.
 void KeepOneMomentOfFirst(tagLocalStockData& placed, const uint8_t* ids, size_t idCount);
 
 // The day's volume risen since the record held it is its latest trade (现量) only when the answer
@@ -38,5 +40,6 @@ bool BookHoldsLevelsFrom(const tagLocalStockData& q, int from);
 // The book holds a best price, and the levels beyond it are not known (a merge of another minute
 // took them away), which is not the same as a book that is empty there.
 bool BookCutToBest(const tagLocalStockData& q);
-// The main-force table (order counts, volumes and amounts by side and size) is known.
+// The main-force table (order counts, volumes and amounts by side and size) is known: the record
+// names a security and an answer gave the table.
 bool MainForceKnown(const tagLocalStockData& q);

@@ -648,6 +648,55 @@ bool Crossed(const tagLocalStockData& q) {
          q.buysell10.sell[0].price <= q.buysell10.buy[0].price;
 }
 
+// A record made by an answer that did not carry the main-force table (a list row, a brief, a
+// search hit) holds no zeros for it: its order counts are not known until an answer gives them,
+// and a record of no security (none cached) knows none either. The table given stays known
+// through the rows that follow within its minute.
+TEST_F(QuoteCacheTest, AMainForceTableNeverGivenIsNotKnown) {
+  tagLocalStockData out;
+  const Wire row = One(kRowIds, ListRow(1000, 8000, -2000));
+  ASSERT_GT(cache_->MergeOne(row.data(), row.size(), &out), 0);
+  EXPECT_FALSE(MainForceKnown(out));
+  for (int k = 0; k < 8; ++k) {
+    EXPECT_TRUE(vmath::IsMark(out.BuySellGold[k])) << k;
+    EXPECT_TRUE(vmath::IsMark(out.VolumeGold[k])) << k;
+    EXPECT_TRUE(vmath::IsMark(out.AmountGold[k])) << k;
+  }
+  // A row of the same security again: still not known.
+  ASSERT_GT(cache_->MergeOne(row.data(), row.size(), &out), 0);
+  EXPECT_FALSE(MainForceKnown(out));
+  // Counts alone are no table.
+  Wire counts;
+  counts.u8(1).text("600000", 8);
+  for (int k = 0; k < 8; ++k) counts.i32(k);
+  const Wire countsOnly = One({9, 10, 95}, counts);
+  ASSERT_GT(cache_->MergeOne(countsOnly.data(), countsOnly.size(), &out), 0);
+  EXPECT_FALSE(MainForceKnown(out));
+  EXPECT_EQ(out.BuySellGold[3], 3);
+  // The detail's answer gives it, zeros included.
+  const Wire detail = One(kDetailIds, DetailQuote(1000, 8000));
+  ASSERT_GT(cache_->MergeOne(detail.data(), detail.size(), &out), 0);
+  EXPECT_TRUE(MainForceKnown(out));
+  EXPECT_EQ(out.BuySellGold[0], 1);
+  ASSERT_GT(cache_->MergeOne(row.data(), row.size(), &out), 0);
+  EXPECT_TRUE(MainForceKnown(out));
+
+  // Made by a brief or a search hit: not known either.
+  Wire brief;
+  brief.u16(1).u8(2).text("000002", 8).u8(3).u8(3).i32(5000).i32(4000).i64(77);
+  cache_->PushBrief(brief.data(), brief.size());
+  EXPECT_FALSE(MainForceKnown(Get(2, "000002")));
+  Wire hit;
+  hit.u8(2).text("000003", 8).u8(1);
+  for (int k = 0; k < 8; ++k) hit.u16(0x4E00);
+  cache_->AddSearchedStock(hit.data(), hit.size());
+  int found = 0;
+  const tagLocalStockData searched = Get(2, "000003", &found);
+  ASSERT_EQ(found, 1);
+  EXPECT_FALSE(MainForceKnown(searched));
+  EXPECT_FALSE(MainForceKnown(MakeEmptyStockData()));
+}
+
 }  // namespace
 
 // A list row of a later minute moves the best bid and ask, 委比 and 总量 but carries neither the

@@ -10,6 +10,7 @@
 
 #include "core/QuoteCache.h"
 #include "core/QuoteFormat.h"
+#include "core/QuoteMoment.h"
 #include "detail/TrendlineController.h"
 #include "panels/DetailView.h"
 #include "panels/ZLLHDataView.h"
@@ -372,6 +373,59 @@ TEST_F(MainForceClient, TappingMainForceShowsTheServersFiguresAndFollowsPushes) 
     EXPECT_GT(traded(next), before);
     EXPECT_EQ(traded(page->stockInfo()), traded(next));
   }
+}
+
+// The page opened while its answer is on its way (a slow server): the security's quote is shown
+// from what the lists brought, but order counts and the table were never given, so they read
+// "----", never a day without orders; the answer, when it comes, shows the server's figures.
+TEST_F(MainForceClient, FiguresNotYetAnsweredReadAsNotKnownUntilTheAnswerComes) {
+  server->setMinute(600);
+  LoggedIn("30");
+  // The security's quote is cached from a list row (no main-force fields), as after a list.
+  std::vector<uint8_t> row = {3, 9, 10, 6, 1};
+  for (char c : std::string("600000\0\0", 8)) row.push_back(static_cast<uint8_t>(c));
+  for (int k = 0; k < 8; ++k) row.push_back(k == 1 ? 0x10 : 0);  // 总量
+  ASSERT_GT(QuoteCache_MergeOne(row.data(), row.size()), 0);
+  tagLocalStockData cached{};
+  ASSERT_EQ(QuoteCache_GetQuote(cached, 1, "600000"), 1);
+  ASSERT_FALSE(MainForceKnown(cached));
+  server->setFault(testserver::Role::Quote, testserver::Fault::Hold);
+  TrendlineController* pager = Open("600000", 1, 2);
+  ASSERT_NE(pager, nullptr);
+  auto* button =
+      dynamic_cast<ui::Button*>(pager->menuBar()->viewWithTag(kStockMenuBase + kPageMainForce));
+  ASSERT_NE(button, nullptr);
+  button->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+  auto* page = dynamic_cast<DetailView*>(pager->pageView(kTagDetailPage));
+  ASSERT_NE(page, nullptr);
+  auto notKnown = [&] {
+    for (int tag : {ZLLHDataView::kBuyCountTag, ZLLHDataView::kBuyAverageTag,
+                    ZLLHDataView::kSellCountTag, ZLLHDataView::kSellAverageTag})
+      if (page->dataView()->label(tag)->text() != "----") return false;
+    for (ZLLHTable* table : {page->buyTable(), page->sellTable()})
+      for (int row = 0; row < 4; ++row)
+        for (int column = 1; column < 5; ++column)
+          if (Row(*table, row)[static_cast<size_t>(column)] != "----") return false;
+    return true;
+  };
+  // Seconds pass, the request asked again meanwhile: nothing reads 0.
+  for (int step = 0; step < 40; ++step) {
+    advance(0.25);
+    pump([] { return false; }, 0.01);
+    ASSERT_TRUE(notKnown()) << "after " << (step + 1) * 0.25 << " s: 买单数 "
+                            << page->dataView()->label(ZLLHDataView::kBuyCountTag)->text();
+  }
+  server->clearFaults();
+  server->releaseHeld(testserver::Role::Quote);
+  const tagLocalStockData q = ServerQuote(1, "600000");
+  int64_t buyOrders = 0;
+  for (int c = 0; c < 4; ++c) buyOrders += q.BuySellGold[c];
+  ASSERT_NE(buyOrders, 0);
+  ASSERT_TRUE(WaitFor([&] {
+    return page->dataView()->label(ZLLHDataView::kBuyCountTag)->text() ==
+           FormatVolumeString(1, buyOrders, 1, 6);
+  })) << page->dataView()->label(ZLLHDataView::kBuyCountTag)->text();
+  EXPECT_NE(Row(*page->buyTable(), 0)[1], "----");
 }
 
 }  // namespace
