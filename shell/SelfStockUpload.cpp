@@ -127,11 +127,12 @@ void ForgetCopies(bool packetToo) {
   }
 }
 
-// Whether an answer with that code is the awaited request's (or any request's when none is).
-bool AnswersTheUpload(uint16_t code) {
+// Whether an answer with that code is the awaited request's (or, `anyWhenNone`, any request's
+// when none is awaited).
+bool AnswersTheUpload(uint16_t code, bool anyWhenNone = true) {
   code &= 0x3FFF;
   const uint16_t awaited = gUploadAwaited.load();
-  if (awaited == 0 || code == awaited) return true;
+  if ((anyWhenNone && awaited == 0) || code == awaited) return true;
   UploadCopies& c = Copies();
   std::lock_guard<std::mutex> guard(c.lock);
   return std::find(c.codes.begin(), c.codes.end(), code) != c.codes.end();
@@ -315,7 +316,7 @@ int SelfStockUploadRetries() {
 }
 
 void SelfStockUploadFailed(uint16_t code, const std::u16string& text) {
-  if (SelfStockUploadAwaited() == 0 || !AnswersTheUpload(code)) return;
+  if (!AnswersTheUpload(code, false)) return;
   // (a time-out behind the answer that settled the upload: nothing failed)
   if (text.empty() && !UploadInFlight()) return;
   UploadInFlight() = false;
