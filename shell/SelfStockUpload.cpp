@@ -243,10 +243,15 @@ void ArmUploadTimeOut(uint16_t code, double wait = 0) {
           GetCoreSocket(CoreConnection::Quote).CountQueuedIf([serial](const uint8_t* header) {
             return ((header[14] | (header[15] << 8)) & 0x3FFF) == serial;
           }) > 0;
+      // The request names the session's user and QSID as they were: sent again only in that
+      // session (no other login under way, none accepted since).
+      const std::optional<std::string>& listOwner = UploadOwner();
+      const bool sameSession = IsSessionSettled() && listOwner &&
+                               GetSessionUserName().compare(0, kSelfStockNameSize, *listOwner) == 0;
       UploadCopies& c = Copies();
       std::unique_lock<std::mutex> guard(c.lock);
       // Still waiting for its connection: it goes when the connection does.
-      if (queued || c.packet.empty()) {
+      if (queued || c.packet.empty() || !sameSession) {
         guard.unlock();
         ArmUploadTimeOut(code, next);
         return;
