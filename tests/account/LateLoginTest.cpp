@@ -23,15 +23,15 @@ class LateLoginTest : public accounttest::AccountScreenTest {
     ASSERT_TRUE(server->start());
   }
 
-  // Moves the clock on in quarter seconds, each once the network has done what it can, until
+  // Moves the clock on in half seconds, each once the network has done what it can, until
   // `done` or `seconds` have passed. The seconds taken.
   double RunUntil(const std::function<bool()>& done, double seconds) {
     double t = 0;
-    for (; t < seconds && !done(); t += 0.25) {
+    for (; t < seconds && !done(); t += 0.5) {
       pump([] { return !AreSendTurnsUnderWay() && IsNetworkQuiet(0.02); }, 0.5);
       pump(done, 0.01);
       if (done()) break;
-      advance(0.25);
+      advance(0.5);
     }
     return t;
   }

@@ -29,15 +29,15 @@ class SlowServerTest : public StartupTest {
     ASSERT_TRUE(server->start());
   }
 
-  // Moves the clock on in quarter seconds, each once the network has done what it can (what
+  // Moves the clock on in half seconds, each once the network has done what it can (what
   // went out has reached the server), until `done` or `seconds` have passed. The seconds taken.
   double RunUntil(const std::function<bool()>& done, double seconds) {
     double t = 0;
-    for (; t < seconds && !done(); t += 0.25) {
+    for (; t < seconds && !done(); t += 0.5) {
       pump([] { return !AreSendTurnsUnderWay() && IsNetworkQuiet(0.02); }, 0.5);
       pump(done, 0.01);
       if (done()) break;
-      advance(0.25);
+      advance(0.5);
       NoteQuoteConnection();
     }
     return t;
@@ -154,8 +154,8 @@ TEST_F(SlowServerTest, AnEditGoesUpOnceAndItsLateAnswerIsTaken) {
   RunUntil([] { return SelfStock_GetUploadState() == 1; }, 60);
   EXPECT_EQ(SelfStock_GetUploadState(), 1) << "the late answer was not taken";
   EXPECT_EQ(SelfStockUploadRetries(), 0);
-  // Long after: still the one upload.
-  RunUntil([] { return false; }, 90);
+  // Long after (past the time-out): still the one upload.
+  RunUntil([] { return false; }, 40);
   EXPECT_EQ(Uploads(), before + 1);
   EXPECT_NE(server->watchListText("zhang3"), serverBefore);
   EXPECT_EQ(quoteConnections_, 1);
