@@ -109,7 +109,6 @@ struct UploadCopies {
   std::mutex lock;
   std::vector<uint16_t> codes;  // earlier codes of the upload awaited
   std::vector<uint8_t> packet;  // the upload awaited as it went (none for a question)
-  int sent = 0;                 // times it was sent again
 };
 
 UploadCopies& Copies() {
@@ -117,14 +116,11 @@ UploadCopies& Copies() {
   return copies;
 }
 
-void ForgetCopies(bool packetToo) {
+void ForgetCopies() {
   UploadCopies& c = Copies();
   std::lock_guard<std::mutex> guard(c.lock);
   c.codes.clear();
-  if (packetToo) {
-    c.packet.clear();
-    c.sent = 0;
-  }
+  c.packet.clear();
 }
 
 // Whether an answer with that code is the awaited request's (or, `anyWhenNone`, any request's
@@ -258,7 +254,6 @@ void ArmUploadTimeOut(uint16_t code, double wait = 0) {
       }
       const uint16_t again = NextRequestCode(GlobalDataRequest());
       c.codes.push_back(code & 0x3FFF);
-      ++c.sent;
       SetPacketCode(c.packet, again);
       gUploadAwaited.store(static_cast<uint16_t>(again & 0x3FFF));
       std::vector<uint8_t> packet = c.packet;
@@ -351,7 +346,7 @@ uint16_t SelfStockUploadAwaited() {
 void SetSelfStockUploadAwaited(uint16_t code) {
   gUploadAwaited.store(static_cast<uint16_t>(code & 0x3FFF));
   // A new request: what the one before went with is an earlier request's.
-  ForgetCopies(true);
+  ForgetCopies();
   // No upload awaited: no user's list is either.
   if ((code & 0x3FFF) == 0) {
     UploadOwner().reset();
