@@ -186,6 +186,7 @@ void AccountManager::viewWillAppear(bool animated) {
   stopObserving();
   ui::Observe(this, "login", &AccountManager::recvmsg);
   ui::Observe(this, kLoginRefusedWithTextNotification, &AccountManager::refusedWithText);
+  ui::Observe(this, kLoginChainAnsweredNotification, &AccountManager::chainAnswered);
   observing_ = true;
   // With the keyboard away the whole form fits again: it stands at its top.
   keyboard_.attach(form_, [this] {
@@ -672,6 +673,12 @@ void AccountManager::recvmsg(const foundation::Notification& notification) {
     SetLoggedIn(0);
     Request_RenZhengLogin(false);
   }
+}
+
+void AccountManager::chainAnswered(const foundation::Notification&) {
+  // The authentication answer is not posted as "login": the login's wait starts again here, as
+  // at each of its answers (a slow server answering every step is not timed out).
+  if (waiter_.waiting() && LoginOwner() == this) waiter_.restartTimeOut();
 }
 
 void AccountManager::refusedWithText(const foundation::Notification&) {

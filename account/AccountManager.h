@@ -98,6 +98,7 @@ class AccountManager : public ui::ViewController,
   // The login was refused with a text for the user, which the core showed: the wait ends as for
   // any refusal, with nothing more told.
   void refusedWithText(const foundation::Notification& notification);
+  void chainAnswered(const foundation::Notification& notification);
 
   void setLoginInfo(const std::string& user, const std::string& password);
   void updateAccountStatus();

@@ -192,6 +192,7 @@ void UILoginViewCtrl::viewDidLoad() {
   Extend::resizeClientViewForiOS7(*this);
   ui::Observe(this, "login", &UILoginViewCtrl::recvmsg);
   ui::Observe(this, kLoginRefusedWithTextNotification, &UILoginViewCtrl::refusedWithText);
+  ui::Observe(this, kLoginChainAnsweredNotification, &UILoginViewCtrl::chainAnswered);
   DropUnaskedLoginPassword(LoadStoredAccounts());
   user_->setText(GetLoginUserName());
   password_->setText(GetLoginPassword());
@@ -307,6 +308,11 @@ void UILoginViewCtrl::handleTimeoutRequest() {
   hideWaiting();
   ResetAllCoreState();
   ShowMessageAlert(kTimeoutText);
+}
+
+void UILoginViewCtrl::chainAnswered(const foundation::Notification&) {
+  // The authentication answer is not posted as "login": the wait starts again here too.
+  if (waiter_.waiting() && LoginOwner() == this) waiter_.restartTimeOut();
 }
 
 void UILoginViewCtrl::refusedWithText(const foundation::Notification&) {

@@ -78,6 +78,7 @@ class UILoginViewCtrl : public ui::ViewController,
   // Its login was refused with a text for the user, which the core showed: the wait ends with
   // nothing more told.
   void refusedWithText(const foundation::Notification& notification);
+  void chainAnswered(const foundation::Notification& notification);
   // The focus moved to a field with the keyboard up: it comes into view with 登录.
   void textFieldDidBeginEditing(ui::TextField& field) override;
   // A password takes only what the login can send.

@@ -446,6 +446,13 @@ void CSocket::ConnectFailed() {
   m_connectFailed = true;
 }
 
+bool CSocket::Awaits(uint16_t code) const {
+  code &= 0x3FFF;
+  std::lock_guard<std::mutex> guard(m_lock);
+  return std::any_of(m_awaited.begin(), m_awaited.end(),
+                     [code](const auto& awaited) { return awaited.first == code; });
+}
+
 int CSocket::AwaitedAnswers(double withinSeconds) const {
   const auto now = std::chrono::steady_clock::now();
   std::lock_guard<std::mutex> guard(m_lock);

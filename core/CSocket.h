@@ -165,6 +165,9 @@ class CSocket {
   // begins: nothing is on its way until then, and what begins it (a retry after a while) waits
   // on that clock.
   int AwaitedAnswers(double withinSeconds = 1e9) const;
+  // Whether the request with that code (its 14-bit serial) is queued, or was sent on the
+  // connection now up, and has no answer yet: its answer may still come.
+  bool Awaits(uint16_t code) const;
   // A packet with that code has been handed on: its request is answered once the last of the
   // answer's numbered parts is (each part is an answer of its own, the rest still on the way).
   // (The reader says so once the packet's records are on their way to the main loop, so that at

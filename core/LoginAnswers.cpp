@@ -135,6 +135,9 @@ bool HandleRZLoginAnswer(const uint8_t* record) {
     foundation::logInfo("TCPServerConnectCallBack doInitAfterRZLogin");
     doInitAfterRZLogin(parsed ? &table : nullptr);
     CallAppHooksOnMain([](AppHooks& hooks) { hooks.CheckEnrollment(1); });
+    foundation::RunLoop::main()->perform([] {
+      foundation::NotificationCenter::defaultCenter().post(kLoginChainAnsweredNotification);
+    });
     return false;
   }
   if (view.isServerText()) {

@@ -14,6 +14,10 @@ class MDBF;
 // login it was hears this (main thread, no object, no userInfo) and ends its wait without a
 // second message.
 inline constexpr char kLoginRefusedWithTextNotification[] = "login_refused_text";
+// A login of the chain was answered and the chain goes on (the authentication answer is not
+// posted as "login"): posted on the main thread (no object, no userInfo), so that a screen
+// waiting for the chain's end gives it its whole wait again from here.
+inline constexpr char kLoginChainAnsweredNotification[] = "login_chain_answered";
 
 // Server lists (field 36) rebuilt and "save.cfg" saved; device string (field 71).
 void doInitAfterRZLogin(MDBF* m);

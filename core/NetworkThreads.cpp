@@ -10,6 +10,7 @@
 #include "core/AppHooks.h"
 #include "core/CoreConfig.h"
 #include "core/CoreState.h"
+#include "core/DataRequest.h"
 #include "core/IndexSnapshot.h"
 #include "core/LoginRequests.h"
 #include "core/MessageTypes.h"
@@ -76,8 +77,33 @@ std::atomic<bool> g_quoteLinkAnswered{false};
 void NoteQuoteLinkAnswered() {
   if (!g_quoteLinkAnswered.exchange(true)) NoteSessionMaybeChanged();
 }
-// Logins given up in a row: a server that answers, only slowly, is given longer each time.
+// Logins asked again in a row: a server that answers, only slowly, is given longer each time.
 std::atomic<int> g_quoteLoginLapses{0};
+// Set by AskQuoteLoginAgainIfLate: the next quote turn puts the login in front again.
+std::atomic<bool> g_askQuoteLoginAgain{false};
+
+// The logins sent on the quote connection now up for the one login awaited: it is asked again
+// with a code of its own each time, and the first answer to any of them is the login's. The
+// answers to the others are passed over when they come (each would run the login's answer
+// again). Both lists start empty with each connect and close: what the connection carried went
+// with it.
+struct QuoteLoginsAsked {
+  std::mutex lock;
+  std::vector<uint16_t> again;       // codes of the logins asked again, not answered yet
+  std::vector<uint16_t> passedOver;  // codes whose answers are no longer the login's
+};
+
+QuoteLoginsAsked& LoginsAsked() {
+  static QuoteLoginsAsked asked;
+  return asked;
+}
+
+void ForgetQuoteLoginsAsked() {
+  QuoteLoginsAsked& asked = LoginsAsked();
+  std::lock_guard<std::mutex> guard(asked.lock);
+  asked.again.clear();
+  asked.passedOver.clear();
+}
 constexpr double kQuoteLoginPatienceGrowth = 1.5;
 constexpr double kLongestQuoteLoginPatience = 20;
 // Send turns handed to a network thread and not yet over (connect races included).
@@ -104,6 +130,7 @@ CSocket* Sockets() {
   static const bool observed = [] {
     sockets[Slot(CoreConnection::Quote)].SetLinkObserver([] {
       g_quoteLinkAnswered.store(false);
+      ForgetQuoteLoginsAsked();
       NoteSessionMaybeChanged();
     });
     return true;
@@ -163,7 +190,9 @@ CSocket::Callback CallbackFor(CoreConnection which) {
 // the login chain's own (page 1) while its answer is awaited, so that an answer the last
 // connection lost is asked again; otherwise, for a session in force, the relogin (page 0 and
 // request code 0, so its answer is not taken as the start-up chain's "login").
-void PutLoginInFront(CoreConnection which, int childType, std::vector<uint8_t>& turn) {
+// `code`: the request code of the quote login (0, but for a login asked again).
+void PutLoginInFront(CoreConnection which, int childType, std::vector<uint8_t>& turn,
+                     uint16_t code = 0) {
   uint8_t buffer[CSocket::kSendPiece];
   int length = 0;
   if (which == CoreConnection::Quote) {
@@ -174,9 +203,10 @@ void PutLoginInFront(CoreConnection which, int childType, std::vector<uint8_t>& 
       // names the session's user, even while another user's login waits for its authentication
       // (that login reaches the quote server only through its chain).
       const bool chain = page == 1;
-      length = MakeRequest_HQLogin(
-          0, 0, static_cast<uint8_t>(page), (chain ? GetLoginUserName() : GetSessionUserName()).c_str(),
-          (chain ? GetLoginPassword() : GetSessionPassword()).c_str(), buffer, sizeof(buffer));
+      length = MakeRequest_HQLogin(0, code, static_cast<uint8_t>(page),
+                                   (chain ? GetLoginUserName() : GetSessionUserName()).c_str(),
+                                   (chain ? GetLoginPassword() : GetSessionPassword()).c_str(),
+                                   buffer, sizeof(buffer));
     }
   } else if (which == CoreConnection::Message) {
     if (CDataIP* list = ListFor(which)) list->RestoreList();
@@ -262,6 +292,9 @@ void StopNetworkThreads() {
   state.stopping = false;
   g_quoteDropped = false;
   g_quoteLoginSentAt = 0;
+  g_quoteLoginLapses = 0;
+  g_askQuoteLoginAgain = false;
+  ForgetQuoteLoginsAsked();
   g_quoteLinkAnswered = false;
   g_lastQuoteAnswer = -1e9;  // the next run has had no answer yet
   // The snapshot awaited was the stopped session's: the next quote login asks its own, and a
@@ -314,8 +347,31 @@ bool IsQuoteConnectionDropped() {
 
 void NoteQuoteLoginAnswered() {
   g_quoteLoginSentAt.store(0);
+  g_askQuoteLoginAgain.store(false);
   NoteQuoteLinkAnswered();
   g_quoteLoginLapses.store(0);
+}
+
+bool TakeQuoteLoginAnswer(uint16_t code) {
+  code &= 0x3FFF;
+  QuoteLoginsAsked& asked = LoginsAsked();
+  std::lock_guard<std::mutex> guard(asked.lock);
+  if (auto at = std::find(asked.passedOver.begin(), asked.passedOver.end(), code);
+      at != asked.passedOver.end()) {
+    asked.passedOver.erase(at);
+    foundation::logInfo("hqsocket: a login asked again answered (%u), the login had its answer",
+                        code);
+    return false;
+  }
+  // The first answer: those to the other logins sent for it would be the login's once more.
+  if (!asked.again.empty()) {
+    for (uint16_t other : asked.again)
+      if (other != code) asked.passedOver.push_back(other);
+    // (the login first sent, code 0, when a login asked again was answered before it)
+    if (code != 0) asked.passedOver.push_back(0);
+    asked.again.clear();
+  }
+  return true;
 }
 
 bool IsQuoteLinkAnswered() {
@@ -329,17 +385,27 @@ double QuoteLoginPatience(double seconds) {
   return std::min(patience, std::max(seconds, kLongestQuoteLoginPatience));
 }
 
-bool DropStalledQuoteLogin(double seconds) {
+QuoteLoginLate AskQuoteLoginAgainIfLate(double seconds) {
   const double sent = g_quoteLoginSentAt.load();
   const double patience = QuoteLoginPatience(seconds);
-  if (sent == 0 || foundation::Clock::now() - sent < patience) return false;
+  if (sent == 0 || foundation::Clock::now() - sent < patience) return QuoteLoginLate::kNo;
   double expected = sent;
-  if (!g_quoteLoginSentAt.compare_exchange_strong(expected, 0.0)) return false;
+  if (!g_quoteLoginSentAt.compare_exchange_strong(expected, 0.0)) return QuoteLoginLate::kNo;
   ++g_quoteLoginLapses;
+  CSocket& quote = GetCoreSocket(CoreConnection::Quote);
+  if (quote.NeedsConnect() == 0) {
+    // The connection is up: a slow server's answer may come yet, and a new connection would
+    // throw it away. The login is asked again beside it (the turn restarts the wait).
+    foundation::logInfo("hqsocket: no answer to its login in %.1f s, asked again", patience);
+    g_askQuoteLoginAgain.store(true);
+    PushCenterSendQueue(nullptr, 0);
+    return QuoteLoginLate::kAskedAgain;
+  }
+  // Closed under the login (on purpose, or by the server unnoticed): made again.
   foundation::logInfo("hqsocket: no answer to its login in %.1f s, connecting again", patience);
-  GetCoreSocket(CoreConnection::Quote).Close();
+  quote.Close();
   g_quoteDropped.store(true);
-  return true;
+  return QuoteLoginLate::kConnectAgain;
 }
 
 void NoteBytesReceived() {
@@ -353,6 +419,12 @@ void NoteQuoteAnswered() {
 
 double LastQuoteAnswerAt() {
   return g_lastQuoteAnswer.load();
+}
+
+bool IsAnswerAwaited(uint16_t code) {
+  for (int i = 0; i < kConnectionCount; ++i)
+    if (Sockets()[i].Awaits(code)) return true;
+  return false;
 }
 
 int WithdrawQueuedRequest(uint16_t code) {
@@ -438,11 +510,23 @@ void RunSendTurn(CoreConnection which, int childType) {
     // A new trade connection opens with its key exchange: what was queued for the one before is
     // no request it could read.
     if (which == CoreConnection::Trade) OpenFreshTradeConnection(connection);
+    // (a login asked again is this one, on the new connection)
+    if (which == CoreConnection::Quote) g_askQuoteLoginAgain.store(false);
     PutLoginInFront(which, childType, turn);
     if (!turn.empty()) connection.AwaitAnswerTo(turn.data(), static_cast<int>(turn.size()));
     // What the screens ask again is queued behind the login put in front here.
     if (which == CoreConnection::Quote && g_quoteDropped.exchange(false))
       CallAppHooksOnMain([](AppHooks& hooks) { hooks.quoteConnectionReopened(); });
+  } else if (which == CoreConnection::Quote && g_askQuoteLoginAgain.exchange(false)) {
+    // The login asked again goes first, with a code of its own (see TakeQuoteLoginAnswer).
+    const uint16_t code = NextRequestCode(GlobalDataRequest());
+    PutLoginInFront(which, childType, turn, code);
+    if (!turn.empty()) {
+      connection.AwaitAnswerTo(turn.data(), static_cast<int>(turn.size()));
+      QuoteLoginsAsked& asked = LoginsAsked();
+      std::lock_guard<std::mutex> guard(asked.lock);
+      asked.again.push_back(code);
+    }
   }
   // Everything queued goes out in this turn, in pieces of at most 8192 bytes. Only whole
   // packets are taken, and only while the connection is up: a Close from another thread
@@ -465,9 +549,18 @@ void RunSendTurn(CoreConnection which, int childType) {
     if (!socket || turn.empty()) break;
     if (which == CoreConnection::Trade) NoteTradeTurnSending(socket, turn, front, lengths);
     // A quote login going out (put in front, or queued by the login chain) is watched: one the
-    // server takes and never answers is given up (DropStalledQuoteLogin).
-    if (which == CoreConnection::Quote && (front > 0 || TurnHoldsQuoteLogin(turn, front, lengths)))
+    // server takes and leaves unanswered is asked again (AskQuoteLoginAgainIfLate).
+    const bool queuedLogin =
+        which == CoreConnection::Quote && TurnHoldsQuoteLogin(turn, front, lengths);
+    if (which == CoreConnection::Quote && (front > 0 || queuedLogin))
       g_quoteLoginSentAt.store(std::max(foundation::Clock::now(), 1e-9));
+    if (queuedLogin) {
+      // A new login of the chain: what an earlier one was asked again with answers that one.
+      QuoteLoginsAsked& asked = LoginsAsked();
+      std::lock_guard<std::mutex> guard(asked.lock);
+      asked.passedOver.insert(asked.passedOver.end(), asked.again.begin(), asked.again.end());
+      asked.again.clear();
+    }
     int result = 0;
     for (size_t offset = 0; offset < turn.size() && result == 0; offset += CSocket::kSendPiece) {
       size_t piece = std::min<size_t>(CSocket::kSendPiece, turn.size() - offset);

@@ -63,13 +63,20 @@ void NoteQuoteLoginAnswered();
 // server that takes the connection and never answers (stopped, stalled) is not there, and the
 // session is not online on it. False from each connect and each close until then.
 bool IsQuoteLinkAnswered();
-// A quote connection whose login has had no answer for `seconds` (on the screens' clock) is of
-// no use: the server took it and stalls. It is closed and counted as dropped, so that the next
-// turn connects again with a login of its own and the screens ask again (true: it was). After
-// each login given up so in a row the wait grows (a slow server's answer may come yet), up to a
-// bound, until a login is answered.
-bool DropStalledQuoteLogin(double seconds);
-// The wait DropStalledQuoteLogin gives a login now, `seconds` the first.
+// What became of a quote login that had no answer for `seconds` (on the screens' clock).
+enum class QuoteLoginLate {
+  kNo,            // no login awaited, or not late yet
+  kAskedAgain,    // asked again on the connection, which stays up: a slow server's answer to the
+                  // login sent first may come yet, and whichever answer comes first is taken
+  kConnectAgain,  // the connection went under it: counted as dropped, the caller connects again
+};
+// A connection that is up is never given up because its login's answer is late. After each
+// login asked again in a row the wait grows (up to a bound) until a login is answered.
+QuoteLoginLate AskQuoteLoginAgainIfLate(double seconds);
+// The reader asks it of each answer to a quote login (its request code): false for the answer to
+// a login sent again for one that has had its answer by now, which is passed over.
+bool TakeQuoteLoginAnswer(uint16_t code);
+// The wait AskQuoteLoginAgainIfLate gives a login now, `seconds` the first.
 double QuoteLoginPatience(double seconds);
 
 // True when every packet read so far has been handed to the screens and taken by them, no piece
@@ -84,6 +91,9 @@ bool AreSendTurnsUnderWay();
 // How many requests queued or sent on any connection have waited less than `withinSeconds` of
 // real time for their answer (see CSocket::AwaitedAnswers).
 int RequestsAwaitingAnswer(double withinSeconds);
+// Whether the request with that code is queued on a connection, or was sent on one still up, and
+// has had no answer yet (its answer can still come, however late).
+bool IsAnswerAwaited(uint16_t code);
 // Takes the requests with that code out of every connection's send queue (those still waiting
 // for a connection); returns how many. A screen that told the user its request timed out calls
 // it, so that the request does not go out once the connection is back.

@@ -173,6 +173,10 @@ std::string DispatchQuote(uint8_t* record, const ReceiveRecordView& v) {
     LogPacket("", v);
   }
   if (h.MainType == kMainTypeLogin) {
+    // A login asked again whose login was answered first (see AskQuoteLoginAgainIfLate).
+    if (h.ChildType == LoginChild::kLoginHQ && h.PageID != 24 &&
+        !TakeQuoteLoginAnswer(v.requestCode()))
+      return {};
     if (h.ChildType == LoginChild::kLoginHQ && h.PageID == 1)
       return HandleHQLoginAnswer(record) ? "login" : "";
     if (h.ChildType == LoginChild::kLoginHQ && h.PageID != 24) HandleReloginAnswer(record);

@@ -139,7 +139,8 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:quarantine_size_mb=32:alloca
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 start=$SECONDS
 # (the streams' logs of an earlier run would be read as this one's times)
-rm -f build-check/tours.log build-check/monkey_walks.log build-check/server_walks.log
+rm -f build-check/tours.log build-check/monkey_walks.log build-check/server_walks.log \
+  build-check/slow_servers.log
 # phase <name>: says the phase that starts and when; the times of them all are printed at the end
 # (phase_times).
 phase_names=() phase_starts=() phase_cpu=()
@@ -173,7 +174,8 @@ phase_times() {
   printf '  %5d s %6d s cpu  the whole\n' "$((SECONDS - start))" "$(children_cpu)"
   # Within the side-by-side phase: each tour pass, its groups, and each walk campaign.
   local log
-  for log in build-check/tours.log build-check/monkey_walks.log build-check/server_walks.log; do
+  for log in build-check/tours.log build-check/monkey_walks.log build-check/server_walks.log \
+    build-check/slow_servers.log; do
     [ -f "$log" ] || continue
     grep -E '^== (tour group [0-9]+:|tour: .*group\(s\)|.* took [0-9]+ s$)' "$log" |
       sed -e 's/^== /  /' -e '/^  tour: /s/ against .*$//'
@@ -340,9 +342,18 @@ server_walks_second() {
     bash scripts/chaos-walks.sh --build build-check --sets late --seeds 1 --steps 60 \
     --jobs "$waiting" --quiet --out build-check/late-walks --server "--date 20261209 --minute 1030"
 }
-phase "Demo tours, side by side with the monkey walks and the walks against a misbehaving server and with each set of rights"
+# A slow server is not a dead one: a guest and a stored user log in against servers 10 s and
+# 20-25 s late on the wall clock, their watch lists fill, and a login on the account screen ends
+# in success (scripts/slow-server.sh). The checks wait for the answers on the wall clock, each
+# client costing about a second of the processor, so they go beside the rest.
+slow_servers() {
+  export ASAN_OPTIONS=$client_asan_options
+  timed "Checks on the wall clock against late servers" \
+    bash scripts/slow-server.sh --build build-check --quiet
+}
+phase "Demo tours, side by side with the monkey walks, the walks against a misbehaving server and with each set of rights, and the checks against late servers"
 side_pids=()
-for stream in tours monkey_walks server_walks; do
+for stream in tours monkey_walks server_walks slow_servers; do
   "$stream" >"build-check/$stream.log" 2>&1 &
   side_pids+=($!)
 done
@@ -350,7 +361,7 @@ side_failed=0
 for pid in "${side_pids[@]}"; do
   wait "$pid" || side_failed=1
 done
-for stream in tours monkey_walks server_walks; do cat "build-check/$stream.log"; done
+for stream in tours monkey_walks server_walks slow_servers; do cat "build-check/$stream.log"; done
 [ "$side_failed" -eq 0 ] || { echo "!! the tours or the walks failed (see above)"; exit 1; }
 
 # The fuzz smoke run goes beside the ThreadSanitizer tests, which wait on their threads and

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "core/CoreState.h"
+#include "core/LoginAnswers.h"
 #include "core/MDBF.h"
 #include "core/NetworkThreads.h"
 #include "core/ReceiveRecord.h"
@@ -86,6 +87,16 @@ void LoginShowView::addLoginObserver() {
   removeLoginObserver();
   foundation::NotificationCenter::defaultCenter().addObserver(
       this, "login", [this](const foundation::Notification& n) { recvmsg(n); });
+  foundation::NotificationCenter::defaultCenter().addObserver(
+      this, kLoginChainAnsweredNotification,
+      [this](const foundation::Notification&) { chainAnswered(); });
+}
+
+void LoginShowView::chainAnswered() {
+  // A chain the server is answering, however slowly, is not timed out: each of its answers gives
+  // the rest of it the whole wait again.
+  if (!alertView_ || !alertView_->isShowing() || LoginOwner() != this) return;
+  alertView_->showAlertMsg();
 }
 
 void LoginShowView::removeLoginObserver() {

@@ -31,6 +31,8 @@ class LoginShowView : public ui::View, public AlertViewDelegate, public ui::Aler
   void addLoginObserver();
   void removeLoginObserver();
   void recvmsg(const foundation::Notification& notification);
+  // A login of the chain was answered and the chain goes on: the wait starts again.
+  void chainAnswered();
   void handleTimeoutRequest() override;
   std::shared_ptr<ui::AlertView> showFailMessage(const std::string& text);
   void alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) override;

@@ -101,6 +101,56 @@ namespace {
 
 std::atomic<uint16_t> gUploadAwaited{0};
 
+// An upload whose answer is late on a connection still up is sent again under a code of its own,
+// the same bytes: the codes it went with before the latest stay the upload's, and the first
+// answer to any of them is taken (the others then are an earlier request's). The net thread
+// joins answers, the main thread sends.
+struct UploadCopies {
+  std::mutex lock;
+  std::vector<uint16_t> codes;  // earlier codes of the upload awaited
+  std::vector<uint8_t> packet;  // the upload awaited as it went (none for a question)
+};
+
+UploadCopies& Copies() {
+  static UploadCopies copies;
+  return copies;
+}
+
+void ForgetCopies() {
+  UploadCopies& c = Copies();
+  std::lock_guard<std::mutex> guard(c.lock);
+  c.codes.clear();
+  c.packet.clear();
+}
+
+// Whether an answer with that code is the awaited request's (or, `anyWhenNone`, any request's
+// when none is awaited).
+bool AnswersTheUpload(uint16_t code, bool anyWhenNone = true) {
+  code &= 0x3FFF;
+  const uint16_t awaited = gUploadAwaited.load();
+  if ((anyWhenNone && awaited == 0) || code == awaited) return true;
+  UploadCopies& c = Copies();
+  std::lock_guard<std::mutex> guard(c.lock);
+  return std::find(c.codes.begin(), c.codes.end(), code) != c.codes.end();
+}
+
+// The answer with that code is taken: the upload's other sends are earlier requests now.
+void TakeUploadAnswer(uint16_t code) {
+  code &= 0x3FFF;
+  UploadCopies& c = Copies();
+  std::lock_guard<std::mutex> guard(c.lock);
+  if (code != 0 && std::find(c.codes.begin(), c.codes.end(), code) != c.codes.end())
+    gUploadAwaited.store(code);
+  c.codes.clear();
+}
+
+// Sets the request code of a built packet (bits 0-13 of bytes 14-15; the checksum is the body's).
+void SetPacketCode(std::vector<uint8_t>& packet, uint16_t code) {
+  if (packet.size() < static_cast<size_t>(kPacketHeaderSize)) return;
+  packet[14] = static_cast<uint8_t>(code & 0xFF);
+  packet[15] = static_cast<uint8_t>((packet[15] & 0xC0) | ((code >> 8) & 0x3F));
+}
+
 // The user whose list the awaited upload carried (none once answered), and the list (main
 // thread).
 std::optional<std::string>& UploadOwner() {
@@ -168,14 +218,58 @@ bool SameApplication(const std::weak_ptr<AppHooks>& owner) {
   return hooks && hooks == GetAppHooks();
 }
 
-void ArmUploadTimeOut(uint16_t code) {
+// The time-out looks at the upload's request: while it waits for its connection, or went out on
+// the connection still up, its answer may come yet, however late. A request still queued is left
+// to go; one sent long ago goes again beside it (the server may have lost it), the first answer
+// to either taken, each time after twice the wait before, up to four times the first. Only a
+// request its connection lost with it counts as failed and goes again as a new upload.
+void ArmUploadTimeOut(uint16_t code, double wait = 0) {
   CancelRenewalTimer();
   UploadRenewal& r = Renewal();
   std::weak_ptr<AppHooks> owner = GetAppHooks();
   if (owner.expired()) return;
-  r.timer = foundation::Timer::schedule(r.timing.timeout, false, [code, owner](foundation::Timer&) {
+  if (wait <= 0) wait = r.timing.timeout;
+  r.timer = foundation::Timer::schedule(wait, false, [code, owner, wait](foundation::Timer&) {
     Renewal().timer.reset();
-    if (SameApplication(owner)) SelfStockUploadFailed(code, std::u16string());
+    if (!SameApplication(owner) || (code & 0x3FFF) != SelfStockUploadAwaited()) return;
+    if (IsAnswerAwaited(code)) {
+      const double next = std::min(wait * 2, Renewal().timing.timeout * 4);
+      const uint16_t serial = code & 0x3FFF;
+      const bool queued =
+          GetCoreSocket(CoreConnection::Quote).CountQueuedIf([serial](const uint8_t* header) {
+            return ((header[14] | (header[15] << 8)) & 0x3FFF) == serial;
+          }) > 0;
+      // The request names the session's user and QSID as they were: sent again only in that
+      // session (no other login under way, none accepted since).
+      const std::optional<std::string>& listOwner = UploadOwner();
+      const bool sameSession = IsSessionSettled() && listOwner &&
+                               GetSessionUserName().compare(0, kSelfStockNameSize, *listOwner) == 0;
+      UploadCopies& c = Copies();
+      std::unique_lock<std::mutex> guard(c.lock);
+      // Still waiting for its connection: it goes when the connection does.
+      if (queued || c.packet.empty() || !sameSession) {
+        guard.unlock();
+        ArmUploadTimeOut(code, next);
+        return;
+      }
+      const uint16_t again = NextRequestCode(GlobalDataRequest());
+      c.codes.push_back(code & 0x3FFF);
+      SetPacketCode(c.packet, again);
+      gUploadAwaited.store(static_cast<uint16_t>(again & 0x3FFF));
+      std::vector<uint8_t> packet = c.packet;
+      guard.unlock();
+      foundation::logInfo(
+          "uploadSelfStock: no answer to upload %u in %.0f s, sent again as %u (the first answer "
+          "is taken)",
+          code & 0x3FFF, wait, again & 0x3FFF);
+      ArmUploadTimeOut(again, next);
+      PushCenterSendQueue(packet.data(), static_cast<int>(packet.size()));
+      return;
+    }
+    // An answer read just now is on its way to the main loop, ahead of this.
+    foundation::RunLoop::main()->perform([code, owner] {
+      if (SameApplication(owner)) SelfStockUploadFailed(code, std::u16string());
+    });
   });
 }
 
@@ -222,7 +316,9 @@ int SelfStockUploadRetries() {
 }
 
 void SelfStockUploadFailed(uint16_t code, const std::u16string& text) {
-  if ((code & 0x3FFF) != SelfStockUploadAwaited()) return;
+  if (!AnswersTheUpload(code, false)) return;
+  // (a time-out behind the answer that settled the upload: nothing failed)
+  if (text.empty() && !UploadInFlight()) return;
   UploadInFlight() = false;
   UploadRenewal& r = Renewal();
   // The server's doing, told to the user and mended by sending again: no error of the client's.
@@ -249,6 +345,8 @@ uint16_t SelfStockUploadAwaited() {
 
 void SetSelfStockUploadAwaited(uint16_t code) {
   gUploadAwaited.store(static_cast<uint16_t>(code & 0x3FFF));
+  // A new request: what the one before went with is an earlier request's.
+  ForgetCopies();
   // No upload awaited: no user's list is either.
   if ((code & 0x3FFF) == 0) {
     UploadOwner().reset();
@@ -346,6 +444,11 @@ bool UploadSelfStock() {
   UploadRefresh() = false;
   UploadInFlight() = true;
   UploadBase() = based ? std::optional(base) : std::nullopt;
+  {
+    UploadCopies& c = Copies();
+    std::lock_guard<std::mutex> guard(c.lock);
+    c.packet.assign(buffer.begin(), buffer.begin() + n);
+  }
   ArmUploadTimeOut(code);
   PushCenterSendQueue(buffer.data(), n);
   return true;
@@ -388,8 +491,7 @@ int SelfStockUploadAnswer::join(const uint8_t* record, int size, std::string& jo
   ReceiveRecordView view;
   if (!ReceiveRecordView::From(record, size, view)) return -1;
   if (view.header.ChildType != QuoteChild::kSelfStockUpload) return -1;
-  const uint16_t awaited = SelfStockUploadAwaited();
-  if (awaited != 0 && view.requestCode() != awaited) {
+  if (!AnswersTheUpload(view.requestCode())) {
     foundation::logInfo("uploadSelfStock: the answer to an earlier upload (%u) dropped",
                         view.requestCode());
     return -1;
@@ -444,11 +546,12 @@ void SelfStockUploadAnswer::dropLocked(const char* why, int partNo, int partCoun
 }
 
 void ApplySelfStockUploadAnswer(const std::string& joined, uint16_t code) {
-  if (code != 0 && (code & 0x3FFF) != SelfStockUploadAwaited()) {
+  if (code != 0 && !AnswersTheUpload(code)) {
     foundation::logInfo("uploadSelfStock: the answer to an earlier request (%u) dropped",
                         code & 0x3FFF);
     return;
   }
+  TakeUploadAnswer(code);
   UploadInFlight() = false;
   // An edit made while the answer was awaited goes up now, on the list the answer leaves.
   struct FollowingUpload {

@@ -54,12 +54,15 @@ bool UploadSelfStock();
 // taken as an upload's (ApplySelfStockUploadAnswer). True when a request was queued. Main thread.
 bool AskSelfStockList();
 
-// A failed upload (an error answer, or none within the time-out) is never the end of it: the list
-// is marked changed again and sent again after a back-off (doubling from the first step to the
-// longest), until an answer is taken or a newer upload replaces it. The server's error text is
-// shown once for a run of failures.
+// A failed upload (an error answer, or a request its connection lost before the answer came) is
+// never the end of it: the list is marked changed again and sent again after a back-off (doubling
+// from the first step to the longest), until an answer is taken or a newer upload replaces it.
+// The server's error text is shown once for a run of failures. An upload whose answer is late is
+// not failed: its answer is awaited as long as its connection holds; after `timeout` (then twice
+// as long, up to four times) the same request also goes again beside it, and the first answer to
+// either is taken. So a slow server gets one upload per edit.
 struct SelfStockUploadTiming {
-  double timeout = 10;
+  double timeout = 30;
   double firstRetry = 1;
   double longestRetry = 30;
 };

@@ -213,10 +213,16 @@ void VerdanAppDelegate::importFirstStartWatchList() {
 
 void VerdanAppDelegate::onTimer() {
   foundation::logVerbose("onTimer");
-  // A connection whose login the server took and never answered carries nothing: another one.
-  if (DropStalledQuoteLogin(kQuoteLoginPatience)) {
-    reopenQuoteConnection();
-    return;
+  // A login with no answer in its wait is asked again (on the connection, while it is up).
+  switch (AskQuoteLoginAgainIfLate(kQuoteLoginPatience)) {
+    case QuoteLoginLate::kNo:
+      break;
+    case QuoteLoginLate::kAskedAgain:
+      watchQuoteLogin();
+      return;
+    case QuoteLoginLate::kConnectAgain:
+      reopenQuoteConnection();
+      return;
   }
   if (GetCoreSocket(CoreConnection::Quote).NeedsConnect() != 0) {
     // Closed on purpose (logout, background) it waits for the next request; dropped by the
@@ -268,10 +274,20 @@ void VerdanAppDelegate::reopenQuoteConnection() {
 }
 
 void VerdanAppDelegate::watchQuoteLogin() {
-  // The patience is the wait: a login given up is asked again at once, on a new connection. (It
-  // grows with each login given up in a row: a slow server's answer may come yet.)
+  // The patience is the wait: a login without its answer by then is asked again at once, on the
+  // same connection while it is up. (It grows with each login asked again in a row: a slow
+  // server's answer to any of them may come yet.)
   scheduleOnMain(QuoteLoginPatience(kQuoteLoginPatience) + 0.1, [](VerdanAppDelegate& me) {
-    if (DropStalledQuoteLogin(kQuoteLoginPatience)) me.reopenQuoteConnection();
+    switch (AskQuoteLoginAgainIfLate(kQuoteLoginPatience)) {
+      case QuoteLoginLate::kNo:
+        break;
+      case QuoteLoginLate::kAskedAgain:
+        me.watchQuoteLogin();
+        break;
+      case QuoteLoginLate::kConnectAgain:
+        me.reopenQuoteConnection();
+        break;
+    }
   });
 }
 

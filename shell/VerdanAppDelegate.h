@@ -53,7 +53,7 @@ inline constexpr int kApplicationStatusUpgrade = 16;
 inline constexpr int kApplicationStatusUpgradeAnswered = 9;
 inline constexpr char kUpgradeAlertTitle[] = "版本升级说明";
 inline constexpr double kHeartbeatInterval = 10.0;
-// Seconds a new quote connection's login may go unanswered before the connection is given up.
+// Seconds a quote login may go unanswered before it is asked again.
 inline constexpr double kQuoteLoginPatience = 6.0;
 // The quote connection lost again and again is opened again after these waits: at once, then
 // half a second, doubling up to three seconds; an answer on it starts the count over.
@@ -250,8 +250,8 @@ class VerdanAppDelegate : public ui::Object,
   std::shared_ptr<foundation::Timer> timer_;
   // Reopens the quote connection after the back-off's next wait (at most one waits).
   void scheduleQuoteReopen();
-  // A login that went out on a new quote connection and has no answer in kQuoteLoginPatience
-  // is given up and asked again on another.
+  // A quote login with no answer in kQuoteLoginPatience is asked again (on the same connection
+  // while it is up).
   void watchQuoteLogin();
   // When the quote connection was last reopened after a loss (Clock::now), if ever.
   double quoteReopenedAt_ = -1e9;

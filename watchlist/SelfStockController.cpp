@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "core/ByteOrder.h"
 #include "core/CoreState.h"
@@ -418,7 +420,18 @@ void SelfStockController::RequestData(uint8_t sortCode, int start, int count) {
   WriteLE16(block + 3, static_cast<uint16_t>(std::clamp(start, 0, 0xFFFF)));
   WriteLE16(block + 5, static_cast<uint16_t>(std::clamp(count, 0, 0xFFFF)));
   const uint8_t* list2 = showZL_ ? kMainForceList2 : kQuoteList2;
-  pageRequest_.begin();
+  // The round names the page and the list it is asked for: asked again for the same (an upload's
+  // answer that left the list as it was), the late answer of the round before is still taken.
+  std::string item(reinterpret_cast<const char*>(block), sizeof block);
+  item.push_back(static_cast<char>(showZL_ ? 1 : 0));
+  std::vector<tagCodeItem> listed(static_cast<size_t>(std::max(listCode_.GetCount(), 0)));
+  if (!listed.empty()) listCode_.CopyOut(0, listed.data(), static_cast<int>(listed.size()));
+  for (const tagCodeItem& stock : listed) {
+    item.push_back(static_cast<char>(stock.market));
+    item.append(stock.code, strnlen(stock.code, sizeof stock.code));
+    item.push_back(',');
+  }
+  pageRequest_.begin(std::move(item));
   requestCodes_[0] = pageRequest_.send(GlobalDataRequest());
   uint8_t buffer[1024] = {};
   const int n =

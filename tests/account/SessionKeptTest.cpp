@@ -283,7 +283,8 @@ TEST_F(StalledLoginTest, AStoppedServerLeavesTheSessionOffline) {
   screen->UserLogin();
   RunFor(kRequestTimeoutSeconds + 1);
   ASSERT_TRUE(AlertWithMessage(kTimeoutText)) << Alerts();
-  // The quote connection opens again and again (its login unanswered each time): never online.
+  // The quote connection opens again and its login goes unanswered, asked again and again:
+  // never online.
   int reconnects = 0;
   bool wasUp = false;
   for (double t = 0; t < 40; t += 0.5) {
@@ -298,7 +299,7 @@ TEST_F(StalledLoginTest, AStoppedServerLeavesTheSessionOffline) {
   EXPECT_GE(reconnects, 1) << "the case needs a connection the server took";
   ui::AlertView::dismissAll();
   server->clearFaults();
-  // The login last sent into the stall is given up only after the patience the lapses grew to.
+  // The login last sent into the stall is asked again only after the patience the lapses grew to.
   RunFor(QuoteLoginPatience(6) + 8);
   ASSERT_TRUE(pump([&] { return screen->statusLabel()->text() == "登录状态: zhang3 在线"; }))
       << screen->statusLabel()->text();

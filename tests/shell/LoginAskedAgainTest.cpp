@@ -1,6 +1,7 @@
-// The start-up login whose answer the quote connection lost: the new connection asks it again
-// first, at once for a cut answer and after the login's patience for one never sent, and the
-// overlay hands over to the tab bar without its 30-second time-out.
+// The start-up login whose answer the quote connection lost: asked again first, at once on the
+// new connection for a cut answer (the server closed the connection), after the login's patience
+// on the same connection for one never sent, and the overlay hands over to the tab bar without
+// its 30-second time-out.
 #include <gtest/gtest.h>
 
 #include "core/MessageTypes.h"
@@ -55,8 +56,8 @@ INSTANTIATE_TEST_SUITE_P(Lost, LoginAskedAgainTest,
                                                       kQuoteLoginPatience + 0.5}),
                          [](const auto& tested) { return std::string(tested.param.what); });
 
-// A quote server that answers its logins, only slowly: each login given up in a row waits longer
-// than the one before (6 s, then 9 s), so that a late answer can come in time; once one is
+// A quote server that answers its logins, only slowly: each login asked again in a row waits
+// longer than the one before (6 s, then 9 s), so that a late answer can come in time; once one is
 // answered the wait is the first again.
 TEST_F(StartupTest, EachQuoteLoginGivenUpInARowWaitsLonger) {
   Launch([&] {
@@ -75,7 +76,7 @@ TEST_F(StartupTest, EachQuoteLoginGivenUpInARowWaitsLonger) {
   EXPECT_NEAR(QuoteLoginPatience(kQuoteLoginPatience), kQuoteLoginPatience * 1.5, 1e-9);
   advance(kQuoteLoginPatience + 0.5);
   Settle();
-  EXPECT_EQ(logins(), 2) << "given up at the first wait again";
+  EXPECT_EQ(logins(), 2) << "asked again at the first wait again";
   advance(kQuoteLoginPatience * 0.5);
   ASSERT_TRUE(WaitFor([&] { return logins() == 3; }));
   ASSERT_TRUE(WaitFor([&] { return TabBarShown() && !OverlayShown(); }));

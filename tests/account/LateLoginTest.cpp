@@ -1,0 +1,81 @@
+// A login on the account screen against a server whose every answer comes 20 s late (on the
+// manual clock): the login server's answer gives the waiting box its whole wait again, so the
+// chain (40 s in all) ends in 登录成功, never in the 30-s time-out.
+#include <gtest/gtest.h>
+
+#include "account/AccountManager.h"
+#include "account/AccountUi.h"
+#include "core/NetworkThreads.h"
+#include "tests/account/AccountScreenSupport.h"
+
+namespace latelogin {
+
+class LateLoginTest : public accounttest::AccountScreenTest {
+ protected:
+  void SetUp() override {
+    AccountScreenTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    server->stop();
+    auto options = testserver::ServerOptions::Ephemeral();
+    options.lateLeast = kLate;
+    options.lateMost = kLate;
+    server = std::make_unique<testserver::TestServer>(options);
+    ASSERT_TRUE(server->start());
+  }
+
+  // Moves the clock on in half seconds, each once the network has done what it can, until
+  // `done` or `seconds` have passed. The seconds taken.
+  double RunUntil(const std::function<bool()>& done, double seconds) {
+    double t = 0;
+    for (; t < seconds && !done(); t += 0.5) {
+      pump([] { return !AreSendTurnsUnderWay() && IsNetworkQuiet(0.02); }, 0.5);
+      pump(done, 0.01);
+      if (done()) break;
+      advance(0.5);
+    }
+    return t;
+  }
+
+  static std::shared_ptr<ui::AlertView> Shown(const std::function<bool(ui::AlertView&)>& match) {
+    for (auto& alert : ui::AlertView::visibleAlerts())
+      if (match(*alert)) return alert;
+    return nullptr;
+  }
+
+  static constexpr double kLate = 20;
+};
+
+TEST_F(LateLoginTest, EachAnswerOfTheChainGivesTheLoginItsWholeWaitAgain) {
+  app = std::make_shared<VerdanAppDelegate>();
+  ASSERT_TRUE(ui::Application::shared().launch(app));
+  PointAtServer();
+  advance(0.05);
+  RunUntil([&] { return TabBarShown(); }, 4 * kLate);
+  ASSERT_TRUE(TabBarShown()) << "the start-up login did not get in";
+  RunUntil([] { return false; }, kLate + 1);
+  ui::AlertView::dismissAll();
+
+  auto* screen = OpenAccountScreen();
+  ASSERT_NE(screen, nullptr);
+  screen->m_user()->setText("demo44");
+  screen->m_password()->setText("888888");
+  screen->UserLogin();
+  std::shared_ptr<ui::AlertView> timedOut, done;
+  const double took = RunUntil(
+      [&] {
+        timedOut = Shown([](ui::AlertView& a) { return a.message() == kTimeoutText; });
+        done = Shown([](ui::AlertView& a) { return a.tag() == kLoginDoneAlertTag; });
+        return timedOut || done;
+      },
+      4 * kLate);
+  EXPECT_FALSE(timedOut) << "timed out after " << took << " s, the server answering";
+  ASSERT_TRUE(done) << "no outcome after " << took << " s";
+  EXPECT_EQ(done->message(), kLoginSuccessText);
+  // Two answers 20 s late each: past the box's 30 s, within the wait each answer gave again.
+  EXPECT_GT(took, 30);
+  EXPECT_LE(took, 2 * kLate + 5);
+  EXPECT_EQ(GetLoginUserName(), "demo44");
+  ui::AlertView::dismissAll();
+}
+
+}  // namespace latelogin
