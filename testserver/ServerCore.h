@@ -104,10 +104,12 @@ struct PriceAlertSetting {
   int32_t notify, kind, upper, lower, change;
   // The market's minute it was made at (date x 1440 + minute): trades before it raise nothing.
   int64_t since = 0;
+  // The clock (the same stamp) up to which what it raised has been delivered.
+  int64_t lookedTo = 0;
 };
 
-// An alert a setting raised, kept as the user received it when the setting changed or went: the
-// alerts received are the user's until the list is emptied.
+// An alert a setting raised, kept as the user received it: the alerts received are the user's
+// until the list is emptied, whatever becomes of the setting.
 struct KeptAlert {
   int64_t at = 0;  // day x 1440 + minute of the calendar day it traded on
   int32_t date = 0;
@@ -130,7 +132,7 @@ struct UserState {
   bool messagesSeeded = false;
   // Alerts of minutes before this stamp (day x 1440 + minute) were deleted with 150/7.
   int64_t alertListCleared = 0;
-  // Alerts raised by settings since changed or deleted.
+  // The alerts delivered: raised by the settings up to the last look.
   std::vector<KeptAlert> keptAlerts;
   int32_t priceAlertRight = 0;  // 1 granted
   // Price-alert answers set by tests.
@@ -391,8 +393,7 @@ class ServerCore {
  public:
   // Keeps a framed reply instead of sending it: until releaseHeld, or, with `laterRequests`,
   // until that many more requests of its role came in.
-  void holdReply(Connection& c, std::vector<uint8_t> packet, int laterRequests = 0,
-                 double due = 0);
+  void holdReply(Connection& c, std::vector<uint8_t> packet, int laterRequests = 0, double due = 0);
   // Holds an answer of the login server for --auth-late's seconds: true when it was held.
   bool keptLate(Connection& c, std::vector<uint8_t>& packet);
   // The clock the late answers wait on (the script's, when kept by one) and when the next is due.
@@ -425,7 +426,7 @@ class ServerCore {
   std::vector<HeldReply> held_;
   struct ChaosState;
   std::shared_ptr<ChaosState> chaos_;
-  double awayFrom_ = -1;  // the start of the --away count (Clock::now), -1 before it
+  double awayFrom_ = -1;    // the start of the --away count (Clock::now), -1 before it
   bool awayAsked_ = false;  // setAway(true)
   bool away_ = false;
   // Server thread: goes away, or comes back, when the --away window or setAway says so.
@@ -435,7 +436,7 @@ class ServerCore {
   std::unique_ptr<std::mt19937_64> lateRandom_;
   // Bytes read from the clients' protocol connections and handled, told on the script clock.
   uint64_t bytesHandled_ = 0;
-  uint64_t bytesWritten_ = 0;  // and written to them
+  uint64_t bytesWritten_ = 0;                             // and written to them
   std::unique_ptr<foundation::ScriptClock> scriptClock_;  // 0 as usual, 1 swallowed, 2 held back
 };
 
