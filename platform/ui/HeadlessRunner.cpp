@@ -1,7 +1,7 @@
+#include <cairo.h>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cairo.h>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -491,8 +491,8 @@ cairo_surface_t* drawPortrait(double scale) {
     gfx::ImageContext invalid(size, scale, true);  // logs what is wrong
     return nullptr;
   }
-  cairo_surface_t* surface = screenSurface(static_cast<int>(std::ceil(pw - 1e-9)),
-                                           static_cast<int>(std::ceil(ph - 1e-9)));
+  cairo_surface_t* surface =
+      screenSurface(screenDevicePixels(size.width, scale), screenDevicePixels(size.height, scale));
   cairo_t* cr = cairo_create(surface);
   cairo_scale(cr, scale, scale);
   cairo_set_source_rgb(cr, 1, 1, 1);
@@ -557,8 +557,8 @@ gfx::Image turnedUpright(const gfx::Image& portrait, double scale) {
   }
   const gfx::Rect screen = Screen::main().bounds();
   const double w = screen.width(), h = screen.height();
-  const int pw = static_cast<int>(std::ceil(h * scale - 1e-9));
-  const int ph = static_cast<int>(std::ceil(w * scale - 1e-9));
+  const int pw = screenDevicePixels(h, scale);
+  const int ph = screenDevicePixels(w, scale);
   cairo_surface_t* surface = nullptr;
   if (kept && cairo_surface_get_reference_count(kept) == 1 &&
       cairo_image_surface_get_width(kept) == pw && cairo_image_surface_get_height(kept) == ph) {
@@ -608,6 +608,11 @@ bool writeShot(const std::string& path, double scale, const InvariantOptions* op
 
 }  // namespace
 
+int screenDevicePixels(double points, double scale) {
+  // (a whole product computed a hair under its value is still whole)
+  return std::max(1, static_cast<int>(std::floor(points * scale + 1e-6)));
+}
+
 gfx::Image renderScreen(double scale) {
   return turnedUpright(renderPortraitScreen(scale), scale);
 }
@@ -615,7 +620,8 @@ gfx::Image renderScreen(double scale) {
 gfx::Size uprightScreenPixels(double scale) {
   if (uprightQuarterTurns() == 0) return {};
   const gfx::Rect screen = Screen::main().bounds();
-  return {std::ceil(screen.height() * scale - 1e-9), std::ceil(screen.width() * scale - 1e-9)};
+  return {static_cast<double>(screenDevicePixels(screen.height(), scale)),
+          static_cast<double>(screenDevicePixels(screen.width(), scale))};
 }
 
 bool renderUprightInto(void* pixels, int width, int height, int stride, double scale) {
@@ -724,9 +730,9 @@ bool columnInOrder(const ScriptStep& step, const std::vector<ScreenText>& texts,
     if (middle.x < step.from.x || middle.x > step.to.x || middle.y < step.from.y ||
         middle.y > step.to.y)
       continue;
-    if (!step.text.empty() && (t.text.size() < step.text.size() ||
-                               t.text.compare(t.text.size() - step.text.size(), std::string::npos,
-                                              step.text) != 0))
+    if (!step.text.empty() &&
+        (t.text.size() < step.text.size() ||
+         t.text.compare(t.text.size() - step.text.size(), std::string::npos, step.text) != 0))
       continue;
     if (auto number = readListNumber(t.text)) cells.emplace_back(t.rect.midY(), *number);
   }
@@ -812,8 +818,8 @@ std::string screenCheckFailure(const ScriptStep& step, const std::vector<ScreenT
                   step.to.x, step.to.y);
     return where + "expected at least " + std::to_string(step.count) + " numbers " + limits +
            (step.descending ? " falling" : " rising") + " top to bottom; the column reads:" +
-           (column.empty() ? std::string(" (no number)") : column) + "; on screen:" +
-           listTexts(texts);
+           (column.empty() ? std::string(" (no number)") : column) +
+           "; on screen:" + listTexts(texts);
   }
   bool found = false;
   if (step.kind == ScriptStepKind::Match) {
@@ -827,10 +833,10 @@ std::string screenCheckFailure(const ScriptStep& step, const std::vector<ScreenT
   const bool expecting = step.kind != ScriptStepKind::Reject;
   if (found == expecting) return {};
   const std::string what = step.kind == ScriptStepKind::Match ? "a text matching '"
-                           : step.image                     ? "an image named '"
-                                                            : "'";
-  std::string message = where + (expecting ? "expected " : "rejected ") + what + step.text +
-                        "' " + (expecting ? "is not on screen" : "is on screen") + "; on screen:";
+                           : step.image                       ? "an image named '"
+                                                              : "'";
+  std::string message = where + (expecting ? "expected " : "rejected ") + what + step.text + "' " +
+                        (expecting ? "is not on screen" : "is on screen") + "; on screen:";
   return message + listTexts(texts);
 }
 
@@ -1083,6 +1089,8 @@ std::string shotPathIn(const std::string& name, const std::string& shotsDir) {
 int runScript(const std::vector<ScriptStep>& steps, const HeadlessOptions& options) {
   int result = 0;
   std::vector<AllowedOverlap> allowed;
+  // The screen is drawn at the shots' scale from the start, as a window's is at its own.
+  if (options.scale > 0) Screen::main().setScale(options.scale);
   runFor(0);
   if (!options.open.empty()) {
     openScreen(options.open);
@@ -1138,9 +1146,10 @@ int runHeadless(const HeadlessOptions& options) {
     result = runScript(steps, options);
     if (options.virtualTime) {
       const VirtualClockUse use = virtualClockUse();
-      foundation::logInfo("virtual clock: %.1f s of the script's time in %.1f s, %.1f s of them "
-                          "waiting for the network",
-                          use.scriptSeconds, use.realSeconds, use.heldSeconds);
+      foundation::logInfo(
+          "virtual clock: %.1f s of the script's time in %.1f s, %.1f s of them "
+          "waiting for the network",
+          use.scriptSeconds, use.realSeconds, use.heldSeconds);
     }
   }
   // Every way out terminates: the delegate stops its threads before anything is released.

@@ -9,6 +9,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/AnimationEngine.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
@@ -344,7 +345,10 @@ void ViewController::presentModalViewController(std::shared_ptr<ViewController> 
   std::weak_ptr<ViewController> weakShown = controller;
   std::weak_ptr<ViewController> weakSelf = weakAs<ViewController>();
   ++modalTransitions_;
-  auto done = [weakHost, weakShown, weakSelf, completion = std::move(completion)](bool) {
+  std::shared_ptr<void> held = anim ? Application::shared().ignoreTouchesWhile() : nullptr;
+  auto done = [weakHost, weakShown, weakSelf, held,
+               completion = std::move(completion)](bool) mutable {
+    held.reset();
     if (auto h = weakHost.lock()) h->endAppearanceTransition();
     if (auto s = weakShown.lock()) s->endAppearanceTransition();
     if (auto me = weakSelf.lock()) me->modalTransitions_ = std::max(0, me->modalTransitions_ - 1);
@@ -383,7 +387,7 @@ void ViewController::presentModalViewController(std::shared_ptr<ViewController> 
 }
 
 void ViewController::dismissModalViewControllerAnimated(bool animated,
-                                                       std::function<void()> completion) {
+                                                        std::function<void()> completion) {
   if (!presented_) {
     // From the presented screen (or a screen inside it): its presenter does the work.
     if (auto presenter = presenting_.lock())
@@ -409,7 +413,9 @@ void ViewController::dismissModalViewControllerAnimated(bool animated,
   std::weak_ptr<ViewController> weakSelf = weakAs<ViewController>();
   std::weak_ptr<ViewController> weakHost = host->weakAs<ViewController>();
   ++modalTransitions_;
-  auto done = [weakSelf, weakHost, shown, completion = std::move(completion)](bool) {
+  std::shared_ptr<void> held = anim ? Application::shared().ignoreTouchesWhile() : nullptr;
+  auto done = [weakSelf, weakHost, shown, held, completion = std::move(completion)](bool) mutable {
+    held.reset();
     auto s = weakSelf.lock();
     if (s)
       s->finishDismiss(shown);

@@ -28,7 +28,6 @@ namespace {
 
 constexpr double kWindowFrame = 1.0 / 60;
 
-
 const char* keyName(SDL_Keycode key) {
   switch (key) {
     case SDLK_RETURN:
@@ -250,8 +249,10 @@ bool DirectPixels(const SDL_Surface* surface) {
 void CopyToWindow(SDL_Window* window, const gfx::Image& frame) {
   SDL_Surface* target = SDL_GetWindowSurface(window);
   if (!DirectPixels(target)) return;
-  const int w = std::min(target->w, static_cast<int>(std::lround(frame.size().width * frame.scale())));
-  const int h = std::min(target->h, static_cast<int>(std::lround(frame.size().height * frame.scale())));
+  const int w =
+      std::min(target->w, static_cast<int>(std::lround(frame.size().width * frame.scale())));
+  const int h =
+      std::min(target->h, static_cast<int>(std::lround(frame.size().height * frame.scale())));
   if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
   const auto* src = static_cast<const uint8_t*>(frame.data());
   auto* dst = static_cast<uint8_t*>(target->pixels);
@@ -289,6 +290,18 @@ struct SdlWindow {
 
 }  // namespace
 
+double scaleFittingDisplay(double wanted, gfx::Size points, int width, int height) {
+  // A window manager's frame and title bar around the window's pixels.
+  constexpr int kFrameWidth = 16, kFrameHeight = 48;
+  const double w = width - kFrameWidth, h = height - kFrameHeight;
+  const double longSide = std::max(points.width, points.height);
+  const double shortSide = std::min(points.width, points.height);
+  if (width <= 0 || height <= 0 || shortSide <= 0 || w <= 0 || h <= 0) return wanted;
+  const double fits = std::min({w / shortSide, h / shortSide, w / longSide, h / longSide});
+  if (fits >= wanted) return wanted;
+  return std::max(0.05, std::floor(fits * 20 + 1e-9) / 20);
+}
+
 int runWindow(const WindowOptions& options) {
   // Frames are drawn by Cairo and only copied: no GL is needed (and none is loaded).
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -307,10 +320,24 @@ int runWindow(const WindowOptions& options) {
   }
   SdlWindow sdl;
   double scale = options.scale > 0 ? options.scale : 2;
+  // A window larger than the display would open partly off it: drawn smaller instead. (The
+  // dummy and offscreen drivers show nothing: any size fits them.)
+  SDL_Rect usable{};
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const bool shows =
+      driver && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0;
+  if (shows && SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+    const double fitted =
+        scaleFittingDisplay(scale, Screen::main().bounds().size, usable.w, usable.h);
+    if (fitted < scale)
+      foundation::logInfo("window: scale %.2f does not fit the display's %d x %d; drawn at %.2f",
+                          scale, usable.w, usable.h, fitted);
+    scale = fitted;
+  }
   Screen::main().setScale(scale);
   gfx::Rect screen = Screen::main().bounds();
-  int pw = static_cast<int>(std::lround(screen.width() * scale));
-  int ph = static_cast<int>(std::lround(screen.height() * scale));
+  int pw = screenDevicePixels(screen.width(), scale);
+  int ph = screenDevicePixels(screen.height(), scale);
   sdl.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                 SDL_WINDOWPOS_CENTERED, pw, ph, 0);
   if (!sdl.window) {
@@ -445,7 +472,8 @@ int runWindow(const WindowOptions& options) {
       // A turned screen is drawn upright straight into the window's pixels: a landscape frame
       // takes one screen's worth of pixels of its own (the sideways picture), not two.
       const gfx::Size turned = direct ? uprightScreenPixels(scale) : gfx::Size{};
-      if (turned.width > 0) followSize(static_cast<int>(turned.width), static_cast<int>(turned.height));
+      if (turned.width > 0)
+        followSize(static_cast<int>(turned.width), static_cast<int>(turned.height));
       const bool drawnUpright = turned.width > 0 && DrawUprightInWindow(sdl.window, scale);
       // Otherwise held only until it is copied to the window: the next frame then draws on the
       // same pixels instead of keeping a second screen's worth.
