@@ -119,9 +119,9 @@ class Application : public Responder {
   // action, a recogniser's) answers that finger, what it does otherwise answers a reply, a timer
   // or a notification.
   bool isHandlingTouches() const { return touchDepth_ > 0; }
-  // While a screen comes or goes (a modal transition), a finger that comes down is not
-  // delivered: what lies under it is neither the screen going nor the one coming, only a picture
-  // of both. Held while the token (or a copy of it) lives.
+  // While a modal screen goes, a finger that comes down is not delivered: the screen going no
+  // longer takes it, and the one under it shows only through it. Held while the token (or a copy
+  // of it) lives.
   std::shared_ptr<void> ignoreTouchesWhile();
   bool isIgnoringTouches() const { return ignoring_ > 0; }
 

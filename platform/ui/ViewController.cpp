@@ -345,10 +345,7 @@ void ViewController::presentModalViewController(std::shared_ptr<ViewController> 
   std::weak_ptr<ViewController> weakShown = controller;
   std::weak_ptr<ViewController> weakSelf = weakAs<ViewController>();
   ++modalTransitions_;
-  std::shared_ptr<void> held = anim ? Application::shared().ignoreTouchesWhile() : nullptr;
-  auto done = [weakHost, weakShown, weakSelf, held,
-               completion = std::move(completion)](bool) mutable {
-    held.reset();
+  auto done = [weakHost, weakShown, weakSelf, completion = std::move(completion)](bool) {
     if (auto h = weakHost.lock()) h->endAppearanceTransition();
     if (auto s = weakShown.lock()) s->endAppearanceTransition();
     if (auto me = weakSelf.lock()) me->modalTransitions_ = std::max(0, me->modalTransitions_ - 1);
@@ -413,6 +410,8 @@ void ViewController::dismissModalViewControllerAnimated(bool animated,
   std::weak_ptr<ViewController> weakSelf = weakAs<ViewController>();
   std::weak_ptr<ViewController> weakHost = host->weakAs<ViewController>();
   ++modalTransitions_;
+  // The screen going no longer takes a finger, the one under it shows only through it: a finger
+  // that comes down meanwhile reaches neither. (One coming is on top from the start.)
   std::shared_ptr<void> held = anim ? Application::shared().ignoreTouchesWhile() : nullptr;
   auto done = [weakSelf, weakHost, shown, held, completion = std::move(completion)](bool) mutable {
     held.reset();

@@ -1,7 +1,7 @@
-// A finger that comes down while a screen comes or goes (a modal transition) lands on neither:
-// what shows under it is a picture of both. A run of quick turns of a screen that presents and
-// dismisses a turned one, and a tap just after the last turn: the tap reaches nothing until the
-// transitions have ended, and the screen on top then takes the next tap.
+// A finger that comes down while a modal screen goes lands on neither it nor the screen under
+// it, which shows only through the one going; one coming is on top from the start. A run of quick
+// turns of a screen that presents and dismisses a turned one, and a tap just after the last turn:
+// the tap never reaches the page under the turn while the turned screen still shows.
 #include <memory>
 
 #include "platform/ui/Button.h"
@@ -38,14 +38,14 @@ class TouchInTransition : public uitest::UiTest {
   int underTaps = 0, overTaps = 0;
 };
 
-TEST_F(TouchInTransition, AFingerDownWhileAScreenComesOrGoesReachesNeither) {
+TEST_F(TouchInTransition, AFingerDownWhileAScreenGoesReachesNeither) {
+  // Coming: it is the screen on top.
   host->presentModalViewController(turned, true);
   advance(0.1);
   tap(160, 240);
-  EXPECT_EQ(underTaps + overTaps, 0);
-  advance(1);
-  tap(160, 240);
+  EXPECT_EQ(underTaps, 0);
   EXPECT_EQ(overTaps, 1);
+  advance(1);
 
   // Going: the screen under it does not take a tap while the one going still shows.
   host->dismissModalViewControllerAnimated(true);
@@ -56,6 +56,7 @@ TEST_F(TouchInTransition, AFingerDownWhileAScreenComesOrGoesReachesNeither) {
   advance(1);
   tap(160, 240);
   EXPECT_EQ(underTaps, 1);
+  EXPECT_EQ(overTaps, 1);
 
   // A finger already down when a transition starts lifts as it would have.
   ui::Application::shared().sendTouch(ui::TouchPhase::Began, 0, {160, 240});
@@ -82,6 +83,7 @@ TEST_F(TouchInTransition, ATapJustAfterTenQuickTurnsWaitsForTheTurnsToEnd) {
     advance(0.05);
   }
   // Ended upright (an even number of turns): the turned screen is going.
+  ASSERT_TRUE(host->isModalTransitionRunning());
   advance(0.1);
   tap(160, 240);
   EXPECT_EQ(underTaps, 0);
