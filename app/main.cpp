@@ -356,9 +356,9 @@ int main(int argc, char** argv) {
     ui::setNetworkAtRest([networkPatience] {
       const bool late = ServerLateOnScriptClock();
       return IsNetworkQuiet(0.02) && !AreSendTurnsUnderWay() &&
-             (ui::scriptServerAway() || ((late ? !LateAnswerDue(networkPatience)
-                                               : RequestsAwaitingAnswer(networkPatience) == 0) &&
-                                         net::httpTransfersInFlight() == 0));
+             (ui::scriptServerAway() ||
+              ((late ? !LateAnswerDue(networkPatience) : RequestsAwaitingAnswer(networkPatience) == 0) &&
+               net::httpTransfersInFlight() == 0));
     });
   // A script given a patience (the tour's) holds the clock still in its waits for the answers on
   // their way; a walk's go on at the pace of real time meanwhile, as a user's taps do while a
@@ -366,9 +366,9 @@ int main(int argc, char** argv) {
   if (headless && !monkey && holdForAnswers)
     ui::setAnswersAwaited([networkPatience] {
       const bool late = ServerLateOnScriptClock();
-      return !ui::scriptServerAway() && ((late ? LateAnswerDue(networkPatience)
-                                               : RequestsAwaitingAnswer(networkPatience) > 0) ||
-                                         net::httpTransfersInFlight() > 0);
+      return !ui::scriptServerAway() &&
+             ((late ? LateAnswerDue(networkPatience) : RequestsAwaitingAnswer(networkPatience) > 0) ||
+              net::httpTransfersInFlight() > 0);
     });
   if (ui::Application::shared().launch(delegateClass))
     rc = monkey     ? ui::runMonkeyHeadless(monkeyOptions)

@@ -393,7 +393,8 @@ class ServerCore {
  public:
   // Keeps a framed reply instead of sending it: until releaseHeld, or, with `laterRequests`,
   // until that many more requests of its role came in.
-  void holdReply(Connection& c, std::vector<uint8_t> packet, int laterRequests = 0, double due = 0);
+  void holdReply(Connection& c, std::vector<uint8_t> packet, int laterRequests = 0,
+                 double due = 0);
   // Holds an answer of the login server for --auth-late's seconds: true when it was held.
   bool keptLate(Connection& c, std::vector<uint8_t>& packet);
   // The clock the late answers wait on (the script's, when kept by one) and when the next is due.
@@ -426,7 +427,7 @@ class ServerCore {
   std::vector<HeldReply> held_;
   struct ChaosState;
   std::shared_ptr<ChaosState> chaos_;
-  double awayFrom_ = -1;    // the start of the --away count (Clock::now), -1 before it
+  double awayFrom_ = -1;  // the start of the --away count (Clock::now), -1 before it
   bool awayAsked_ = false;  // setAway(true)
   bool away_ = false;
   // Server thread: goes away, or comes back, when the --away window or setAway says so.
@@ -436,7 +437,7 @@ class ServerCore {
   std::unique_ptr<std::mt19937_64> lateRandom_;
   // Bytes read from the clients' protocol connections and handled, told on the script clock.
   uint64_t bytesHandled_ = 0;
-  uint64_t bytesWritten_ = 0;                             // and written to them
+  uint64_t bytesWritten_ = 0;  // and written to them
   std::unique_ptr<foundation::ScriptClock> scriptClock_;  // 0 as usual, 1 swallowed, 2 held back
 };
 

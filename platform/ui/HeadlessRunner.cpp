@@ -1,7 +1,7 @@
-#include <cairo.h>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cairo.h>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -730,9 +730,9 @@ bool columnInOrder(const ScriptStep& step, const std::vector<ScreenText>& texts,
     if (middle.x < step.from.x || middle.x > step.to.x || middle.y < step.from.y ||
         middle.y > step.to.y)
       continue;
-    if (!step.text.empty() &&
-        (t.text.size() < step.text.size() ||
-         t.text.compare(t.text.size() - step.text.size(), std::string::npos, step.text) != 0))
+    if (!step.text.empty() && (t.text.size() < step.text.size() ||
+                               t.text.compare(t.text.size() - step.text.size(), std::string::npos,
+                                              step.text) != 0))
       continue;
     if (auto number = readListNumber(t.text)) cells.emplace_back(t.rect.midY(), *number);
   }
@@ -818,8 +818,8 @@ std::string screenCheckFailure(const ScriptStep& step, const std::vector<ScreenT
                   step.to.x, step.to.y);
     return where + "expected at least " + std::to_string(step.count) + " numbers " + limits +
            (step.descending ? " falling" : " rising") + " top to bottom; the column reads:" +
-           (column.empty() ? std::string(" (no number)") : column) +
-           "; on screen:" + listTexts(texts);
+           (column.empty() ? std::string(" (no number)") : column) + "; on screen:" +
+           listTexts(texts);
   }
   bool found = false;
   if (step.kind == ScriptStepKind::Match) {
@@ -833,10 +833,10 @@ std::string screenCheckFailure(const ScriptStep& step, const std::vector<ScreenT
   const bool expecting = step.kind != ScriptStepKind::Reject;
   if (found == expecting) return {};
   const std::string what = step.kind == ScriptStepKind::Match ? "a text matching '"
-                           : step.image                       ? "an image named '"
-                                                              : "'";
-  std::string message = where + (expecting ? "expected " : "rejected ") + what + step.text + "' " +
-                        (expecting ? "is not on screen" : "is on screen") + "; on screen:";
+                           : step.image                     ? "an image named '"
+                                                            : "'";
+  std::string message = where + (expecting ? "expected " : "rejected ") + what + step.text +
+                        "' " + (expecting ? "is not on screen" : "is on screen") + "; on screen:";
   return message + listTexts(texts);
 }
 
@@ -1148,10 +1148,9 @@ int runHeadless(const HeadlessOptions& options) {
     result = runScript(steps, options);
     if (options.virtualTime) {
       const VirtualClockUse use = virtualClockUse();
-      foundation::logInfo(
-          "virtual clock: %.1f s of the script's time in %.1f s, %.1f s of them "
-          "waiting for the network",
-          use.scriptSeconds, use.realSeconds, use.heldSeconds);
+      foundation::logInfo("virtual clock: %.1f s of the script's time in %.1f s, %.1f s of them "
+                          "waiting for the network",
+                          use.scriptSeconds, use.realSeconds, use.heldSeconds);
     }
   }
   // Every way out terminates: the delegate stops its threads before anything is released.

@@ -384,7 +384,7 @@ void ViewController::presentModalViewController(std::shared_ptr<ViewController> 
 }
 
 void ViewController::dismissModalViewControllerAnimated(bool animated,
-                                                        std::function<void()> completion) {
+                                                       std::function<void()> completion) {
   if (!presented_) {
     // From the presented screen (or a screen inside it): its presenter does the work.
     if (auto presenter = presenting_.lock())

@@ -28,6 +28,7 @@ namespace {
 
 constexpr double kWindowFrame = 1.0 / 60;
 
+
 const char* keyName(SDL_Keycode key) {
   switch (key) {
     case SDLK_RETURN:
@@ -249,10 +250,8 @@ bool DirectPixels(const SDL_Surface* surface) {
 void CopyToWindow(SDL_Window* window, const gfx::Image& frame) {
   SDL_Surface* target = SDL_GetWindowSurface(window);
   if (!DirectPixels(target)) return;
-  const int w =
-      std::min(target->w, static_cast<int>(std::lround(frame.size().width * frame.scale())));
-  const int h =
-      std::min(target->h, static_cast<int>(std::lround(frame.size().height * frame.scale())));
+  const int w = std::min(target->w, static_cast<int>(std::lround(frame.size().width * frame.scale())));
+  const int h = std::min(target->h, static_cast<int>(std::lround(frame.size().height * frame.scale())));
   if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
   const auto* src = static_cast<const uint8_t*>(frame.data());
   auto* dst = static_cast<uint8_t*>(target->pixels);
@@ -290,6 +289,7 @@ struct SdlWindow {
 
 }  // namespace
 
+int runWindow(const WindowOptions& options) {
 double scaleFittingDisplay(double wanted, gfx::Size points, int width, int height) {
   // A window manager's frame and title bar around the window's pixels.
   constexpr int kFrameWidth = 16, kFrameHeight = 48;
@@ -302,7 +302,6 @@ double scaleFittingDisplay(double wanted, gfx::Size points, int width, int heigh
   return std::max(0.05, std::floor(fits * 20 + 1e-9) / 20);
 }
 
-int runWindow(const WindowOptions& options) {
   // Frames are drawn by Cairo and only copied: no GL is needed (and none is loaded).
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
@@ -320,6 +319,7 @@ int runWindow(const WindowOptions& options) {
   }
   SdlWindow sdl;
   double scale = options.scale > 0 ? options.scale : 2;
+  Screen::main().setScale(scale);
   // A window larger than the display would open partly off it: drawn smaller instead. (The
   // dummy and offscreen drivers show nothing: any size fits them.)
   SDL_Rect usable{};
@@ -334,7 +334,6 @@ int runWindow(const WindowOptions& options) {
                           scale, usable.w, usable.h, fitted);
     scale = fitted;
   }
-  Screen::main().setScale(scale);
   gfx::Rect screen = Screen::main().bounds();
   int pw = screenDevicePixels(screen.width(), scale);
   int ph = screenDevicePixels(screen.height(), scale);
@@ -472,8 +471,7 @@ int runWindow(const WindowOptions& options) {
       // A turned screen is drawn upright straight into the window's pixels: a landscape frame
       // takes one screen's worth of pixels of its own (the sideways picture), not two.
       const gfx::Size turned = direct ? uprightScreenPixels(scale) : gfx::Size{};
-      if (turned.width > 0)
-        followSize(static_cast<int>(turned.width), static_cast<int>(turned.height));
+      if (turned.width > 0) followSize(static_cast<int>(turned.width), static_cast<int>(turned.height));
       const bool drawnUpright = turned.width > 0 && DrawUprightInWindow(sdl.window, scale);
       // Otherwise held only until it is copied to the window: the next frame then draws on the
       // same pixels instead of keeping a second screen's worth.

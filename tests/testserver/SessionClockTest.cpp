@@ -453,8 +453,7 @@ TEST_F(SeededDates, ReceivedPriceAlertsLieAtOrBeforeTheClockInTheirOrder) {
     t.Seek(0);
     EXPECT_EQ(t.GetNSString(8), "000001");
     EXPECT_EQ(t.GetNSString(88), c.newest);
-    const std::string clock =
-        foundation::format("2015-12-17 %02d:%02d:00", c.clock / 60, c.clock % 60);
+    const std::string clock = foundation::format("2015-12-17 %02d:%02d:00", c.clock / 60, c.clock % 60);
     std::string before = "9999";
     for (int i = 0; i < t.GetRecordNum(); ++i) {
       t.Seek(i);
