@@ -260,6 +260,8 @@ class ServerCore {
   void setKLineInParts(bool inParts) { klineInParts_.store(inParts); }
   bool klineInParts() const { return klineInParts_.load(); }
   std::string watchListText(const std::string& name) const;
+  // Every user's QSID (server thread).
+  std::map<std::string, std::string> sessions() const;
   int minute() const { return minute_.load(); }
   int32_t date() const { return date_.load(); }
   void setMinute(int minute);

@@ -289,7 +289,6 @@ struct SdlWindow {
 
 }  // namespace
 
-int runWindow(const WindowOptions& options) {
 double scaleFittingDisplay(double wanted, gfx::Size points, int width, int height) {
   // A window manager's frame and title bar around the window's pixels.
   constexpr int kFrameWidth = 16, kFrameHeight = 48;
@@ -302,6 +301,7 @@ double scaleFittingDisplay(double wanted, gfx::Size points, int width, int heigh
   return std::max(0.05, std::floor(fits * 20 + 1e-9) / 20);
 }
 
+int runWindow(const WindowOptions& options) {
   // Frames are drawn by Cairo and only copied: no GL is needed (and none is loaded).
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
@@ -319,7 +319,6 @@ double scaleFittingDisplay(double wanted, gfx::Size points, int width, int heigh
   }
   SdlWindow sdl;
   double scale = options.scale > 0 ? options.scale : 2;
-  Screen::main().setScale(scale);
   // A window larger than the display would open partly off it: drawn smaller instead. (The
   // dummy and offscreen drivers show nothing: any size fits them.)
   SDL_Rect usable{};
@@ -334,6 +333,7 @@ double scaleFittingDisplay(double wanted, gfx::Size points, int width, int heigh
                           scale, usable.w, usable.h, fitted);
     scale = fitted;
   }
+  Screen::main().setScale(scale);
   gfx::Rect screen = Screen::main().bounds();
   int pw = screenDevicePixels(screen.width(), scale);
   int ph = screenDevicePixels(screen.height(), scale);

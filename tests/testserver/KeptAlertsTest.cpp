@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,18 +46,24 @@ class KeptAlerts : public ::testing::Test {
   }
 
   // A server at this day and minute over the test's data folder (the one before stopped).
-  void at(int32_t date, int minute) {
+  void at(int32_t date, int minute, std::map<std::string, std::string> sessions = {}) {
     server_.reset();
     auto o = testserver::ServerOptions::Ephemeral();
     o.date = date;
     o.minute = minute;
     o.dataDir = dir_;
+    o.sessions = std::move(sessions);
     server_ = std::make_unique<testserver::TestServer>(o);
     ASSERT_TRUE(server_->start());
   }
 
   void ask(const std::string& user, const std::function<void()>& build, MDBF& t) {
     ActAsSessionOf(*server_, user);
+    const Reply r = send(build, t);
+    EXPECT_FALSE(r.error()) << r.errorText();
+  }
+  // As the session the core holds now (its user and QSID), whatever the server gives.
+  Reply send(const std::function<void()>& build, MDBF& t) {
     TestClient client(server_->port(Role::PriceAlert));
     QueueCapture capture;
     build();
@@ -64,8 +71,8 @@ class KeptAlerts : public ::testing::Test {
       EXPECT_TRUE(client.send(p));
     const Reply r = client.receiveReply();
     EXPECT_TRUE(r.ok);
-    EXPECT_FALSE(r.error()) << r.errorText();
-    t.Parse(r.body.data(), static_cast<int>(r.body.size()));
+    if (!r.error()) t.Parse(r.body.data(), static_cast<int>(r.body.size()));
+    return r;
   }
   void tell(const std::string& user, const std::function<void()>& build) {
     MDBF t;
@@ -209,6 +216,29 @@ TEST_F(KeptAlerts, ADailyAlertIsKeptOncePerDayOverManyDays) {
   }
   // 2026-12-01 .. 12-31: 23 trading days.
   EXPECT_EQ(before.size(), 23u);
+}
+
+TEST_F(KeptAlerts, AServerStartedAgainWithTheSessionsBeforeItAnswersTheirClients) {
+  // Sessions of the first server (several users, so that a server that gave its own in the
+  // order it read their files would give some of them others); the second, days on, takes
+  // them over.
+  at(20261208, 10 * 60);
+  for (const char* user : {"kept-s1", "kept-s2", "kept-s3"}) {
+    ActAsSessionOf(*server_, user);
+    MDBF t;
+    EXPECT_FALSE(
+        send([] { MakeRequest_PriceNotificationList(GlobalDataRequest(), 0, 6, 0, 200, 51); }, t)
+            .error());
+  }
+  const std::map<std::string, std::string> sessions = server_->sessions();
+  ActAsSessionOf(*server_, "kept-s2");  // the client's session stays this one
+  at(20261222, 15 * 60, sessions);
+  for (const char* user : {"kept-s1", "kept-s2", "kept-s3"})
+    EXPECT_EQ(server_->sessions().at(user), sessions.at(user)) << user;
+  MDBF t;
+  const Reply r =
+      send([] { MakeRequest_PriceNotificationList(GlobalDataRequest(), 0, 6, 0, 200, 51); }, t);
+  EXPECT_FALSE(r.error()) << r.errorText();
 }
 
 }  // namespace

@@ -76,8 +76,9 @@ void Usage() {
       "                         [--with-parent PID]  end when PID, the process that started it,\n"
       "                             ends (a script's servers never outlive the script)\n"
       "                         [--later YYYYMMDD HHMM]  at SIGHUP, stop and start again on\n"
-      "                             the same ports and --data folder at that day and minute\n"
-      "                             (a user's days apart in one script), and say \"later\"\n"
+      "                             the same ports, --data folder and sessions at that day\n"
+      "                             and minute (a user's days apart in one script), and say\n"
+      "                             \"later\"\n"
       "                         [--flood SECONDS] [--flood-rounds N]\n"
       "                             push to every logged-in quote connection as fast as it\n"
       "                             reads, for SECONDS from the first push and/or N rounds\n"
@@ -282,6 +283,7 @@ int main(int argc, char** argv) {
       // the server stopped writes first.
       for (int r = 0; r < testserver::kRoleCount; ++r)
         options.ports[r] = server->port(static_cast<testserver::Role>(r));
+      options.sessions = server->sessions();
       server->stop();
       server.reset();
       options.date = laterDate;
