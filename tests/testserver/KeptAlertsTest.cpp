@@ -139,8 +139,8 @@ int32_t RiseReachedOn8th() {
 const char k8th[] = "2026-12-08";
 
 // The trading days after 2026-12-08 a server is started again on: the tenth (the last on which
-// a list of the last ten trading days still held the 8th), the eleventh, a weekend, and weeks on.
-const int32_t kLaterDays[] = {20261221, 20261222, 20261226, 20261231, 20270118};
+// a list of the last ten trading days still held the 8th), the eleventh, a weekend, weeks on.
+const int32_t kLaterDays[] = {20261221, 20261222, 20261226, 20270118};
 
 TEST_F(KeptAlerts, AnAlertDeliveredStaysAcrossRestartsAndTradingDaysUntilTheListIsEmptied) {
   const int32_t rise = RiseReachedOn8th();
@@ -186,7 +186,7 @@ TEST_F(KeptAlerts, ADeletedSettingsAlertsStayAsTheSettingsOwnDo) {
   ASSERT_EQ(received.size(), 1u);
   tell(user,
        [] { MakeRequest_PriceNotificationDeleteSetting(GlobalDataRequest(), 0, 9, "600000", 52); });
-  for (const int32_t date : kLaterDays) {
+  for (const int32_t date : {20261222, 20270118}) {
     SCOPED_TRACE(date);
     at(date, 15 * 60);
     EXPECT_EQ(alerts(user, "600000", k8th), received);

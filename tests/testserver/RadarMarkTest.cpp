@@ -95,7 +95,7 @@ TEST_F(RadarMark, AQuoteIsMarkedExactlyWhenItsRadarHoldsNewsOfTheDay) {
     int minute;
   };
   // Before the open (the day before is the newest), the morning's first minutes, mid-morning,
-  // after the close, and a Saturday.
+  // and a Saturday.
   int marked = 0, unmarked = 0;
   for (const Clock& c :
        {Clock{20261209, 8 * 60}, Clock{20261209, 9 * 60 + 40}, Clock{20261209, 11 * 60 + 10},
@@ -120,13 +120,14 @@ TEST_F(RadarMark, AQuoteIsMarkedExactlyWhenItsRadarHoldsNewsOfTheDay) {
       EXPECT_EQ(Marked(market, code), news) << int{market} << code << " " << today;
       ++(news ? marked : unmarked);
     }
+    // On 2026-12-09 at 11:10 all four of the first-start watch list have news of the day.
+    if (c.minute == 11 * 60 + 10) {
+      for (const auto& [market, code] : kWatched) EXPECT_TRUE(Marked(market, code)) << code;
+    }
   }
   // Both kinds were met.
   EXPECT_GT(marked, 10);
   EXPECT_GT(unmarked, 10);
-  // On 2026-12-09 at 11:10 all four of the first-start watch list have news of the day.
-  Open(20261209, 11 * 60 + 10);
-  for (const auto& [market, code] : kWatched) EXPECT_TRUE(Marked(market, code)) << code;
 }
 
 bool NewestFirst(const std::vector<Row>& rows) {
