@@ -41,7 +41,8 @@ void printHelp() {
       "  --bundle DIR         the application bundle (default: resources beside the program)\n"
       "  --documents DIR      the documents folder (default: ~/.local/share/verdan/Documents)\n"
       "  --tall               a 320 x 568 screen instead of 320 x 480\n"
-      "  --scale N            window scale (default 2)\n"
+      "  --scale N            drawing scale, 0.5 to 4: the window's (default 2, made smaller\n"
+      "                       where the screen cannot hold it) or headless shots' (default 1)\n"
       "  --demo views         run a demo scene of the view layer\n"
       "  --demo controllers   run a demo of navigation, tables and tabs\n"
       "  --demo input         run a demo of text input, alerts, pickers and a web view\n"
@@ -75,7 +76,8 @@ void printHelp() {
       "                         overlap, a seen text is cut by the screen's edge, its clip or a\n"
       "                         view over it, a text's contrast with what lies around it is\n"
       "                         below 1.5:1, or a screen's own invariant fails (the tab bar marks\n"
-      "                         the tab shown...). Beside F.png, F.json lists what the shot shows:\n"
+      "                         the tab shown...). Beside F.png, F.json lists what the shot "
+      "shows:\n"
       "                         each seen text with its lines' rects, clip and colour, each seen\n"
       "                         bundle image with its rect (device pixels)\n"
       "  --open \"CLASS [ARGS]\" open a screen by class name at start (after the login)\n"
@@ -159,6 +161,7 @@ int main(int argc, char** argv) {
   ui::WindowOptions windowOptions;
   ui::MonkeyOptions monkeyOptions;
   bool monkey = false;
+  double scale = 0;  // 0: not given
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     bool hasValue = i + 1 < argc;
@@ -253,7 +256,12 @@ int main(int argc, char** argv) {
     } else if (arg == "--tall") {
       ui::Screen::main().setHeight(568);
     } else if (arg == "--scale" && hasValue) {
-      windowOptions.scale = std::atof(argv[++i]);
+      char* end = nullptr;
+      scale = std::strtod(argv[++i], &end);
+      if (!end || *end != '\0' || end == argv[i] || !(scale >= 0.5 && scale <= 4)) {
+        std::fprintf(stderr, "verdan: --scale needs a number from 0.5 to 4\n");
+        return 2;
+      }
     } else if (arg == "--run-seconds" && hasValue) {
       windowOptions.runSeconds = std::atof(argv[++i]);
     } else if (arg == "--final-shot" && hasValue) {
@@ -267,6 +275,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "verdan: --monkey walks headless (add --headless)\n");
     return 2;
   }
+  if (monkey && scale > 0) {
+    // Its judges read the screen at scale 1, the scale its walks and their replays are kept at.
+    std::fprintf(stderr,
+                 "verdan: --scale does not go with --monkey (a walk is drawn at scale 1)\n");
+    return 2;
+  }
+  if (scale > 0) headlessOptions.scale = windowOptions.scale = scale;
   monkeyOptions.shotsDir = headlessOptions.shotsDir;
   if (monkey && !headlessOptions.scriptPath.empty()) {
     if (ui::readScript(headlessOptions.scriptPath, monkeyOptions.prefix) != 0) return 2;

@@ -45,7 +45,9 @@
 # connections stay open, nothing is answered) AT seconds of the wall clock after the client
 # starts, and goes on (SIGCONT) SECONDS later; such a script plays on the wall clock. Better: a
 # script of its own server sends it away and back (or stalls and resumes it) at its steps
-# ("server away", "server back", "server stall", "server resume"), on the virtual clock.
+# ("server away", "server back", "server stall", "server resume"), on the virtual clock. In a
+# script's own server options "@own" stands for a folder of that server's own (for --data), and
+# "server later" restarts that server at the day and minute of its --later.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib/testserver.sh
@@ -209,7 +211,7 @@ play_group() {
     read_tour_lines "$script"
     if [ "$own_server" -eq 1 ]; then
       own_args=()
-      [ -z "$own_options" ] || read -r -a own_args <<<"$own_options"
+      [ -z "$own_options" ] || read -r -a own_args <<<"${own_options//@own/$work/server-$name}"
       # The clock a server of its own may keep its late answers by (--script-clock).
       script_clock_file=$work/server-$name/script-clock
       if ! VERDAN_SCRIPT_CLOCK=$script_clock_file start_server "$work/server-$name" own "${own_args[@]}"; then
@@ -231,7 +233,7 @@ play_group() {
         2>/dev/null &
       stopper=$!
     fi
-    # A script's "server away|back|stall|resume" steps signal its own server.
+    # A script's "server away|back|stall|resume|later" steps signal its own server.
     VERDAN_TEST_SERVER_PID=$own_pid VERDAN_SCRIPT_CLOCK=$script_clock_file \
       timeout -k 10 240 "$client" --headless "${clock_args[@]}" --script "$script" --shots "$shots" \
         --documents "$work/documents/$name" --bundle "$bundle" "${client_args[@]}" >"$log" 2>&1

@@ -2,12 +2,12 @@
 // titles (145/86), an article (145/87), the radar alerts of one stock (145/81) and of a watch
 // list (145/96), and an alert's text (145/82).
 //
-// Radar alerts: the market's signals of today, and for the stocks of the bundled first-start
-// watch list (600000, 600036, 000001, 000002) alerts of today and of the two days before, with
-// ids above 2^31 (one stock's above 2^32), so that a new user's list has rows of several days
-// and ids that need 64 bits. Every alert is at the minute of the trades that gave it and keeps
-// its day, time and id whenever it is seen. A request with field 98 = n (n >= 2) gets its rows as n
-// record tables one after another in one body.
+// Radar alerts, newest first: the market's signals of today and the day before, and for the
+// stocks of the bundled first-start watch list (600000, 600036, 000001, 000002) alerts of today
+// and of the two days before, with ids above 2^31 (one stock's above 2^32), so that a new user's
+// list has rows of several days and ids that need 64 bits. Every alert is at the minute of the
+// trades that gave it and keeps its day, time and id whenever it is seen. A request with field 98 =
+// n (n >= 2) gets its rows as n record tables one after another in one body.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -47,62 +47,32 @@ std::string CutUtf8(const std::string& text, size_t bytes) {
   return text.substr(0, end);
 }
 
+// Every alert, newest first: the list is read from its top, and the detail page steps down it a
+// row at a time.
 std::vector<Alert> Alerts(ServerCore& s) {
-  struct Bundled {
-    uint8_t market;
-    const char* code;
-    int64_t firstId;
-  };
-  static const Bundled kBundled[] = {{1, "600000", 2147483648LL},
-                                     {1, "600036", 2147483748LL},
-                                     {2, "000001", 3000000000LL},
-                                     {2, "000002", 6000000000LL}};
   const Market& m = s.market();
   auto text = [](int32_t time) {
     return foundation::format("%d:%02d", time / 10000, time / 100 % 100);
   };
   std::vector<Alert> out;
-  // A bundled stock's alert of a day: the first signal its trades gave that day, looked for in an
-  // order of its own from a minute of its own; one of today is listed once its minute has come.
-  auto bundled = [&](int back) {
-    const int32_t date = m.stampSeed(back, 0).date;
-    const int64_t day = TradingOrdinal(date);
-    int k = 0;
-    for (const Bundled& b : kBundled) {
-      const Security* sec = m.find(b.market, b.code);
-      const int first = static_cast<int>((k * 3 + day) % 8);
-      const int from = 5 + static_cast<int>((k * 17 + day * 11) % 90);
-      ++k;
-      if (!sec) continue;
-      for (int n = 0; n < 8; ++n) {
-        const int signal = (first + n) % 8;
-        const int32_t time = m.signalTime(*sec, date, signal, from);
-        if (time < 0) continue;
-        if (!m.stampSeed(back, time).due) break;
-        const std::string name = foundation::utf16ToUtf8(std::u16string(sec->q.name));
-        Alert a;
-        // One id a day, whenever it is seen.
-        a.id = b.firstId + day % 100;
-        a.market = b.market;
-        a.code = b.code;
-        a.date = date;
-        a.time = time;
-        a.title = name + kRadarSignals[signal];
-        a.content = a.title + "：" + name + "（" + b.code + "）在" + text(time) + "出现" +
-                    kRadarSignals[signal] + "信号，请关注风险。";
-        out.push_back(std::move(a));
-        break;
-      }
-    }
-  };
-  bundled(0);
-  for (const RadarItem& r : m.radar()) {
+  auto add = [&](const RadarItem& r) {
     Alert a{r.id, r.market, r.code, r.date, r.time, r.title, {}};
-    a.content = r.title + "：" + r.name + "在" + text(r.time) + "出现" + r.signal + "信号。";
+    a.content = r.watched
+                    ? r.title + "：" + r.name + "（" + r.code + "）在" + text(r.time) + "出现" +
+                          r.signal + "信号，请关注风险。"
+                    : r.title + "：" + r.name + "在" + text(r.time) + "出现" + r.signal + "信号。";
     out.push_back(std::move(a));
+  };
+  // The first-start watch list's stocks: an alert of today once its minute has come, and one of
+  // each of the two days before.
+  for (int back = 0; back < 3; ++back) {
+    for (const RadarItem& r : m.watchedRadarOf(m.stampSeed(back, 0).date))
+      if (back > 0 || m.stampSeed(0, r.time).due) add(r);
   }
-  bundled(1);
-  bundled(2);
+  for (const RadarItem& r : m.radar()) add(r);
+  std::stable_sort(out.begin(), out.end(), [](const Alert& x, const Alert& y) {
+    return x.date != y.date ? x.date > y.date : x.time > y.time;
+  });
   return out;
 }
 

@@ -191,8 +191,9 @@ struct RadarItem {
   int32_t date = 0;  // its trading day
   int32_t time = 0;  // hhmmss: the minute of the trades that gave it
   std::string title;
-  std::string name;    // UTF-8, of the security
-  std::string signal;  // UTF-8
+  std::string name;      // UTF-8, of the security
+  std::string signal;    // UTF-8
+  bool watched = false;  // of a stock of the bundled first-start watch list (watchedRadarOf)
 };
 
 // The radar's signals, by number.
@@ -286,6 +287,14 @@ class Market {
   // The signals of a trading day, in their order: a function of the seed and the date, each at the
   // minute whose trades gave it. Empty for a day the history does not hold.
   const std::vector<RadarItem>& radarOf(int32_t date) const;
+  // The alert of a day of each stock of the bundled first-start watch list (600000, 600036,
+  // 000001, 000002): the first signal its trades gave that day, looked for in an order of its own
+  // from a minute of its own, with an id above 2^31 that is the same whenever it is seen (one
+  // stock's above 2^32). Whether one of today has come is the caller's to judge (stampSeed).
+  const std::vector<RadarItem>& watchedRadarOf(int32_t date) const;
+  // True when the security has radar news of the newest trading day whose time has come: the
+  // mark (bit 0 of ldflag) its quote carries.
+  bool radarMarked(const Security& s) const;
   // The time (hhmmss) of the first minute of a share's day `date` at or after its `from`-th
   // minute whose trades give `signal` (one of RadarSignal), in the Shanghai sessions; -1 when
   // none does.
@@ -410,6 +419,10 @@ class Market {
   mutable std::vector<RadarItem> radarDue_;
   mutable bool radarMade_ = false;
   mutable std::map<int32_t, std::vector<RadarItem>> radarDays_;
+  mutable std::map<int32_t, std::vector<RadarItem>> watchedRadarDays_;
+  // What radarMarked tells, by security: made when first asked for at a minute.
+  mutable std::vector<bool> radarMarks_;
+  mutable bool radarMarksMade_ = false;
   // The securities news and signals are made of: those seeded before the boards.
   size_t seeded_ = 0;
   std::vector<std::pair<int32_t, std::string>> sections_;

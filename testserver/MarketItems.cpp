@@ -80,6 +80,7 @@ void Market::stampNews() {
       if (stampSeed(back, n.time).due) newsDue_.push_back(std::move(n));
   }
   radarMade_ = false;
+  radarMarksMade_ = false;
 }
 
 const std::vector<RadarItem>& Market::radar() const {
@@ -203,6 +204,66 @@ const std::vector<RadarItem>& Market::radarOf(int32_t date) const {
   std::stable_sort(out.begin(), out.end(),
                    [](const RadarItem& a, const RadarItem& b) { return a.time < b.time; });
   return radarDays_.emplace(date, std::move(out)).first->second;
+}
+
+const std::vector<RadarItem>& Market::watchedRadarOf(int32_t date) const {
+  auto at = watchedRadarDays_.find(date);
+  if (at != watchedRadarDays_.end()) return at->second;
+  struct Watched {
+    uint8_t market;
+    const char* code;
+    int64_t firstId;
+  };
+  static const Watched kWatched[] = {{kMarketSh, "600000", 2147483648LL},
+                                     {kMarketSh, "600036", 2147483748LL},
+                                     {kMarketSz, "000001", 3000000000LL},
+                                     {kMarketSz, "000002", 6000000000LL}};
+  const int64_t day = TradingOrdinal(date);
+  std::vector<RadarItem> out;
+  int k = 0;
+  for (const Watched& w : kWatched) {
+    const Security* sec = find(w.market, w.code);
+    const int first = static_cast<int>((k * 3 + day) % 8);
+    const int from = 5 + static_cast<int>((k * 17 + day * 11) % 90);
+    ++k;
+    if (!sec) continue;
+    for (int n = 0; n < 8; ++n) {
+      const int signal = (first + n) % 8;
+      const int32_t time = signalTime(*sec, date, signal, from);
+      if (time < 0) continue;
+      RadarItem r;
+      // One id a day, whenever it is seen.
+      r.id = w.firstId + day % 100;
+      r.market = w.market;
+      r.code = w.code;
+      r.date = date;
+      r.time = time;
+      r.name = foundation::utf16ToUtf8(std::u16string(sec->q.name));
+      r.signal = kRadarSignals[signal];
+      r.title = r.name + r.signal;
+      r.watched = true;
+      out.push_back(std::move(r));
+      break;
+    }
+  }
+  return watchedRadarDays_.emplace(date, std::move(out)).first->second;
+}
+
+bool Market::radarMarked(const Security& s) const {
+  if (!radarMarksMade_) {
+    radarMarks_.assign(secs_.size(), false);
+    const SeedStamp today = stampSeed(0, 0);
+    auto mark = [&](const RadarItem& r) {
+      if (r.date != today.date || !stampSeed(0, r.time).due) return;
+      if (const Security* marked = find(r.market, r.code))
+        radarMarks_[static_cast<size_t>(marked - secs_.data())] = true;
+    };
+    for (const RadarItem& r : radarOf(today.date)) mark(r);
+    for (const RadarItem& r : watchedRadarOf(today.date)) mark(r);
+    radarMarksMade_ = true;
+  }
+  const auto i = static_cast<size_t>(&s - secs_.data());
+  return i < radarMarks_.size() && radarMarks_[i];
 }
 
 }  // namespace testserver

@@ -74,8 +74,8 @@ std::string WhenText(int32_t date, int minute) {
                             date % 100, minute / 60, minute % 60);
 }
 
-// Before a setting of this code (every setting for "") is changed or deleted: what it raised up
-// to the clock stays received.
+// Before a setting of this code (every setting for "") is changed or deleted, and before the
+// list is answered: what it raised up to the clock is delivered.
 void KeepRaised(ServerCore& s, UserState& u, const std::string& code);
 
 void SendAlertMessage(ServerCore& s, Connection& c, const Request& req, const std::string& text) {
@@ -215,16 +215,37 @@ void ScriptedAlerts(TableWriter& w, const UserState& u) {
   }
 }
 
-// Trading days whose trades raise the alerts listed: the last ten up to the market's date and a
-// night session of the next one already begun.
+// Trading days a setting first looks back over when it has watched from no minute of its own
+// (a new user's two): the last ten up to the market's date.
 constexpr int kAlertDays = 10;
-// Alerts kept from settings since changed or deleted, at most (the oldest go first).
+// Trading days a setting looks back over at most after a long pause (a server started on a
+// stored folder a year on): the work of one look stays bounded.
+constexpr int kLongestLook = 250;
+// Alerts the user keeps received, at most (the oldest go first).
 constexpr size_t kKeptAlerts = 1000;
 
-// The alerts a setting's security raised up to the clock, each condition at the first minute of
-// a trading day that met it: the same whenever the list is asked for, none the trades never met.
-// A day without trading (a weekend's market date shows the last session) raises none.
-void RaisedBy(ServerCore& s, const PriceAlertSetting& a, int64_t clock,
+// The trading days from the one of `from` (a clock stamp; 0: the last kAlertDays) up to the
+// market's date, and a night session of the next one already begun.
+std::vector<int32_t> DaysToLook(const Market& m, int64_t from) {
+  const int32_t first = from > 0 ? static_cast<int32_t>(std::min<int64_t>(from / 1440, m.date()))
+                                 : TradingDaysBefore(m.date(), kAlertDays - 1);
+  std::vector<int32_t> days{m.date()};
+  for (int k = 1; k < kLongestLook; ++k) {
+    const int32_t day = TradingDaysBefore(m.date(), k);
+    if (day < first) break;
+    days.push_back(day);
+  }
+  std::reverse(days.begin(), days.end());
+  days.push_back(NextTradingDay(m.date()));
+  days.erase(std::unique(days.begin(), days.end()), days.end());
+  return days;
+}
+
+// The alerts a setting's security raised from `from` (a clock stamp; see DaysToLook) up to the
+// clock, each condition at the first minute of a trading day that met it: the same whenever it
+// is looked for, none the trades never met. A day without trading (a weekend's market date shows
+// the last session) raises none.
+void RaisedBy(ServerCore& s, const PriceAlertSetting& a, int64_t from, int64_t clock,
               std::vector<KeptAlert>& out) {
   const Market& m = s.market();
   const Security* sec = m.find(static_cast<uint8_t>(a.market), a.code);
@@ -232,11 +253,7 @@ void RaisedBy(ServerCore& s, const PriceAlertSetting& a, int64_t clock,
   const tagLocalStockData& q = sec->q;
   const bool change = a.change != 10000 && a.change >= 0;
   if (a.upper <= 0 && a.lower <= 0 && !change) return;
-  std::vector<int32_t> days;
-  for (int k = kAlertDays - 1; k >= 0; --k) days.push_back(TradingDaysBefore(m.date(), k));
-  days.push_back(NextTradingDay(m.date()));
-  days.erase(std::unique(days.begin(), days.end()), days.end());
-  for (int32_t day : days) {
+  for (int32_t day : DaysToLook(m, from)) {
     // A weekend trades only where the server plays today's session on one (a test's clock).
     const bool weekend = WeekDay(day) == 0 || WeekDay(day) == 6;
     if (weekend && (m.closed() || day != m.date())) continue;
@@ -284,10 +301,20 @@ bool SameAlert(const KeptAlert& x, const KeptAlert& y) {
   return x.at == y.at && x.type == y.type && x.market == y.market && x.code == y.code;
 }
 
+// Delivers what the settings (of this code; every one for "") raised since they were last looked
+// at, up to the clock: from then on the alerts are the user's, whatever becomes of the settings
+// or of the days the market keeps, until the list is emptied. A look starts again at the day of
+// the last one (a day's alert comes at its first minute that met the setting: seen twice, it is
+// the same alert, kept once).
 void KeepRaised(ServerCore& s, UserState& u, const std::string& code) {
+  const int64_t clock = ClockStamp(s);
   std::vector<KeptAlert> raised;
-  for (const PriceAlertSetting& a : u.alerts)
-    if (code.empty() || a.code == code) RaisedBy(s, a, ClockStamp(s), raised);
+  for (PriceAlertSetting& a : u.alerts) {
+    if (!code.empty() && a.code != code) continue;
+    RaisedBy(s, a, std::max(a.since, a.lookedTo), clock, raised);
+    // (a test's clock moved back has looked no further)
+    a.lookedTo = std::max(a.lookedTo, clock);
+  }
   for (KeptAlert& r : raised) {
     const bool held = std::any_of(u.keptAlerts.begin(), u.keptAlerts.end(),
                                   [&](const KeptAlert& k) { return SameAlert(k, r); });
@@ -301,8 +328,8 @@ void KeepRaised(ServerCore& s, UserState& u, const std::string& code) {
 }
 
 // The alerts the user received up to the clock, newest first (as a phone lists its messages):
-// those of the settings now and those kept from settings changed or deleted, those before the
-// list was last emptied left out.
+// every one delivered, of the settings now and of settings changed or deleted since, those
+// before the list was last emptied left out.
 void ListAlerts(ServerCore& s, Connection& c, const Request& req) {
   MDBF t;
   const bool asked = ParseTable(req, t);
@@ -313,22 +340,18 @@ void ListAlerts(ServerCore& s, Connection& c, const Request& req) {
     s.reply(c, req, w.build(), true);
     return;
   }
+  KeepRaised(s, u, "");
   const int64_t clock = ClockStamp(s);
-  std::vector<KeptAlert> raised;
-  for (const auto& a : u.alerts) RaisedBy(s, a, clock, raised);
-  // A kept alert not yet raised by the clock (a test's clock moved back) is not listed.
-  const size_t live = raised.size();
+  std::vector<KeptAlert> listed;
+  // An alert kept but not yet come by the clock (a test's clock moved back) is not listed.
   for (const KeptAlert& k : u.keptAlerts)
-    if (k.at <= clock && std::none_of(raised.begin(), raised.begin() + static_cast<ptrdiff_t>(live),
-                                      [&](const KeptAlert& r) { return SameAlert(r, k); }))
-      raised.push_back(k);
-  std::erase_if(raised, [&](const KeptAlert& r) { return r.at < u.alertListCleared; });
-  std::stable_sort(raised.begin(), raised.end(),
+    if (k.at <= clock && k.at >= u.alertListCleared) listed.push_back(k);
+  std::stable_sort(listed.begin(), listed.end(),
                    [](const KeptAlert& x, const KeptAlert& y) { return x.at > y.at; });
   // As many as asked for (field 87), at most 200.
   const int wanted = asked && t.GetInt(87) > 0 ? std::min(t.GetInt(87), 200) : 200;
-  if (raised.size() > static_cast<size_t>(wanted)) raised.resize(static_cast<size_t>(wanted));
-  for (const KeptAlert& r : raised) {
+  if (listed.size() > static_cast<size_t>(wanted)) listed.resize(static_cast<size_t>(wanted));
+  for (const KeptAlert& r : listed) {
     w.addRow();
     w.i64(81, AlertId(r));
     w.i32(82, r.type);

@@ -43,6 +43,19 @@ std::vector<uint8_t> Join(const std::vector<uint8_t>& a, const std::vector<uint8
   return out;
 }
 
+// A security's quote as it goes out: marked (bit 0 of ldflag) when it has radar news of the day.
+void EncodeQuoteOf(const Market& m, int i, const std::vector<uint8_t>& ids, ByteWriter& w) {
+  const Security& sec = m.at(i);
+  // (the mark looks into the day's trades: only a record that carries it asks)
+  if (std::find(ids.begin(), ids.end(), uint8_t{13}) == ids.end() || !m.radarMarked(sec)) {
+    EncodeQuoteRecord(sec.q, ids, w);
+    return;
+  }
+  tagLocalStockData q = sec.q;
+  q.ldflag |= 1;
+  EncodeQuoteRecord(q, ids, w);
+}
+
 Subscription& Subscribe(Connection& c, const Request& req, uint8_t child, std::vector<int> stocks,
                         std::vector<uint8_t> ids) {
   Subscription sub;
@@ -70,7 +83,7 @@ std::vector<uint8_t> ListBody(Market& m, const std::vector<int>& stocks,
   uint16_t n = 0;
   for (int i : stocks) {
     size_t before = w.size();
-    EncodeQuoteRecord(m.at(i).q, ids, w);
+    EncodeQuoteOf(m, i, ids, w);
     if (w.size() > kMaxReplyBody) {
       w.bytes().resize(before);
       break;
@@ -139,7 +152,7 @@ void StockData(ServerCore& s, Connection& c, const Request& req) {
   ByteWriter w;
   w.u8(static_cast<uint8_t>(ids.size()));
   w.raw(ids.data(), ids.size());
-  EncodeQuoteRecord(s.market().at(i).q, ids, w);
+  EncodeQuoteOf(s.market(), i, ids, w);
   s.reply(c, req, w.take());
   Subscribe(c, req, 10, {i}, FilterQuoteFields(l2.empty() ? l1 : l2));
 }
@@ -391,7 +404,7 @@ void SortList(ServerCore& s, Connection& c, const Request& req) {
   std::vector<int> taken;
   for (int i : page) {
     size_t before = w.size();
-    EncodeQuoteRecord(s.market().at(i).q, ids, w);
+    EncodeQuoteOf(s.market(), i, ids, w);
     if (w.size() > kMaxReplyBody) {
       w.bytes().resize(before);
       break;
@@ -428,7 +441,7 @@ void BoardSort(ServerCore& s, Connection& c, const Request& req) {
   std::vector<int> taken;
   for (size_t k = start; k < stocks.size() && taken.size() < count; ++k) {
     size_t before = w.size();
-    EncodeQuoteRecord(s.market().at(stocks[k]).q, ids, w);
+    EncodeQuoteOf(s.market(), stocks[k], ids, w);
     if (w.size() > kMaxReplyBody) {
       w.bytes().resize(before);
       break;
@@ -1067,7 +1080,7 @@ std::vector<uint8_t> SubscriptionPushBody(Market& m, const Subscription& sub) {
     ByteWriter w;
     w.u8(static_cast<uint8_t>(sub.ids.size()));
     w.raw(sub.ids.data(), sub.ids.size());
-    EncodeQuoteRecord(m.at(sub.stocks[0]).q, sub.ids, w);
+    EncodeQuoteOf(m, sub.stocks[0], sub.ids, w);
     return w.take();
   }
   return ListBody(m, sub.stocks, sub.ids, nullptr);

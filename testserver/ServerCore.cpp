@@ -105,6 +105,8 @@ bool ServerCore::start() {
   noteMinute();
   minuteSince_ = foundation::Clock::now();
   loadStored();
+  // Before the first connect: the clients of the server before this one go on logged in.
+  for (const auto& [name, qsid] : options_.sessions) user(name).qsid = qsid;
   for (int r = 0; r < kRoleCount; ++r) {
     listeners_[r] = net::Listener::create(options_.ports[r]);
     if (!listeners_[r]) {
@@ -250,6 +252,12 @@ UserState* ServerCore::stateByQsid(const std::string& qsid) {
     return &state;
   }
   return nullptr;
+}
+
+std::map<std::string, std::string> ServerCore::sessions() const {
+  std::map<std::string, std::string> out;
+  for (const auto& [name, state] : users_) out[name] = state.qsid;
+  return out;
 }
 
 bool ServerCore::qsidIsOf(const std::string& name, const std::string& qsid) const {

@@ -104,10 +104,12 @@ struct PriceAlertSetting {
   int32_t notify, kind, upper, lower, change;
   // The market's minute it was made at (date x 1440 + minute): trades before it raise nothing.
   int64_t since = 0;
+  // The clock (the same stamp) up to which what it raised has been delivered.
+  int64_t lookedTo = 0;
 };
 
-// An alert a setting raised, kept as the user received it when the setting changed or went: the
-// alerts received are the user's until the list is emptied.
+// An alert a setting raised, kept as the user received it: the alerts received are the user's
+// until the list is emptied, whatever becomes of the setting.
 struct KeptAlert {
   int64_t at = 0;  // day x 1440 + minute of the calendar day it traded on
   int32_t date = 0;
@@ -130,7 +132,7 @@ struct UserState {
   bool messagesSeeded = false;
   // Alerts of minutes before this stamp (day x 1440 + minute) were deleted with 150/7.
   int64_t alertListCleared = 0;
-  // Alerts raised by settings since changed or deleted.
+  // The alerts delivered: raised by the settings up to the last look.
   std::vector<KeptAlert> keptAlerts;
   int32_t priceAlertRight = 0;  // 1 granted
   // Price-alert answers set by tests.
@@ -258,6 +260,8 @@ class ServerCore {
   void setKLineInParts(bool inParts) { klineInParts_.store(inParts); }
   bool klineInParts() const { return klineInParts_.load(); }
   std::string watchListText(const std::string& name) const;
+  // Every user's QSID (server thread).
+  std::map<std::string, std::string> sessions() const;
   int minute() const { return minute_.load(); }
   int32_t date() const { return date_.load(); }
   void setMinute(int minute);

@@ -183,6 +183,12 @@ std::string TestServer::qsidOf(const std::string& user) {
   return qsid;
 }
 
+std::map<std::string, std::string> TestServer::sessions() {
+  std::map<std::string, std::string> out;
+  core_->runOnServer([&] { out = core_->sessions(); });
+  return out;
+}
+
 std::string TestServer::watchListText(const std::string& user) const {
   return core_->watchListText(user);
 }

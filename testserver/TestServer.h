@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,6 +77,9 @@ struct ServerOptions {
   // server started again with the same folder goes on where the last one stopped. Empty: all
   // in memory, gone with the server.
   std::string dataDir;
+  // The QSIDs of the sessions (by user) a server started again takes over from the one before
+  // it (--later): its clients go on as they were logged in.
+  std::map<std::string, std::string> sessions;
 
   // Every port picked by the system and the market clock after every close (tests).
   static ServerOptions Ephemeral();
@@ -259,6 +263,8 @@ class TestServer {
   // The QSID the server gives the user's logins (tests that act as the user's session without
   // logging in). Makes the user's state.
   std::string qsidOf(const std::string& user);
+  // The QSID of every user the server holds a state for (see ServerOptions::sessions).
+  std::map<std::string, std::string> sessions();
   // What the server keeps per user (tests): the watch-list text of the last accepted upload or
   // storeWatchList.
   std::string watchListText(const std::string& user) const;

@@ -118,6 +118,7 @@ Value AlertValue(const PriceAlertSetting& a) {
   d.set("lower", Value(a.lower));
   d.set("change", Value(a.change));
   d.set("since", Value(static_cast<long long>(a.since)));
+  d.set("lookedTo", Value(static_cast<long long>(a.lookedTo)));
   return Value(std::move(d));
 }
 
@@ -127,7 +128,9 @@ bool ReadAlert(const Value& v, PriceAlertSetting& a) {
          ReadText(v["name"], a.name) && ReadInt32(v["notify"], a.notify) &&
          ReadInt32(v["kind"], a.kind) && ReadInt32(v["upper"], a.upper) &&
          ReadInt32(v["lower"], a.lower) && ReadInt32(v["change"], a.change) &&
-         ReadInt(v["since"], a.since);
+         ReadInt(v["since"], a.since) &&
+         // (a file of an older server has none: the setting looks again from its start)
+         (v["lookedTo"].isNull() || ReadInt(v["lookedTo"], a.lookedTo));
 }
 
 Value KeptAlertValue(const KeptAlert& k) {

@@ -217,6 +217,8 @@ void Application::sendTouches(TouchPhase phase,
     if (phase == TouchPhase::Began) {
       // A begin for a finger already down ends the old touch first.
       if (it != touches_.end()) sendTouch(TouchPhase::Cancelled, identifier, point);
+      // (its moves and its lift then find no touch: the whole finger is left out)
+      if (ignoring_ > 0) continue;
       Window* window = windowForTouch(point);
       if (!window) continue;
       gfx::Point local = window->transformToSuperview().invertedOrSelf().apply(point);
@@ -341,8 +343,18 @@ void Application::drawStatusBar(gfx::Context& ctx) {
   ctx.drawText(networkActivity_ ? "  Verdan  *" : "  Verdan", bar, style);
 }
 
+std::shared_ptr<void> Application::ignoreTouchesWhile() {
+  ++ignoring_;
+  return std::shared_ptr<void>(new int(0), [](void* held) {
+    delete static_cast<int*>(held);
+    Application& app = Application::shared();
+    app.ignoring_ = std::max(0, app.ignoring_ - 1);
+  });
+}
+
 void Application::reset() {
   cancelTouches();
+  ignoring_ = 0;
   // Alerts, sheets, the edit menu and the keyboard own windows: none outlives a reset.
   AlertView::dismissAll();
   ActionSheet::dismissAll();

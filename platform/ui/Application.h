@@ -119,6 +119,11 @@ class Application : public Responder {
   // action, a recogniser's) answers that finger, what it does otherwise answers a reply, a timer
   // or a notification.
   bool isHandlingTouches() const { return touchDepth_ > 0; }
+  // While a modal screen goes, a finger that comes down is not delivered: the screen going no
+  // longer takes it, and the one under it shows only through it. Held while the token (or a copy
+  // of it) lives.
+  std::shared_ptr<void> ignoreTouchesWhile();
+  bool isIgnoringTouches() const { return ignoring_ > 0; }
 
   // Drawing: the visible windows by level and the status bar, in screen points.
   // Also when the status bar's clock has moved on since it was drawn.
@@ -158,6 +163,7 @@ class Application : public Responder {
   };
   std::vector<ActiveTouch> touches_;
   int touchDepth_ = 0;
+  int ignoring_ = 0;
   gfx::Point lastTapPoint_;
   double lastTapTime_ = -1;
   int lastTapCount_ = 0;

@@ -342,7 +342,7 @@ int parseScript(const std::string& text, std::vector<ScriptStep>& steps, int* er
       step.kind = ScriptStepKind::Server;
       step.text = restOfLine(in);
       ok = step.text == "away" || step.text == "back" || step.text == "stall" ||
-           step.text == "resume";
+           step.text == "resume" || step.text == "later";
     } else if (word == "orientation") {
       step.kind = ScriptStepKind::Orientation;
       ok = readNumbers(in, v, 1) && v[0] >= 1 && v[0] <= 6 && v[0] == std::floor(v[0]);
@@ -491,8 +491,8 @@ cairo_surface_t* drawPortrait(double scale) {
     gfx::ImageContext invalid(size, scale, true);  // logs what is wrong
     return nullptr;
   }
-  cairo_surface_t* surface = screenSurface(static_cast<int>(std::ceil(pw - 1e-9)),
-                                           static_cast<int>(std::ceil(ph - 1e-9)));
+  cairo_surface_t* surface =
+      screenSurface(screenDevicePixels(size.width, scale), screenDevicePixels(size.height, scale));
   cairo_t* cr = cairo_create(surface);
   cairo_scale(cr, scale, scale);
   cairo_set_source_rgb(cr, 1, 1, 1);
@@ -557,8 +557,8 @@ gfx::Image turnedUpright(const gfx::Image& portrait, double scale) {
   }
   const gfx::Rect screen = Screen::main().bounds();
   const double w = screen.width(), h = screen.height();
-  const int pw = static_cast<int>(std::ceil(h * scale - 1e-9));
-  const int ph = static_cast<int>(std::ceil(w * scale - 1e-9));
+  const int pw = screenDevicePixels(h, scale);
+  const int ph = screenDevicePixels(w, scale);
   cairo_surface_t* surface = nullptr;
   if (kept && cairo_surface_get_reference_count(kept) == 1 &&
       cairo_image_surface_get_width(kept) == pw && cairo_image_surface_get_height(kept) == ph) {
@@ -608,6 +608,11 @@ bool writeShot(const std::string& path, double scale, const InvariantOptions* op
 
 }  // namespace
 
+int screenDevicePixels(double points, double scale) {
+  // (a whole product computed a hair under its value is still whole)
+  return std::max(1, static_cast<int>(std::floor(points * scale + 1e-6)));
+}
+
 gfx::Image renderScreen(double scale) {
   return turnedUpright(renderPortraitScreen(scale), scale);
 }
@@ -615,7 +620,8 @@ gfx::Image renderScreen(double scale) {
 gfx::Size uprightScreenPixels(double scale) {
   if (uprightQuarterTurns() == 0) return {};
   const gfx::Rect screen = Screen::main().bounds();
-  return {std::ceil(screen.height() * scale - 1e-9), std::ceil(screen.width() * scale - 1e-9)};
+  return {static_cast<double>(screenDevicePixels(screen.height(), scale)),
+          static_cast<double>(screenDevicePixels(screen.width(), scale))};
 }
 
 bool renderUprightInto(void* pixels, int width, int height, int stride, double scale) {
@@ -982,8 +988,9 @@ bool processStopped(long pid) {
   return !error && any;
 }
 
-// The server says "away" or "back" on its output once that state holds; the last it said, ""
-// for none yet, or nullopt when its output is no file to read (a pipe, a terminal).
+// The server says "away", "back" or "later" (started again at a later day) on its output once
+// that holds; the last it said, "" for none yet, or nullopt when its output is no file to read
+// (a pipe, a terminal).
 std::optional<std::string> serverSaid(long pid) {
   const std::string out = "/proc/" + std::to_string(pid) + "/fd/1";
   std::error_code error;
@@ -991,7 +998,7 @@ std::optional<std::string> serverSaid(long pid) {
   std::ifstream in(out);
   std::string line, said;
   while (std::getline(in, line))
-    if (line == "away" || line == "back") said = line;
+    if (line == "away" || line == "back" || line == "later") said = line;
   return said;
 }
 
@@ -1022,21 +1029,22 @@ bool playServerStep(const std::string& what) {
   }
   const int signal = what == "away"    ? SIGUSR1
                      : what == "back"  ? SIGUSR2
+                     : what == "later" ? SIGHUP
                      : what == "stall" ? SIGSTOP
                                        : SIGCONT;
   if (kill(static_cast<pid_t>(pid), signal) != 0) {
     foundation::logError("server %s: the server (%ld) is not there", what.c_str(), pid);
     return false;
   }
-  g_serverAway = what == "away" || what == "stall";
+  if (what != "later") g_serverAway = what == "away" || what == "stall";
   // The next step meets the server away or back, stalled or going: the step ends once the
   // server has taken its signal, which on a loaded machine may take a while.
   bool taken = true;
   if (signal == SIGSTOP) {
     taken = awaitServer([pid] { return processStopped(pid); });
-  } else if (signal == SIGUSR1 || signal == SIGUSR2) {
+  } else if (signal == SIGUSR1 || signal == SIGUSR2 || signal == SIGHUP) {
     if (serverSaid(pid)) {
-      const std::string word = signal == SIGUSR1 ? "away" : "back";
+      const std::string word = signal == SIGUSR1 ? "away" : signal == SIGHUP ? "later" : "back";
       // (a server never sent away has said nothing: it is back)
       taken = awaitServer([pid, &word] {
         const std::optional<std::string> said = serverSaid(pid);
@@ -1083,6 +1091,8 @@ std::string shotPathIn(const std::string& name, const std::string& shotsDir) {
 int runScript(const std::vector<ScriptStep>& steps, const HeadlessOptions& options) {
   int result = 0;
   std::vector<AllowedOverlap> allowed;
+  // The screen is drawn at the shots' scale from the start, as a window's is at its own.
+  if (options.scale > 0) Screen::main().setScale(options.scale);
   runFor(0);
   if (!options.open.empty()) {
     openScreen(options.open);

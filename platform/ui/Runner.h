@@ -36,7 +36,7 @@ enum class ScriptStepKind {
   Same,     // expect the text at a point to be the one kept there
   AllowOverlap,  // let two named texts overlap in the shots after it
   Wheel,         // Ctrl + wheel notches at a point (the pinches the window plays for them)
-  Server         // the script's test server sent away or back, stalled or resumed
+  Server         // the script's test server sent away or back, stalled or resumed, or later
 };
 
 struct ScriptStep {
@@ -48,7 +48,7 @@ struct ScriptStep {
   std::string text;    // type: the text; key: the key name; event: background|foreground;
                        // shot: the file name; open: the class name; expect, reject: the text;
                        // match: the expression; order: the ending its numbers have;
-                       // server: away|back|stall|resume
+                       // server: away|back|stall|resume|later
   std::vector<std::string> args;  // open: the words after the class name
   int orientation = 0;            // orientation: the device orientation number (1 portrait .. 6)
   bool descending = false;        // order: "down" (largest first) or "up"
@@ -178,8 +178,10 @@ VirtualClockUse virtualClockUse();
 // begins and ends at a step of the script on whatever clock it plays: a stall step ends once
 // every thread of the server has stopped, away and back once the server has said so on its
 // output. Between the two no answer is awaited: the virtual clock goes on as soon as what came
-// in was read (see setAnswersAwaited). False, with an error line, when there is no server to
-// tell or it did not take the signal.
+// in was read (see setAnswersAwaited). "server later" (SIGHUP) has a server started with
+// --later stop and start again on its ports and data folder at a later day, as the user's next
+// day would find it. False, with an error line, when there is no server to tell or it did not
+// take the signal.
 bool playServerStep(const std::string& what);
 // True while a script's server is away or stalled.
 bool scriptServerAway();
@@ -197,8 +199,14 @@ struct HeadlessOptions {
   bool virtualTime = false;
   // A screen opened by name ("CLASS [ARGS]") before the first step (optional).
   std::string open;
+  // The scale the screen and its shots are drawn at (0: the screen's as it is, 1 unless set).
+  double scale = 0;
 };
 
+// The whole device pixels `points` of the screen cover at `scale`: a scale that is not whole
+// leaves a last pixel only partly covered, which is left out (drawn, it would be the screen's
+// colour washed with the picture's white ground).
+int screenDevicePixels(double points, double scale);
 // Renders the application's windows and status bar (screen points x scale) into an image.
 gfx::Image renderScreen(double scale = 1);
 // The same before a landscape screen is turned upright (the device rects of the texts a
@@ -246,6 +254,12 @@ bool stopRequested();
 void requestStop(bool stop = true);
 
 // --- window mode --------------------------------------------------------------------------------
+
+// The largest scale up to `wanted` at which a window of the screen (`points`) fits the part of
+// a display that windows may take (width x height pixels), standing upright or turned (the
+// window follows a turned screen), with room for its frame and title bar; in steps of 1/20.
+// `wanted` where the display tells no size.
+double scaleFittingDisplay(double wanted, gfx::Size points, int width, int height);
 
 struct WindowOptions {
   double scale = 2;

@@ -9,6 +9,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/AnimationEngine.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
@@ -409,7 +410,11 @@ void ViewController::dismissModalViewControllerAnimated(bool animated,
   std::weak_ptr<ViewController> weakSelf = weakAs<ViewController>();
   std::weak_ptr<ViewController> weakHost = host->weakAs<ViewController>();
   ++modalTransitions_;
-  auto done = [weakSelf, weakHost, shown, completion = std::move(completion)](bool) {
+  // The screen going no longer takes a finger, the one under it shows only through it: a finger
+  // that comes down meanwhile reaches neither. (One coming is on top from the start.)
+  std::shared_ptr<void> held = anim ? Application::shared().ignoreTouchesWhile() : nullptr;
+  auto done = [weakSelf, weakHost, shown, held, completion = std::move(completion)](bool) mutable {
+    held.reset();
     auto s = weakSelf.lock();
     if (s)
       s->finishDismiss(shown);

@@ -289,6 +289,18 @@ struct SdlWindow {
 
 }  // namespace
 
+double scaleFittingDisplay(double wanted, gfx::Size points, int width, int height) {
+  // A window manager's frame and title bar around the window's pixels.
+  constexpr int kFrameWidth = 16, kFrameHeight = 48;
+  const double w = width - kFrameWidth, h = height - kFrameHeight;
+  const double longSide = std::max(points.width, points.height);
+  const double shortSide = std::min(points.width, points.height);
+  if (width <= 0 || height <= 0 || shortSide <= 0 || w <= 0 || h <= 0) return wanted;
+  const double fits = std::min({w / shortSide, h / shortSide, w / longSide, h / longSide});
+  if (fits >= wanted) return wanted;
+  return std::max(0.05, std::floor(fits * 20 + 1e-9) / 20);
+}
+
 int runWindow(const WindowOptions& options) {
   // Frames are drawn by Cairo and only copied: no GL is needed (and none is loaded).
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -307,10 +319,24 @@ int runWindow(const WindowOptions& options) {
   }
   SdlWindow sdl;
   double scale = options.scale > 0 ? options.scale : 2;
+  // A window larger than the display would open partly off it: drawn smaller instead. (The
+  // dummy and offscreen drivers show nothing: any size fits them.)
+  SDL_Rect usable{};
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const bool shows =
+      driver && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0;
+  if (shows && SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+    const double fitted =
+        scaleFittingDisplay(scale, Screen::main().bounds().size, usable.w, usable.h);
+    if (fitted < scale)
+      foundation::logInfo("window: scale %.2f does not fit the display's %d x %d; drawn at %.2f",
+                          scale, usable.w, usable.h, fitted);
+    scale = fitted;
+  }
   Screen::main().setScale(scale);
   gfx::Rect screen = Screen::main().bounds();
-  int pw = static_cast<int>(std::lround(screen.width() * scale));
-  int ph = static_cast<int>(std::lround(screen.height() * scale));
+  int pw = screenDevicePixels(screen.width(), scale);
+  int ph = screenDevicePixels(screen.height(), scale);
   sdl.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                 SDL_WINDOWPOS_CENTERED, pw, ph, 0);
   if (!sdl.window) {

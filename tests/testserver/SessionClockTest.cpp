@@ -23,6 +23,7 @@
 #include "core/PriceAlertRequests.h"
 #include "core/TickDecode.h"
 #include "platform/foundation/Text.h"
+#include "tests/SessionSupport.h"
 #include "tests/testserver/ChartClientSupport.h"
 #include "testserver/Market.h"
 

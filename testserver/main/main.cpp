@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@ namespace {
 volatile std::sig_atomic_t gStop = 0;
 // 1 after SIGUSR1 (away), 0 after SIGUSR2 (back): a script's steps send them.
 volatile std::sig_atomic_t gAway = 0;
+// 1 after SIGHUP: the server starts again at the day and minute of --later.
+volatile std::sig_atomic_t gLater = 0;
 
 void OnSignal(int) {
   gStop = 1;
@@ -28,6 +31,10 @@ void OnSignal(int) {
 
 void OnAwaySignal(int signal) {
   gAway = signal == SIGUSR1 ? 1 : 0;
+}
+
+void OnLaterSignal(int) {
+  gLater = 1;
 }
 
 // "SECONDS" or "MIN-MAX", whole or decimal seconds, at most an hour.
@@ -68,6 +75,10 @@ void Usage() {
       "                             kind a role: a later one for the same role replaces it)\n"
       "                         [--with-parent PID]  end when PID, the process that started it,\n"
       "                             ends (a script's servers never outlive the script)\n"
+      "                         [--later YYYYMMDD HHMM]  at SIGHUP, stop and start again on\n"
+      "                             the same ports, --data folder and sessions at that day\n"
+      "                             and minute (a user's days apart in one script), and say\n"
+      "                             \"later\"\n"
       "                         [--flood SECONDS] [--flood-rounds N]\n"
       "                             push to every logged-in quote connection as fast as it\n"
       "                             reads, for SECONDS from the first push and/or N rounds\n"
@@ -85,7 +96,8 @@ void Usage() {
       "With --play a given minute is only where the market starts: it plays one minute per\n"
       "step from there (a live session at a chosen hour, whatever the wall clock says), and\n"
       "past midnight on into the next day.\n"
-      "SIGUSR1 sends the server away (as --away does) until SIGUSR2 brings it back.\n");
+      "SIGUSR1 sends the server away (as --away does) until SIGUSR2 brings it back; SIGHUP\n"
+      "starts it again at the day and minute of --later.\n");
 }
 
 }  // namespace
@@ -105,6 +117,8 @@ int main(int argc, char** argv) {
   };
   std::vector<ErrorAnswers> errorAnswers;
   testserver::FloodOptions floodOptions;
+  int32_t laterDate = 0;
+  int laterMinute = -1;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&](long* out) {
@@ -182,6 +196,12 @@ int main(int argc, char** argv) {
     } else if (a == "--data") {
       ok = i + 1 < argc && argv[i + 1][0] != 0;
       if (ok) options.dataDir = argv[++i];
+    } else if (a == "--later") {
+      long minute = 0;
+      ok = value(&v) && v >= 19000101 && v <= 29991231 && value(&minute) && minute >= 0 &&
+           minute <= 2359 && minute % 100 < 60;
+      laterDate = static_cast<int32_t>(v);
+      laterMinute = static_cast<int>(minute / 100 * 60 + minute % 100);
     } else if (a == "--kline-parts") {
       klineParts = true;
     } else if (a == "--auth") {
@@ -220,12 +240,13 @@ int main(int argc, char** argv) {
   std::signal(SIGTERM, OnSignal);
   std::signal(SIGUSR1, OnAwaySignal);
   std::signal(SIGUSR2, OnAwaySignal);
+  std::signal(SIGHUP, OnLaterSignal);
   // Held until the main thread waits for them below, in every thread (the server's threads
   // inherit this mask): the main thread then sleeps until one comes, with none lost between its
   // look at the flags and its wait.
   sigset_t signals, waiting;
   sigemptyset(&signals);
-  for (int signal : {SIGINT, SIGTERM, SIGUSR1, SIGUSR2}) sigaddset(&signals, signal);
+  for (int signal : {SIGINT, SIGTERM, SIGUSR1, SIGUSR2, SIGHUP}) sigaddset(&signals, signal);
   pthread_sigmask(SIG_BLOCK, &signals, &waiting);
   // The end of the parent stops the server as a terminate signal does (what --data keeps is
   // written); a parent gone before this line was reached (the server then belongs to another
@@ -233,33 +254,57 @@ int main(int argc, char** argv) {
   if (parent > 1 && (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != parent)) return 1;
   // One market a day: a copy kept for a build of the same day and minute would only cost memory.
   testserver::Market::keepBuilt(false);
-  testserver::TestServer server(options);
-  if (!server.start()) return 1;
-  server.setKLineInParts(klineParts);
-  if (flood) server.startFlood(floodOptions);
-  if (loseTransferAnswer > 0)
-    server.setFaultAfter(testserver::Role::Trade, testserver::RequestKind{146, 41},
-                         static_cast<int>(loseTransferAnswer - 1), testserver::Fault::Stall, 1);
-  for (const ErrorAnswers& e : errorAnswers)
-    server.setFault(e.role, e.kind, testserver::Fault::ErrorReply, e.count,
-                    "服务器繁忙，请稍后再试");
+  auto server = std::make_unique<testserver::TestServer>(options);
+  // What a server of these options is told besides them (again after --later's start).
+  auto begin = [&](testserver::TestServer& started) {
+    if (!started.start()) return false;
+    started.setKLineInParts(klineParts);
+    if (flood) started.startFlood(floodOptions);
+    if (loseTransferAnswer > 0)
+      started.setFaultAfter(testserver::Role::Trade, testserver::RequestKind{146, 41},
+                            static_cast<int>(loseTransferAnswer - 1), testserver::Fault::Stall, 1);
+    for (const ErrorAnswers& e : errorAnswers)
+      started.setFault(e.role, e.kind, testserver::Fault::ErrorReply, e.count,
+                       "服务器繁忙，请稍后再试");
+    return true;
+  };
+  if (!begin(*server)) return 1;
   for (int r = 0; r < testserver::kRoleCount; ++r) {
     auto role = static_cast<testserver::Role>(r);
-    std::printf("%s %u\n", testserver::RoleName(role), server.port(role));
+    std::printf("%s %u\n", testserver::RoleName(role), server->port(role));
   }
-  std::printf("seed %llu date %d\n", static_cast<unsigned long long>(options.seed), server.date());
+  std::printf("seed %llu date %d\n", static_cast<unsigned long long>(options.seed), server->date());
   std::fflush(stdout);
+  bool later = false;
   for (int away = 0; !gStop;) {
+    if (gLater && !later && laterDate > 0) {
+      later = true;
+      // The same ports (the client's configuration names them) and the same data folder, which
+      // the server stopped writes first.
+      for (int r = 0; r < testserver::kRoleCount; ++r)
+        options.ports[r] = server->port(static_cast<testserver::Role>(r));
+      options.sessions = server->sessions();
+      server->stop();
+      server.reset();
+      options.date = laterDate;
+      options.minute = laterMinute;
+      server = std::make_unique<testserver::TestServer>(options);
+      if (!begin(*server)) return 1;
+      if (away) server->setAway(true);
+      std::printf("later\n");
+      std::fflush(stdout);
+      continue;
+    }
     if (gAway == away) {
       sigsuspend(&waiting);
       continue;
     }
     away = gAway;
-    server.setAway(away != 0);
+    server->setAway(away != 0);
     // Said once it holds, for whoever waits for it.
     std::printf("%s\n", away ? "away" : "back");
     std::fflush(stdout);
   }
-  server.stop();
+  server->stop();
   return 0;
 }
