@@ -396,9 +396,7 @@ int CSocket::PutSendData(const void* packet, int length, Login login) {
 
 namespace {
 uint16_t RequestSerial(const uint8_t* packet, size_t length) {
-  return length >= kPacketHeaderSize
-             ? static_cast<uint16_t>((packet[14] | (packet[15] << 8)) & 0x3FFF)
-             : 0;
+  return length >= kPacketHeaderSize ? RequestSerialOf(packet, length) : 0;
 }
 }  // namespace
 
@@ -437,7 +435,7 @@ void CSocket::AwaitQueuedLocked() {
 }
 
 void CSocket::EraseAwaitedLocked(uint16_t code) {
-  code &= 0x3FFF;
+  code = RequestSerial(code);
   std::erase_if(m_awaited, [code](const auto& awaited) { return awaited.first == code; });
 }
 
@@ -447,7 +445,7 @@ void CSocket::ConnectFailed() {
 }
 
 bool CSocket::Awaits(uint16_t code) const {
-  code &= 0x3FFF;
+  code = RequestSerial(code);
   std::lock_guard<std::mutex> guard(m_lock);
   return std::any_of(m_awaited.begin(), m_awaited.end(),
                      [code](const auto& awaited) { return awaited.first == code; });
@@ -547,11 +545,10 @@ void CSocket::ReturnSendData(const uint8_t* data, const std::vector<int>& length
 }
 
 int CSocket::WithdrawQueued(uint16_t code) {
-  code &= 0x3FFF;
+  code = RequestSerial(code);
   if (code == 0) return 0;
-  return WithdrawQueuedIf([code](const uint8_t* header) {
-    return static_cast<uint16_t>((header[14] | (header[15] << 8)) & 0x3FFF) == code;
-  });
+  return WithdrawQueuedIf(
+      [code](const uint8_t* header) { return RequestSerialOf(header, kPacketHeaderSize) == code; });
 }
 
 int CSocket::CountQueuedIf(const std::function<bool(const uint8_t* header)>& matches) const {
@@ -662,7 +659,7 @@ int CSocket::SendData(const net::SocketPtr& socket, const void* data, int length
   const auto* bytes = static_cast<const uint8_t*>(data);
   int mainType = length > 12 ? bytes[12] : 0;
   int childType = length > 13 ? bytes[13] : 0;
-  int code = length > 15 ? ((bytes[14] | (bytes[15] << 8)) & 0x3FFF) : 0;
+  int code = length > 0 ? RequestSerialOf(bytes, static_cast<size_t>(length)) : 0;
   foundation::logVerbose("send size:%d [%d,%d], RequestCode:%d, ret:%ld", length, mainType,
                          childType, code, static_cast<long>(result));
   return result;

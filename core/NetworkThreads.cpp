@@ -14,6 +14,7 @@
 #include "core/IndexSnapshot.h"
 #include "core/LoginRequests.h"
 #include "core/MessageTypes.h"
+#include "core/PacketHeader.h"
 #include "core/ReceiveRecord.h"
 #include "core/SendQueues.h"
 #include "core/SessionState.h"
@@ -353,7 +354,7 @@ void NoteQuoteLoginAnswered() {
 }
 
 bool TakeQuoteLoginAnswer(uint16_t code) {
-  code &= 0x3FFF;
+  code = RequestSerial(code);
   QuoteLoginsAsked& asked = LoginsAsked();
   std::lock_guard<std::mutex> guard(asked.lock);
   if (auto at = std::find(asked.passedOver.begin(), asked.passedOver.end(), code);
@@ -430,7 +431,8 @@ bool IsAnswerAwaited(uint16_t code) {
 int WithdrawQueuedRequest(uint16_t code) {
   int taken = 0;
   for (int i = 0; i < kConnectionCount; ++i) taken += Sockets()[i].WithdrawQueued(code);
-  if (taken > 0) foundation::logInfo("request %u: withdrawn before it went out", code & 0x3FFF);
+  if (taken > 0)
+    foundation::logInfo("request %u: withdrawn before it went out", RequestSerial(code));
   return taken;
 }
 

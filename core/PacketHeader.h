@@ -7,6 +7,7 @@
 // flags: bits 0-2 compression (1 = LZW), bits 3-5 cipher (1 = CDataEncrypt), bit 6 error text.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/LZW.h"
@@ -33,6 +34,10 @@ constexpr uint8_t kDataFlagPush = 2;
 constexpr uint16_t kRequestSerialMask = 0x3FFF;
 constexpr uint16_t RequestSerial(uint16_t code) {
   return code & kRequestSerialMask;
+}
+// The serial of a packet's header (0 when the bytes are too short to hold one).
+constexpr uint16_t RequestSerialOf(const uint8_t* packet, size_t length) {
+  return length > 15 ? RequestSerial(static_cast<uint16_t>(packet[14] | (packet[15] << 8))) : 0;
 }
 
 struct PacketHeader {

@@ -33,7 +33,7 @@ bool IsExchangeHeader(const uint8_t* header) {
 }
 
 uint16_t Serial(const uint8_t* header) {
-  return static_cast<uint16_t>((header[14] | (header[15] << 8)) & 0x3FFF);
+  return RequestSerialOf(header, kPacketHeaderSize);
 }
 
 net::SocketPtr LiveTradeSocket() {
@@ -70,7 +70,7 @@ bool IsTradeKeyAgreed() {
 
 bool IsTradeExchangeUnderWay(uint16_t code) {
   CSocket& connection = GetCoreSocket(CoreConnection::Trade);
-  const uint16_t serial = code & 0x3FFF;
+  const uint16_t serial = RequestSerial(code);
   if (connection.CountQueuedIf([serial](const uint8_t* header) {
         return IsExchangeHeader(header) && Serial(header) == serial;
       }) > 0)

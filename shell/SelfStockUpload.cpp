@@ -13,6 +13,7 @@
 #include "core/DataRequest.h"
 #include "core/ListBuffer.h"
 #include "core/NetworkThreads.h"
+#include "core/PacketHeader.h"
 #include "core/QuoteRequests.h"
 #include "core/ReceiveRecord.h"
 #include "core/SelfStock.h"
@@ -126,7 +127,7 @@ void ForgetCopies() {
 // Whether an answer with that code is the awaited request's (or, `anyWhenNone`, any request's
 // when none is awaited).
 bool AnswersTheUpload(uint16_t code, bool anyWhenNone = true) {
-  code &= 0x3FFF;
+  code = RequestSerial(code);
   const uint16_t awaited = gUploadAwaited.load();
   if ((anyWhenNone && awaited == 0) || code == awaited) return true;
   UploadCopies& c = Copies();
@@ -136,7 +137,7 @@ bool AnswersTheUpload(uint16_t code, bool anyWhenNone = true) {
 
 // The answer with that code is taken: the upload's other sends are earlier requests now.
 void TakeUploadAnswer(uint16_t code) {
-  code &= 0x3FFF;
+  code = RequestSerial(code);
   UploadCopies& c = Copies();
   std::lock_guard<std::mutex> guard(c.lock);
   if (code != 0 && std::find(c.codes.begin(), c.codes.end(), code) != c.codes.end())
@@ -231,13 +232,13 @@ void ArmUploadTimeOut(uint16_t code, double wait = 0) {
   if (wait <= 0) wait = r.timing.timeout;
   r.timer = foundation::Timer::schedule(wait, false, [code, owner, wait](foundation::Timer&) {
     Renewal().timer.reset();
-    if (!SameApplication(owner) || (code & 0x3FFF) != SelfStockUploadAwaited()) return;
+    if (!SameApplication(owner) || RequestSerial(code) != SelfStockUploadAwaited()) return;
     if (IsAnswerAwaited(code)) {
       const double next = std::min(wait * 2, Renewal().timing.timeout * 4);
-      const uint16_t serial = code & 0x3FFF;
+      const uint16_t serial = RequestSerial(code);
       const bool queued =
           GetCoreSocket(CoreConnection::Quote).CountQueuedIf([serial](const uint8_t* header) {
-            return ((header[14] | (header[15] << 8)) & 0x3FFF) == serial;
+            return RequestSerialOf(header, kPacketHeaderSize) == serial;
           }) > 0;
       // The request names the session's user and QSID as they were: sent again only in that
       // session (no other login under way, none accepted since).
@@ -253,15 +254,15 @@ void ArmUploadTimeOut(uint16_t code, double wait = 0) {
         return;
       }
       const uint16_t again = NextRequestCode(GlobalDataRequest());
-      c.codes.push_back(code & 0x3FFF);
+      c.codes.push_back(RequestSerial(code));
       SetPacketCode(c.packet, again);
-      gUploadAwaited.store(static_cast<uint16_t>(again & 0x3FFF));
+      gUploadAwaited.store(RequestSerial(again));
       std::vector<uint8_t> packet = c.packet;
       guard.unlock();
       foundation::logInfo(
           "uploadSelfStock: no answer to upload %u in %.0f s, sent again as %u (the first answer "
           "is taken)",
-          code & 0x3FFF, wait, again & 0x3FFF);
+          RequestSerial(code), wait, RequestSerial(again));
       ArmUploadTimeOut(again, next);
       PushCenterSendQueue(packet.data(), static_cast<int>(packet.size()));
       return;
@@ -323,9 +324,9 @@ void SelfStockUploadFailed(uint16_t code, const std::u16string& text) {
   UploadRenewal& r = Renewal();
   // The server's doing, told to the user and mended by sending again: no error of the client's.
   if (text.empty())
-    foundation::logInfo("uploadSelfStock: no answer to upload %u, sent again", code & 0x3FFF);
+    foundation::logInfo("uploadSelfStock: no answer to upload %u, sent again", RequestSerial(code));
   else
-    foundation::logInfo("uploadSelfStock: upload %u refused, sent again", code & 0x3FFF);
+    foundation::logInfo("uploadSelfStock: upload %u refused, sent again", RequestSerial(code));
   if (!r.told && !text.empty()) {
     r.told = true;
     ShowUnicharAlert(text.data(), static_cast<int>(text.size()));
@@ -344,11 +345,11 @@ uint16_t SelfStockUploadAwaited() {
 }
 
 void SetSelfStockUploadAwaited(uint16_t code) {
-  gUploadAwaited.store(static_cast<uint16_t>(code & 0x3FFF));
+  gUploadAwaited.store(RequestSerial(code));
   // A new request: what the one before went with is an earlier request's.
   ForgetCopies();
   // No upload awaited: no user's list is either.
-  if ((code & 0x3FFF) == 0) {
+  if (RequestSerial(code) == 0) {
     UploadOwner().reset();
     UploadInFlight() = false;
     UploadRefresh() = false;
@@ -548,7 +549,7 @@ void SelfStockUploadAnswer::dropLocked(const char* why, int partNo, int partCoun
 void ApplySelfStockUploadAnswer(const std::string& joined, uint16_t code) {
   if (code != 0 && !AnswersTheUpload(code)) {
     foundation::logInfo("uploadSelfStock: the answer to an earlier request (%u) dropped",
-                        code & 0x3FFF);
+                        RequestSerial(code));
     return;
   }
   TakeUploadAnswer(code);

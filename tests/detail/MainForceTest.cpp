@@ -403,9 +403,9 @@ TEST_F(MainForceClient, FiguresNotYetAnsweredReadAsNotKnownUntilTheAnswerComes) 
                     ZLLHDataView::kSellCountTag, ZLLHDataView::kSellAverageTag})
       if (page->dataView()->label(tag)->text() != "----") return false;
     for (ZLLHTable* table : {page->buyTable(), page->sellTable()})
-      for (int row = 0; row < 4; ++row)
+      for (int r = 0; r < 4; ++r)
         for (int column = 1; column < 5; ++column)
-          if (Row(*table, row)[static_cast<size_t>(column)] != "----") return false;
+          if (Row(*table, r)[static_cast<size_t>(column)] != "----") return false;
     return true;
   };
   // Seconds pass, the request asked again meanwhile: nothing reads 0.
