@@ -371,11 +371,14 @@ bool SelfStockController::RequestRadar() {
   radarRequest_.setAsk(ui::WhileAlive(this, [](SelfStockController& me) {
     if (!me.RequestRadar()) me.emptyRadar();
   }));
-  radarRequest_.begin();
+  const uint16_t code = NextRequestCode(GlobalDataRequest());
+  const int n = BuildPacket(kMainTypeQuote, QuoteChild::kSelfStockSync, kPageId, 0, code,
+                            packet.data(), body, 0);
+  // The news of the same stocks asked again (coming back, the upload taken) still takes the
+  // answer of the request before, however late it comes.
+  radarRequest_.begin(RenewingRequest::QuestionOf(packet.data(), n));
   radarAsks_ = true;
-  requestCodes_[2] = radarRequest_.send(GlobalDataRequest());
-  const int n = BuildPacket(kMainTypeQuote, QuoteChild::kSelfStockSync, kPageId, 0,
-                            requestCodes_[2], packet.data(), body, 0);
+  requestCodes_[2] = radarRequest_.expect(code);
   PushCenterSendQueue(packet.data(), n);
   ui::Application::shared().setNetworkActivityIndicatorVisible(true);
   return true;
@@ -418,15 +421,18 @@ void SelfStockController::RequestData(uint8_t sortCode, int start, int count) {
   WriteLE16(block + 3, static_cast<uint16_t>(std::clamp(start, 0, 0xFFFF)));
   WriteLE16(block + 5, static_cast<uint16_t>(std::clamp(count, 0, 0xFFFF)));
   const uint8_t* list2 = showZL_ ? kMainForceList2 : kQuoteList2;
-  pageRequest_.begin();
-  requestCodes_[0] = pageRequest_.send(GlobalDataRequest());
+  const uint16_t code = NextRequestCode(GlobalDataRequest());
   uint8_t buffer[1024] = {};
-  const int n =
-      MakeRequest_Sort(0, requestCodes_[0], kPageId, block, kList1, list2, buffer, sizeof buffer);
+  const int n = MakeRequest_Sort(0, code, kPageId, block, kList1, list2, buffer, sizeof buffer);
   if (n <= 0) {
     foundation::logError("SelfStockController: page request not built (%d)", n);
     return;
   }
+  // The same page asked again (coming back, the upload taken, a login ended) still takes the
+  // answer of the request before, however late it comes: a server slower than those refreshes
+  // would otherwise never fill the list.
+  pageRequest_.begin(RenewingRequest::QuestionOf(buffer, n));
+  requestCodes_[0] = pageRequest_.expect(code);
   PushCenterSendQueue(buffer, n);
   ui::Application::shared().setNetworkActivityIndicatorVisible(true);
 }
@@ -1379,15 +1385,18 @@ void SelfStockController::RequestDataTrendline(uint8_t market, const char* code)
   trendMinute_ = known ? MinuteKey(rec) : 0;
   trendVolume_ = known ? rec.volume : 0;
   trendRequest_.setAsk(ui::WhileAlive(this, &SelfStockController::askOpenTrend));
-  trendRequest_.begin();
-  requestCodes_[1] = trendRequest_.send(GlobalDataRequest());
+  const uint16_t request = NextRequestCode(GlobalDataRequest());
   uint8_t buffer[1024] = {};
-  const int n = MakeRequest_Trendline(0, requestCodes_[1], kPageId, market, code, 0, kTrendFields,
-                                      buffer, sizeof buffer);
+  const int n = MakeRequest_Trendline(0, request, kPageId, market, code, 0, kTrendFields, buffer,
+                                      sizeof buffer);
   if (n <= 0) {
     foundation::logError("SelfStockController: trend request not built (%d)", n);
     return;
   }
+  // The same stock's trend asked again (coming back, a new minute) still takes the late answer of
+  // the request before: it draws the same stock's day.
+  trendRequest_.begin(RenewingRequest::QuestionOf(buffer, n));
+  requestCodes_[1] = trendRequest_.expect(request);
   PushCenterSendQueue(buffer, n);
 }
 
