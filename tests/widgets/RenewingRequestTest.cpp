@@ -501,7 +501,8 @@ TEST_F(RenewingRequestTest, AServerLateByMoreThanTheTimeOutFillsWithItsFirstAnsw
       }
       advance(0.25);
     }
-    EXPECT_GE(filledAt, late);
+    // (Times read off the clock's sums, which round: a millionth to spare.)
+    EXPECT_GE(filledAt, late - 1e-6);
     EXPECT_LE(filledAt, late + 0.25);
     ASSERT_GE(timeouts.size(), 2u);
     for (size_t k = 1; k < timeouts.size(); ++k) EXPECT_GT(timeouts[k], timeouts[k - 1]);
