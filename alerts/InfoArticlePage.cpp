@@ -172,7 +172,11 @@ void InfoArticlePage::requestInfoContent(const foundation::Value& record) {
   askedTitle_ = record["title"].asString();
   askedRecord_ = record;
   live_.setAsk(ui::WhileAlive(this, &InfoArticlePage::askAgain));
-  live_.begin();
+  // Named by the item, its text asked again (back in sight before it came) still takes the late
+  // answer of the request before; another item's takes none of it.
+  std::string item = askedTitle_;
+  for (const char* key : {"partID", "additional", "Node"}) item += '\n' + record[key].asString();
+  live_.begin(std::move(item));
   _mRequestFlagCode = sendContentRequest(record);
   if (_mRequestFlagCode < 0) {
     live_.failed();

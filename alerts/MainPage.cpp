@@ -161,7 +161,9 @@ void MainPage::requestInfoList(int type) {
   _infoTitle.Clear();
   _rowRecords.clear();
   sectionsLive_.setAsk(ui::WhileAlive(this, [type](MainPage& page) { page.requestInfoList(type); }));
-  sectionsLive_.begin();
+  // Asked again (back in sight before they came), the sections still take the late answer of the
+  // request before.
+  sectionsLive_.begin(foundation::format("sections %d", type));
   const uint16_t code = sectionsLive_.expect(pending_.renew(GlobalDataRequest(), 0));
   MakeRequest_InfoList(GlobalDataRequest(), 0, code, type, nullptr);
   ShowMainPageIndicator(true);
@@ -172,8 +174,9 @@ void MainPage::requestInfoTitle(int partId, const std::string& additional) {
   _rowRecords.clear();
   _selPartID = partId;
   _selAdditional = additional;
-  // A section chosen anew starts its asking afresh, not at the back-off of the one before.
-  titlesLive_.reset();
+  // Another section starts its asking afresh, not at the back-off of the one before; the same
+  // one chosen again (the tab chosen again) keeps waiting for the titles on their way.
+  if (titlesLive_.item() != titlesQuestion()) titlesLive_.reset();
   sendInfoTitle();
   showLoadState();
 }
@@ -185,9 +188,13 @@ void MainPage::showLoadState() {
   failureNotice_->setHidden(!failed);
 }
 
+std::string MainPage::titlesQuestion() const {
+  return foundation::format("titles %d ", _selPartID) + _selAdditional;
+}
+
 void MainPage::sendInfoTitle() {
   titlesLive_.setAsk(ui::WhileAlive(this, &MainPage::sendInfoTitle));
-  titlesLive_.begin();
+  titlesLive_.begin(titlesQuestion());
   const uint16_t code = titlesLive_.expect(pending_.renew(GlobalDataRequest(), 1));
   MakeRequest_InfoTitle(GlobalDataRequest(), 0, code, _selPartID,
                         _selAdditional.empty() ? nullptr : _selAdditional.c_str(), 20, 0);

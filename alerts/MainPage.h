@@ -134,6 +134,8 @@ class MainPage : public ui::ViewController,
   std::string _selAdditional;
   // Sends the titles request of the selected section (what is shown stays).
   void sendInfoTitle();
+  // What that request asks: a request of the same section takes the late answer of the one before.
+  std::string titlesQuestion() const;
   // The failure notice stands while a failed request left the page without what it asked.
   void showLoadState();
   std::shared_ptr<ui::Label> failureNotice_;

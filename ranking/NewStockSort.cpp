@@ -463,7 +463,7 @@ void NewStockSort::keep(int kind, uint16_t code, const uint8_t* packet, int leng
     // after that. The board's own quote is no part of the round.
     if (kind == kKeepBoards || kind == kKeepMembers) {
       rowsRequest_.setAsk(ui::WhileAlive(this, &NewStockSort::requestBK));
-      rowsRequest_.begin(QuestionOf(packet, length));
+      rowsRequest_.begin(RenewingRequest::QuestionOf(packet, length));
       rowsRequest_.expect(code);
     } else if (kind != kKeepBoardQuote) {
       rowsRequest_.stop();

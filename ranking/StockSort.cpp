@@ -285,21 +285,13 @@ int StockSort::CheckMarketIndex(int market, int stockType) const {
 
 // --- requests ------------------------------------------------------------------------------------
 
-std::string StockSort::QuestionOf(const uint8_t* packet, int length) {
-  if (!packet || length < kPacketHeaderSize) return {};
-  const auto* bytes = reinterpret_cast<const char*>(packet);
-  std::string question(bytes + 12, 2);  // main and child type
-  question.append(bytes + kPacketHeaderSize, static_cast<size_t>(length - kPacketHeaderSize));
-  return question;
-}
-
 void StockSort::remember(uint16_t code, RequestKind kind, const uint8_t* packet, int length) {
   mRequestFlagCount[0] = code;
   lastKind_ = kind;
   // Each request is a new round: asked again (the same page) until its answer comes. Named by
   // what it asks, a refresh of the same page still takes the late answer of the round before.
   rowsRequest_.setAsk(ui::WhileAlive(this, [](StockSort& me) { me.requestCurrent(me.StartIndex); }));
-  rowsRequest_.begin(QuestionOf(packet, length));
+  rowsRequest_.begin(RenewingRequest::QuestionOf(packet, length));
   rowsRequest_.expect(code);
 }
 

@@ -185,8 +185,6 @@ class StockSort : public ui::ViewController,
   // asks again by itself until its answer comes. A request that asks what the round before it
   // asked (a refresh of the page shown) keeps that round's late answer taken.
   void remember(uint16_t code, RequestKind kind, const uint8_t* packet, int length);
-  // What a built request asks, whatever code it goes under: its types and its body.
-  static std::string QuestionOf(const uint8_t* packet, int length);
   void rebuildRightTitle();
   // The titles of the value columns in their shown order; `selected` becomes the position of the
   // sorted column when it is on show and is left as it is otherwise.

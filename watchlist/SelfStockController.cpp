@@ -11,7 +11,6 @@
 
 #include "core/ByteOrder.h"
 #include "core/CoreState.h"
-#include "core/SessionState.h"
 #include "core/DataRequest.h"
 #include "core/MDBF.h"
 #include "core/MiniTrend.h"
@@ -22,6 +21,7 @@
 #include "core/ReceiveRecord.h"
 #include "core/SelfStock.h"
 #include "core/SendQueues.h"
+#include "core/SessionState.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Font.h"
@@ -36,9 +36,9 @@
 #include "shell/ShellAlerts.h"
 #include "shell/VerdanAppDelegate.h"
 #include "watchlist/MiniTline.h"
+#include "watchlist/RowFigures.h"
 #include "widgets/NameColumn.h"
 #include "widgets/QuoteColors.h"
-#include "watchlist/RowFigures.h"
 #include "widgets/StaleCheck.h"
 
 namespace {
@@ -61,10 +61,10 @@ constexpr const char* kNotification = "SelfStock";
 // day's volume (6) it lets the quote cache tell an answer made before the figures it holds
 // (a late one) and keep the newer figures.
 constexpr uint8_t kList1[] = {7, 30, 10, 9, 11, 1, 20, 19};
-constexpr uint8_t kQuoteList2[] = {25, 13, 9,  10, 17, 2,  3,  4,  5,  31, 23, 6, 7,
+constexpr uint8_t kQuoteList2[] = {25, 13, 9,  10, 17, 2,  3,  4,  5,  31, 23, 6,  7,
                                    24, 15, 14, 40, 16, 25, 18, 72, 73, 75, 62, 26, 21};
-constexpr uint8_t kMainForceList2[] = {20, 13, 9,  10,  17,  2,   3,   4,   5,   31,
-                                       23, 6,  7,  102, 101, 103, 104, 105, 106, 107, 21};
+constexpr uint8_t kMainForceList2[] = {20, 13, 9,   10,  17,  2,   3,   4,   5,   31, 23,
+                                       6,  7,  102, 101, 103, 104, 105, 106, 107, 21};
 
 std::string CodeText(const tagLocalStockData& rec) {
   return std::string(rec.code, strnlen(rec.code, sizeof rec.code));
@@ -373,11 +373,14 @@ bool SelfStockController::RequestRadar() {
   radarRequest_.setAsk(ui::WhileAlive(this, [](SelfStockController& me) {
     if (!me.RequestRadar()) me.emptyRadar();
   }));
-  radarRequest_.begin();
+  const uint16_t code = NextRequestCode(GlobalDataRequest());
+  const int n = BuildPacket(kMainTypeQuote, QuoteChild::kSelfStockSync, kPageId, 0, code,
+                            packet.data(), body, 0);
+  // The news of the same stocks asked again (coming back, the upload taken) still takes the
+  // answer of the request before, however late it comes.
+  radarRequest_.begin(RenewingRequest::QuestionOf(packet.data(), n));
   radarAsks_ = true;
-  requestCodes_[2] = radarRequest_.send(GlobalDataRequest());
-  const int n = BuildPacket(kMainTypeQuote, QuoteChild::kSelfStockSync, kPageId, 0,
-                            requestCodes_[2], packet.data(), body, 0);
+  requestCodes_[2] = radarRequest_.expect(code);
   PushCenterSendQueue(packet.data(), n);
   ui::Application::shared().setNetworkActivityIndicatorVisible(true);
   return true;
@@ -420,26 +423,28 @@ void SelfStockController::RequestData(uint8_t sortCode, int start, int count) {
   WriteLE16(block + 3, static_cast<uint16_t>(std::clamp(start, 0, 0xFFFF)));
   WriteLE16(block + 5, static_cast<uint16_t>(std::clamp(count, 0, 0xFFFF)));
   const uint8_t* list2 = showZL_ ? kMainForceList2 : kQuoteList2;
-  // The round names the page and the list it is asked for: asked again for the same (an upload's
-  // answer that left the list as it was), the late answer of the round before is still taken.
-  std::string item(reinterpret_cast<const char*>(block), sizeof block);
-  item.push_back(static_cast<char>(showZL_ ? 1 : 0));
-  std::vector<tagCodeItem> listed(static_cast<size_t>(std::max(listCode_.GetCount(), 0)));
-  if (!listed.empty()) listCode_.CopyOut(0, listed.data(), static_cast<int>(listed.size()));
-  for (const tagCodeItem& stock : listed) {
-    item.push_back(static_cast<char>(stock.market));
-    item.append(stock.code, strnlen(stock.code, sizeof stock.code));
-    item.push_back(',');
-  }
-  pageRequest_.begin(std::move(item));
-  requestCodes_[0] = pageRequest_.send(GlobalDataRequest());
+  const uint16_t code = NextRequestCode(GlobalDataRequest());
   uint8_t buffer[1024] = {};
-  const int n =
-      MakeRequest_Sort(0, requestCodes_[0], kPageId, block, kList1, list2, buffer, sizeof buffer);
+  const int n = MakeRequest_Sort(0, code, kPageId, block, kList1, list2, buffer, sizeof buffer);
   if (n <= 0) {
     foundation::logError("SelfStockController: page request not built (%d)", n);
     return;
   }
+  // The same page asked again (coming back, the upload taken, a login ended) still takes the
+  // answer of the request before, however late it comes: a server slower than those refreshes
+  // would otherwise never fill the list.
+  // The question names the list it is asked for too: the server sorts the list it was last sent,
+  // so the answer to the list before a stock was added is not this one's.
+  std::string question = RenewingRequest::QuestionOf(buffer, n);
+  std::vector<tagCodeItem> listed(static_cast<size_t>(std::max(listCode_.GetCount(), 0)));
+  if (!listed.empty()) listCode_.CopyOut(0, listed.data(), static_cast<int>(listed.size()));
+  for (const tagCodeItem& stock : listed) {
+    question.push_back(static_cast<char>(stock.market));
+    question.append(stock.code, strnlen(stock.code, sizeof stock.code));
+    question.push_back(',');
+  }
+  pageRequest_.begin(std::move(question));
+  requestCodes_[0] = pageRequest_.expect(code);
   PushCenterSendQueue(buffer, n);
   ui::Application::shared().setNetworkActivityIndicatorVisible(true);
 }
@@ -1392,15 +1397,18 @@ void SelfStockController::RequestDataTrendline(uint8_t market, const char* code)
   trendMinute_ = known ? MinuteKey(rec) : 0;
   trendVolume_ = known ? rec.volume : 0;
   trendRequest_.setAsk(ui::WhileAlive(this, &SelfStockController::askOpenTrend));
-  trendRequest_.begin();
-  requestCodes_[1] = trendRequest_.send(GlobalDataRequest());
+  const uint16_t request = NextRequestCode(GlobalDataRequest());
   uint8_t buffer[1024] = {};
-  const int n = MakeRequest_Trendline(0, requestCodes_[1], kPageId, market, code, 0, kTrendFields,
-                                      buffer, sizeof buffer);
+  const int n = MakeRequest_Trendline(0, request, kPageId, market, code, 0, kTrendFields, buffer,
+                                      sizeof buffer);
   if (n <= 0) {
     foundation::logError("SelfStockController: trend request not built (%d)", n);
     return;
   }
+  // The same stock's trend asked again (coming back, a new minute) still takes the late answer of
+  // the request before: it draws the same stock's day.
+  trendRequest_.begin(RenewingRequest::QuestionOf(buffer, n));
+  requestCodes_[1] = trendRequest_.expect(request);
   PushCenterSendQueue(buffer, n);
 }
 
@@ -1435,8 +1443,8 @@ std::optional<int> SelfStockController::currentRangeBackgroundOfChangeDetailView
 
 bool SelfStockController::MenuBarShouldChangeToSubItem(int index, MenuBarView&) {
   if (index == 1 && !FunctionRights::allows(FunctionRights::kWatchListMainForce)) {
-    FunctionRights::refuse(FunctionRights::kWatchListMainForce,
-                           sharedAs<ui::AlertViewDelegate>(), kGuestAlertTag);
+    FunctionRights::refuse(FunctionRights::kWatchListMainForce, sharedAs<ui::AlertViewDelegate>(),
+                           kGuestAlertTag);
     return false;
   }
   return true;

@@ -243,18 +243,20 @@ int Setting::RequestData_StockName() {
   }
   foundation::logInfo("请求股票名称 num:%d", count);
   namesRequest_.setAsk(ui::WhileAlive(this, [](Setting& me) { me.RequestData_StockName(); }));
-  namesRequest_.begin();
-  mRequestFlagCount[1] = namesRequest_.send(GlobalDataRequest());
+  const uint16_t code = NextRequestCode(GlobalDataRequest());
   const uint8_t fields[] = {4, 30, 10, 11, 9};
   const uint8_t none[] = {0};
   std::vector<uint8_t> packet(64 + items.size());
-  const int length =
-      MakeRequest_StockList(0, mRequestFlagCount[1], kPageId, items.data(), count, fields, none,
-                            packet.data(), static_cast<int>(packet.size()));
+  const int length = MakeRequest_StockList(0, code, kPageId, items.data(), count, fields, none,
+                                           packet.data(), static_cast<int>(packet.size()));
   if (length <= 0) {
     foundation::logError("!!!!!!!Setting: names request not built (%d)", length);
     return 0;
   }
+  // The same names asked again (the editor shown again) still take the late answer of the
+  // request before.
+  namesRequest_.begin(RenewingRequest::QuestionOf(packet.data(), length));
+  mRequestFlagCount[1] = namesRequest_.expect(code);
   PushCenterSendQueue(packet.data(), length);
   return count;
 }

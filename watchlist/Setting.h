@@ -71,6 +71,8 @@ class Setting : public ui::ViewController,
   const std::vector<SearchRow>& filterList() const { return m_filterlist; }
   uint16_t searchRequestCode() const { return mRequestFlagCount[0]; }
   uint16_t namesRequestCode() const { return mRequestFlagCount[1]; }
+  // The answer to the latest names request (or an earlier one of the same names) came.
+  bool holdsNames() const { return namesRequest_.current(); }
   bool isSearchPending() const { return m_searchTimer != nullptr; }
   // The stock search screen "添加" opened last.
   std::shared_ptr<SearchStocks> searchScreen() const { return search_.lock(); }

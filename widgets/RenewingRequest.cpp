@@ -32,6 +32,14 @@ void RenewingRequest::cancelTimer(State& s) {
   s.timer.reset();
 }
 
+std::string RenewingRequest::QuestionOf(const uint8_t* packet, int length) {
+  if (!packet || length < kPacketHeaderSize) return {};
+  const auto* bytes = reinterpret_cast<const char*>(packet);
+  std::string question(bytes + 12, 2);  // main and child type
+  question.append(bytes + kPacketHeaderSize, static_cast<size_t>(length - kPacketHeaderSize));
+  return question;
+}
+
 void RenewingRequest::begin() {
   begin(std::string());
 }

@@ -3,8 +3,11 @@
 //
 //   RenewingRequest live_{ui::WhileAlive(this, &Screen::requestData)};   // how it asks again
 //   void Screen::requestData() {
-//     live_.begin();                                  // a new round: earlier answers are dropped
-//     MakeRequest_X(..., live_.send(GlobalDataRequest()), ...);    // each part of the round
+//     const uint16_t code = NextRequestCode(GlobalDataRequest());
+//     const int n = MakeRequest_X(..., code, packet, ...);
+//     live_.begin(RenewingRequest::QuestionOf(packet, n));  // what it asks: a refresh of the same
+//     live_.expect(code);                                   // keeps the late answers on their way
+//     PushCenterSendQueue(packet, n);
 //   }
 //   void Screen::recvmsg(...) {
 //     if (!live_.takes(reply.requestCode())) return;  // another item's, or an earlier request's
@@ -25,7 +28,10 @@
 // round for another item (or begun without one, unless asked again by itself) takes nothing of
 // them: the late answer of the item shown before changes nothing. A request that still waits
 // for its connection is taken out of the send queue when a new round replaces it, so that it
-// never goes out twice.
+// never goes out twice. A screen that asks the same again of itself (a timer, a reappearance, a
+// push that wants the page again) names its round by what it asks (QuestionOf the packet it
+// built, or the parameters that make it): a server slower than that refresh would otherwise never
+// fill the screen, each refresh throwing away the answer on its way.
 #pragma once
 
 #include <cstdint>
@@ -97,6 +103,9 @@ class RenewingRequest {
   // any other code as it is. For a screen that matches answers against the codes it keeps in
   // slots of its own: an earlier round's late answer then fills the slot as the latest's would.
   uint16_t asLatest(uint16_t code) const;
+  // What a built request asks, whatever code it goes under (its types and its body): the item of
+  // a round that asks it. "" for no packet.
+  static std::string QuestionOf(const uint8_t* packet, int length);
   // The item of the latest round ("" when begun without one).
   const std::string& item() const { return state_->item; }
   // The answer of that part was taken and shown; once every part is answered the screen holds a

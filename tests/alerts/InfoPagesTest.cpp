@@ -2,6 +2,7 @@
 // replies: requests and their fields, packets and codes, stepping and its buttons, the search.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -123,6 +124,35 @@ class InfoPagesTest : public ScreenTest {
     return dynamic_cast<Page*>(navigation->topViewController());
   }
   static bool Indicator() { return ui::Application::shared().isNetworkActivityIndicatorVisible(); }
+
+  // Answers each request of `child` sent since `sent` was cleared, `late` s after it went (to
+  // the observers of `name`), for 90 s of the clock; `again` runs once, 3 s in (the page asking
+  // the same again of itself meanwhile). Gives when `filled` first held (-1: never).
+  double LateRun(const char* name, double late, uint8_t child, const Bytes& body,
+                 const std::function<void()>& again, const std::function<bool()>& filled) {
+    const double opened = foundation::Clock::now();
+    std::vector<double> sentAt(sent.size(), opened);
+    std::vector<bool> answered(sent.size(), false);
+    double filledAt = -1;
+    bool shownAgain = false;
+    while (foundation::Clock::now() - opened < 90) {
+      advance(0.25);
+      const double now = foundation::Clock::now();
+      if (!shownAgain && now - opened >= 3) {
+        shownAgain = true;
+        again();
+      }
+      sentAt.resize(sent.size(), now);
+      answered.resize(sent.size(), false);
+      for (size_t k = 0; k < sentAt.size(); ++k) {
+        if (answered[k] || sent[k].header.ChildType != child || now < sentAt[k] + late) continue;
+        answered[k] = true;  // the server answers each request once
+        Reply(name, child, sent[k].header.RequestCode, body);
+        if (filledAt < 0 && filled()) filledAt = now - opened;
+      }
+    }
+    return filledAt;
+  }
 
   std::shared_ptr<MainPage> home;
   std::shared_ptr<ui::NavigationController> navigation;
@@ -700,6 +730,77 @@ TEST_F(InfoPagesTest, AnEmptyPageSaysItsLoadFailedUntilTheAnswerComes) {
     navigation.reset();
     home.reset();
     settle(0.1);
+  }
+}
+
+// A server that keeps every answer longer than the page's first time-outs (13.5-40 s): the
+// sections, then the titles of the section shown, are asked again by themselves meanwhile, and
+// the page asks the same again of itself (back in sight before they came, the tab chosen again),
+// yet the first answer to come fills the page, within the lateness of that answer.
+TEST_F(InfoPagesTest, SectionsAndTitlesFillFromTheirFirstAnswersHoweverLateTheServer) {
+  for (double late : {13.5, 20.0, 25.0, 40.0}) {
+    SCOPED_TRACE(testing::Message() << "answers " << late << " s late");
+    sent.clear();
+    OpenHome();
+    const double sectionsAt = LateRun(
+        "MainPage", late, 85, SectionTable({{7, "要闻", "sec7"}, {8, "公司", "sec8"}}),
+        [&] {
+          home->viewWillDisappear(false);
+          home->viewWillAppear(false);
+        },
+        [&] { return MenuTitles().size() == 2; });
+    EXPECT_GE(sectionsAt, late - 1e-6);
+    EXPECT_LE(sectionsAt, late + 0.5);
+    EXPECT_TRUE(home->holdsSections());
+
+    sent.clear();
+    home->menuBarView()->changeSelSubItem(1);
+    const double titlesAt = LateRun(
+        "MainPage", late, 86, TitleTable(0, 3),
+        [&] {
+          home->willActiveByClickTabBar();
+          home->viewWillDisappear(false);
+          home->viewWillAppear(false);
+        },
+        [&] { return home->totalInfoRecord() == 3; });
+    EXPECT_GE(titlesAt, late - 1e-6);
+    EXPECT_LE(titlesAt, late + 0.5);
+    EXPECT_TRUE(home->holdsTitles());
+    EXPECT_EQ(home->selPartID(), 8);
+    navigation->view()->removeFromSuperview();
+    navigation.reset();
+    home.reset();
+    settle(0.1);
+  }
+}
+
+// The article's text, against the same server: asked again as the page comes back in sight
+// before it came, the first answer to come still shows it.
+TEST_F(InfoPagesTest, TheArticleShowsItsFirstAnswerHoweverLateTheServer) {
+  WithSections();
+  home->menuBarView()->changeSelSubItem(1);
+  Reply("MainPage", 86, home->awaitedCode(1), TitleTable(0, 6));
+  home->tableViewDidSelectRowAtIndexPath(*home->tableView(), ui::IndexPath::forRow(0, 0));
+  settle(0.6);
+  auto* page = Top<CDetailInfoController>();
+  ASSERT_NE(page, nullptr);
+  int step = 0;
+  for (double late : {13.5, 20.0, 25.0, 40.0}) {
+    SCOPED_TRACE(testing::Message() << "answers " << late << " s late");
+    sent.clear();
+    page->nextButton();  // the next item's text, asked now
+    ++step;
+    const std::string text = "正文" + std::to_string(step);
+    const double shownAt = LateRun(
+        "MainPageCellContent", late, 87, TextTable(text),
+        [&] {
+          page->viewWillDisappear(false);
+          page->viewWillAppear(false);
+        },
+        [&] { return page->contentView()->text() == text; });
+    EXPECT_GE(shownAt, late - 1e-6);
+    EXPECT_LE(shownAt, late + 0.5);
+    EXPECT_TRUE(page->holdsCurrentText());
   }
 }
 

@@ -592,7 +592,7 @@ TEST_F(MarketTabTest, AListFillsFromItsFirstAnswerHoweverLateTheServer) {
       }
     }
     // The first request's answer fills the list as it comes.
-    EXPECT_GE(filledAt, late);
+    EXPECT_GE(filledAt, late - 1e-6);  // (the clock's sums round)
     EXPECT_LE(filledAt, late + 0.5);
     // Asked again while it waited, each time later: the first request, the pull, and a few
     // more, however late the server.

@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/ByteOrder.h"
@@ -36,6 +38,7 @@
 #include "testserver/Wire.h"
 #include "watchlist/MiniTline.h"
 #include "watchlist/SelfStockController.h"
+#include "watchlist/Setting.h"
 #include "widgets/CustomLabels.h"
 #include "widgets/QuoteColors.h"
 
@@ -202,6 +205,58 @@ class WatchListScreen : public ::testing::Test {
   void reply(const Bytes& rec) {
     screen_->takeRecord(rec.data(), static_cast<int>(rec.size()));
     drain();
+  }
+
+  // A server that keeps every answer to the requests of `child` `late` seconds: each request
+  // sent since sent_ was last cleared is answered (`answer` of its packet) that long after it
+  // went, for 90 s of the clock. Each refresh runs once at its second (the screen asking the same
+  // again of itself meanwhile). Gives when `filled` first held, and the requests of `child` that
+  // had gone by then.
+  struct LateRun {
+    double filledAt = -1;
+    size_t asked = 0;
+  };
+  LateRun AgainstLateServer(double late, uint8_t child,
+                            const std::function<Bytes(const Bytes&)>& answer,
+                            std::vector<std::pair<double, std::function<void()>>> refreshes,
+                            const std::function<bool()>& filled) {
+    LateRun run;
+    const double opened = foundation::Clock::now();
+    std::vector<double> sentAt(sent_.size(), opened);
+    std::vector<bool> answered(sent_.size(), false);
+    auto ofChild = [child](const Bytes& b) {
+      return b.size() > kPacketHeaderSize && b[13] == child;
+    };
+    while (foundation::Clock::now() - opened < 90) {
+      foundation::Clock::advance(0.25);
+      drain();
+      const double now = foundation::Clock::now();
+      for (auto& [at, refresh] : refreshes) {
+        if (!refresh || now - opened < at) continue;
+        auto once = std::move(refresh);
+        refresh = nullptr;
+        once();
+      }
+      sentAt.resize(sent_.size(), now);
+      answered.resize(sent_.size(), false);
+      for (size_t k = 0; k < sentAt.size(); ++k) {
+        if (answered[k] || !ofChild(sent_[k]) || now < sentAt[k] + late) continue;
+        answered[k] = true;             // the server answers each request once
+        const Bytes packet = sent_[k];  // (answering may send more)
+        PacketHeader h;
+        PacketHeader::Read(packet.data(), static_cast<int>(packet.size()), &h);
+        reply(Record(child, h.RequestCode, answer(packet)));
+        if (run.filledAt >= 0 || !filled()) continue;
+        run.filledAt = now - opened;
+        run.asked = static_cast<size_t>(std::count_if(sent_.begin(), sent_.end(), ofChild));
+      }
+    }
+    return run;
+  }
+  // Away and back, as another screen over the list and closed again.
+  void awayAndBack() {
+    screen_->viewWillDisappear(false);
+    screen_->viewWillAppear(false);
   }
 
   std::string documents_;
@@ -1087,6 +1142,137 @@ TEST_F(WatchListScreen, RadarItemAsksForTheListedStocksNewsAndHandsOverTheReply)
   EXPECT_EQ(radarAsks(), before + 3);
   screen_->doSomeWhenWillAppear();
   EXPECT_EQ(radarAsks(), before + 4);
+}
+
+// A server that keeps every answer longer than the page's first time-outs (13.5-40 s): the page
+// is asked again by itself meanwhile, and the screen asks the same page again of itself (back in
+// sight, the upload's answer taken), yet the first answer to come fills the list, within the
+// lateness of that answer; the late answer of a request asked again is never thrown away.
+TEST_F(WatchListScreen, ThePageFillsFromItsFirstAnswerHoweverLateTheServer) {
+  fillList(30);
+  for (double late : {13.5, 20.0, 25.0, 40.0}) {
+    SCOPED_TRACE(testing::Message() << "answers " << late << " s late");
+    screen_.reset();
+    sent_.clear();
+    open();
+    const LateRun run = AgainstLateServer(
+        late, 17, [](const Bytes&) { return PageReply(0, 25, 25, 30); },
+        {{3, [&] { awayAndBack(); }},
+         {6, [&] { reply(Record(QuoteChild::kSelfStockUpload, 0, {})); }}},
+        [&] { return screen_->stockNum() == 25; });
+    EXPECT_GE(run.filledAt, late - 1e-6);
+    EXPECT_LE(run.filledAt, late + 0.5);
+    // The first request, the two the screen asked again, and a few more, each later.
+    EXPECT_GE(run.asked, 3u);
+    EXPECT_LE(run.asked, 8u);
+    EXPECT_TRUE(screen_->holdsCurrentAnswer());
+    EXPECT_EQ(screen_->title(), "我的自选(1/2)");
+    screen_->viewWillDisappear(false);
+  }
+}
+
+// The open panel's trend and the radar news, against the same server: asked again of itself
+// (back in sight), the first answer to come still fills them.
+TEST_F(WatchListScreen, TheTrendAndTheNewsFillFromTheirFirstAnswersHoweverLateTheServer) {
+  fillList(5);
+  MDBF news;
+  news.AddStringField(1, "title");
+  uint8_t body[256];
+  int written = 0;
+  const int n = news.SerializeAll(body, sizeof body, &written);
+  ASSERT_GT(n, 0);
+  const Bytes newsBody(body, body + n);
+  for (double late : {13.5, 20.0, 25.0, 40.0}) {
+    SCOPED_TRACE(testing::Message() << "answers " << late << " s late");
+    screen_.reset();
+    sent_.clear();
+    open();
+    reply(Record(17, lastPage().code, PageReply(0, 5, 5, 5)));
+    tagLocalStockData mine;
+    ASSERT_NE(QuoteCache_GetQuote(mine, screen_->row(2).market, screen_->row(2).code), 0);
+    sent_.clear();
+    screen_->cellSectionView(2);
+    ASSERT_NE(screen_->openPanel(), nullptr);
+    LateRun run = AgainstLateServer(
+        late, 33,
+        [&](const Bytes&) {
+          return TrendReply(mine, {mine.yesterday / 100, 1, 2}, 3);
+        },
+        {{3, [&] { awayAndBack(); }}},
+        [&] { return screen_->openPanel() && screen_->openPanel()->trendNum() == 3; });
+    EXPECT_GE(run.filledAt, late - 1e-6) << "trend";
+    EXPECT_LE(run.filledAt, late + 0.5) << "trend";
+    EXPECT_GE(run.asked, 2u) << "trend";
+    EXPECT_LE(run.asked, 7u) << "trend";
+    EXPECT_TRUE(screen_->holdsCurrentTrend());
+
+    auto* radar = dynamic_cast<RadarStandIn*>(screen_->radarView());
+    ASSERT_NE(radar, nullptr);
+    sent_.clear();
+    screen_->MenuBarDidChangeToSubItem(2, *screen_->menuBar());
+    run = AgainstLateServer(
+        late, 96, [&](const Bytes&) { return newsBody; }, {{3, [&] { awayAndBack(); }}},
+        [&] { return radar->recordCount() == 1; });
+    EXPECT_GE(run.filledAt, late - 1e-6) << "news";
+    EXPECT_LE(run.filledAt, late + 0.5) << "news";
+    EXPECT_GE(run.asked, 2u) << "news";
+    EXPECT_LE(run.asked, 7u) << "news";
+    EXPECT_TRUE(screen_->radarRequest().current());
+    screen_->viewWillDisappear(false);
+  }
+}
+
+// The editor's names request, asked again as the editor is shown again.
+TEST_F(WatchListScreen, TheEditorsNamesAreTakenFromTheirFirstAnswerHoweverLateTheServer) {
+  fillList(3);
+  for (double late : {13.5, 20.0, 25.0, 40.0}) {
+    SCOPED_TRACE(testing::Message() << "answers " << late << " s late");
+    QuoteCache_Init();  // no names known
+    auto editor = Setting::create();
+    ASSERT_NE(editor->view(), nullptr);
+    sent_.clear();
+    editor->viewWillAppear(false);
+    drain();
+    ASSERT_NE(editor->namesRequestCode(), 0);
+    auto deliver = [&](const Bytes& record) {
+      foundation::Notification note;
+      note.name = Setting::kNotificationName;
+      note.userInfo = foundation::Value(foundation::Dictionary{
+          {kReceiveRecordKey, foundation::Value::data(record.data(), record.size())}});
+      editor->recvmsg(note);
+      drain();
+    };
+    // (The names reach the quote cache by the core's dispatch; the editor only reads them.)
+    const double opened = foundation::Clock::now();
+    std::vector<double> sentAt(sent_.size(), opened);
+    std::vector<bool> answered(sent_.size(), false);
+    double filledAt = -1;
+    bool shownAgain = false;
+    while (foundation::Clock::now() - opened < 90) {
+      foundation::Clock::advance(0.25);
+      drain();
+      const double now = foundation::Clock::now();
+      if (!shownAgain && now - opened >= 3) {
+        shownAgain = true;
+        editor->viewDidDisappear(false);
+        editor->viewWillAppear(false);
+      }
+      sentAt.resize(sent_.size(), now);
+      answered.resize(sent_.size(), false);
+      for (size_t k = 0; k < sentAt.size(); ++k) {
+        if (answered[k] || sent_[k][13] != QuoteChild::kStockList || now < sentAt[k] + late)
+          continue;
+        answered[k] = true;
+        PacketHeader h;
+        PacketHeader::Read(sent_[k].data(), static_cast<int>(sent_[k].size()), &h);
+        deliver(Record(QuoteChild::kStockList, h.RequestCode, quotelist::SortReply(0, 3)));
+        if (filledAt < 0 && editor->holdsNames()) filledAt = now - opened;
+      }
+    }
+    EXPECT_GE(filledAt, late - 1e-6);
+    EXPECT_LE(filledAt, late + 0.5);
+    editor->viewDidDisappear(false);
+  }
 }
 
 TEST(RadarStockText, LeavesOutIndicesAndHongKongWithoutTheRightAndStopsAtItsLimit) {

@@ -501,7 +501,8 @@ TEST_F(RenewingRequestTest, AServerLateByMoreThanTheTimeOutFillsWithItsFirstAnsw
       }
       advance(0.25);
     }
-    EXPECT_GE(filledAt, late);
+    // (Times read off the clock's sums, which round: a millionth to spare.)
+    EXPECT_GE(filledAt, late - 1e-6);
     EXPECT_LE(filledAt, late + 0.25);
     ASSERT_GE(timeouts.size(), 2u);
     for (size_t k = 1; k < timeouts.size(); ++k) EXPECT_GT(timeouts[k], timeouts[k - 1]);
@@ -509,6 +510,40 @@ TEST_F(RenewingRequestTest, AServerLateByMoreThanTheTimeOutFillsWithItsFirstAnsw
     EXPECT_LE(roundsAtFill, late < 30 ? 4u : 6u);
     screen.live.stop();
   }
+}
+
+// What a request asks is its types and its body, whatever code it goes under and whichever page
+// sends it: the same page built again (a refresh) asks the same, another page or sort another.
+TEST(RenewingRequestQuestion, IsTheRequestsTypesAndBodyNotItsCode) {
+  auto packet = [](uint8_t child, uint16_t code, uint8_t pageId, std::vector<uint8_t> body) {
+    std::vector<uint8_t> p(kPacketHeaderSize + body.size(), 0);
+    PacketHeader h;
+    h.bodyLen = static_cast<uint16_t>(body.size());
+    h.PageID = pageId;
+    h.MainType = kMainTypeQuote;
+    h.ChildType = child;
+    h.RequestCode = code;
+    h.Write(p.data());
+    std::copy(body.begin(), body.end(), p.begin() + kPacketHeaderSize);
+    return p;
+  };
+  auto question = [](const std::vector<uint8_t>& p) {
+    return RenewingRequest::QuestionOf(p.data(), static_cast<int>(p.size()));
+  };
+  const std::string page = question(packet(17, 101, 12, {101, 1, 0, 0, 0, 25, 0}));
+  EXPECT_FALSE(page.empty());
+  EXPECT_EQ(question(packet(17, 0x3fff, 12, {101, 1, 0, 0, 0, 25, 0})), page);
+  EXPECT_EQ(question(packet(17, 102, 9, {101, 1, 0, 0, 0, 25, 0})), page);
+  EXPECT_NE(question(packet(17, 101, 12, {101, 1, 0, 25, 0, 25, 0})), page);  // the next page
+  EXPECT_NE(question(packet(17, 101, 12, {101, 1, 3, 0, 0, 25, 0})), page);   // another sort
+  EXPECT_NE(question(packet(33, 101, 12, {101, 1, 0, 0, 0, 25, 0})), page);   // another request
+  EXPECT_NE(question(packet(17, 101, 12, {101, 1, 0, 0, 0, 25})), page);
+  // A body that differs only past a zero byte is another question too.
+  EXPECT_NE(question(packet(17, 101, 12, {101, 0, 1})), question(packet(17, 101, 12, {101, 0, 2})));
+  // No packet, or one shorter than its header, asks nothing.
+  const uint8_t cut[4] = {};
+  EXPECT_EQ(RenewingRequest::QuestionOf(nullptr, 40), "");
+  EXPECT_EQ(RenewingRequest::QuestionOf(cut, 4), "");
 }
 
 }  // namespace
