@@ -720,9 +720,9 @@ TEST_F(PriceAlertSettings, AnAnswerAskedAgainLeavesWhatTheUserTypedAndSwitched) 
   EXPECT_EQ(editor->field(511)->text(), typed);
   server->clearReceivedRequests();
   editor->settingDone();
-  ASSERT_TRUE(
-      WaitFor([&] { return AlertWithTag(PriceNotificationSetting::kAnswerAlertTag) != nullptr; }))
-      << AlertText();
+  ASSERT_TRUE(WaitFor([&] {
+    return AlertWithTag(PriceNotificationSetting::kAnswerAlertTag) != nullptr;
+  })) << AlertText();
   EXPECT_EQ(AlertText(), "价格提醒设置成功");
   ASSERT_EQ(Sent(1).size(), 1u);
   MDBF t;
