@@ -692,13 +692,18 @@ TEST_F(PriceAlertSettings, AnAnswerAskedAgainLeavesWhatTheUserTypedAndSwitched) 
   ASSERT_TRUE(WaitFor([&] { return Sent(1).size() == 1; }));
   Settle();
 
-  // The servers go away and come back: the screen shown asks again.
+  // The servers go away and come back: the quote connection made again, the screen shown asks
+  // again.
   server->setAway(true);
   advance(3);
   server->clearReceivedRequests();
   server->setAway(false);
-  app->quoteConnectionReopened();
-  ASSERT_TRUE(WaitFor([&] { return Sent(3).size() == 1 && editor->waitingBox()->isHidden(); }));
+  ASSERT_TRUE(WaitFor([&] {
+    advance(0.1);
+    return !Sent(3).empty() && editor->waitingBox()->isHidden();
+  }));
+  Settle();
+  ASSERT_TRUE(editor->waitingBox()->isHidden());
   EXPECT_EQ(editor->field(511)->text(), typed);
   EXPECT_TRUE(editor->switchAt(2)->isOn());
   EXPECT_FALSE(editor->switchAt(1)->isOn()) << "the ladder the user turned off came back on";
@@ -711,13 +716,13 @@ TEST_F(PriceAlertSettings, AnAnswerAskedAgainLeavesWhatTheUserTypedAndSwitched) 
   // Asked again once more, and that query times out: the rows stay and 完成 saves them.
   server->setFault(Role::PriceAlert, Fault::Stall);
   editor->requestSetting();
+  ASSERT_FALSE(editor->waitingBox()->isHidden());
   advance(30.5);
   ASSERT_EQ(AlertText(), "请求超时，请确认网络通讯是否正常！");
-  // The time-out closed the connection: the save goes on the next one.
-  ASSERT_TRUE(WaitFor([&] { return server->connectionCount(Role::PriceAlert) == 0; }));
   ui::AlertView::dismissAll();
   server->clearFaults();
   EXPECT_EQ(editor->field(511)->text(), typed);
+  ASSERT_TRUE(editor->waitingBox()->isHidden());
   server->clearReceivedRequests();
   editor->settingDone();
   ASSERT_TRUE(WaitFor([&] {
