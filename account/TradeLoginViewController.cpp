@@ -319,7 +319,11 @@ void TradeLoginViewController::recvmsg(const foundation::Notification& notificat
   // it did not.
   const bool agreed = IsTradeKeyAgreed() ||
                       ApplySessionKeyReply(GlobalTradeRequest(), view.body, view.bodyLen) == 0;
-  if (loginWaits && agreed) sendTradeLogin();
+  if (loginWaits && agreed) {
+    // The login is the chain's second answer: it waits its own time, as the key's did.
+    waiter_.restartTimeOut();
+    sendTradeLogin();
+  }
 }
 
 void TradeLoginViewController::recvTradeLogin(const foundation::Notification& notification) {

@@ -681,10 +681,14 @@ void UIHKTransferViewController::recvmsg(const foundation::Notification& notific
     if (!gatheredWhole(assetsIncoming_, view, "asset page", code)) return;
     m_listdbf.CopyFrom(assetsIncoming_.table(), 0, -1);
     updateTableViewStatus();
-    if (banksAfterAssets_)
+    if (banksAfterAssets_) {
+      // The next step of the chain waits its own time: a server as slow for each answer would
+      // otherwise time the whole chain out on its second step.
+      waiter_.restartTimeOut();
       requestBankInfo();
-    else
+    } else {
       hideWaiting();
+    }
     // The trade server answers again: a transfer whose answer never came can be told.
     settleUnknownTransfer();
   }
@@ -893,7 +897,9 @@ void UIHKTransferViewController::handleTimeoutRequest() {
   const int transfer = m_RequestCode[kTransfer];
   const bool transferUnanswered = transfer > 0 && waiter_.takes(static_cast<uint16_t>(transfer));
   waiter_.failed();
-  GetDataCenter().Reset();
+  // The trade connection stays, and with it the trade login made on it: a slow answer is no
+  // lost connection (one that went is told by its own failure), and closing it would log the
+  // trade account out under the user's next tap.
   if (!transferUnanswered) {
     VerdanAppDelegate::PostTradeErrorMsgMessage(kTimeoutText);
     return;

@@ -39,8 +39,8 @@ inline constexpr char kFiguresNotRenewedText[] = "资金数据尚未更新，正
 // what became of it is told once the trade server answers again.
 inline constexpr char kTransferUnknownTitle[] = "转账结果未知";
 inline constexpr char kTransferUnknownText[] =
-    "转账请求已送出，但未收到答复，这笔转账可能已经完成。请勿重复转账：重新登录交易后将查询资金，"
-    "告知这笔转账的结果。";
+    "转账请求已送出，但未收到答复，这笔转账可能已经完成。请勿重复转账：资金数据再次查询后将告知这笔"
+    "转账的结果。";
 inline constexpr char kTransferDoneTitle[] = "转账已完成";
 inline constexpr char kTransferNotDoneTitle[] = "转账未完成";
 

@@ -232,7 +232,9 @@ uint16_t PriceNotificationSetting::startExchange(Slot slot) {
 
 void PriceNotificationSetting::requestSetting() {
   if (!waiter_.attached() || waiter_.waiting() || !IsSessionSettled()) return;
-  settingRead_ = false;
+  // Asked again (the screen shown again, the connection back): the fields still hold the setting
+  // read before, with the user's edits. Only another login's fields are no edit of this one's.
+  if (filledUser_ != GetSessionUserName()) settingRead_ = false;
   const uint16_t code = startExchange(kSlotGet);
   MakeRequest_PriceNotificationGetSetting(GlobalDataRequest(), 0, code, m_stockdata.market,
                                           m_stockdata.code, kPageId);
@@ -284,12 +286,25 @@ void PriceNotificationSetting::uploadSetting() {
                                              up.fall, up.change, kPageId);
 }
 
+bool PriceNotificationSetting::editedByUser(int row) const {
+  if (row < 1 || row > 4) return false;
+  const size_t i = static_cast<size_t>(row - 1);
+  if (switches_[i]->isOn() != filledOn_[i]) return true;
+  if (row == 1) return false;
+  const ui::TextField* f = field(kRiseFieldTag + row - 2);
+  return f && f->text() != filledText_[i - 1];
+}
+
 void PriceNotificationSetting::updateViewWithData(const MDBF& table) {
   if (!isViewLoaded()) return;
   const PriceAlertShown shown = ReadPriceAlertSetting(table, m_stockdata.pricedot);
   const bool anotherLogin = filledUser_ != GetSessionUserName();
   filledUser_ = GetSessionUserName();
-  switches_[0]->setOn(shown.ladder);
+  // What the user switched or typed stays: an answer to a query asked again (the connection
+  // back, the screen shown again) would put the stored values over it, and 完成 would then save
+  // those. Another login's rows are no edit of this one's setting.
+  if (anotherLogin || !editedByUser(1)) switches_[0]->setOn(shown.ladder);
+  filledOn_[0] = shown.ladder;
   struct Row {
     bool on;
     const std::string& text;
@@ -300,10 +315,15 @@ void PriceNotificationSetting::updateViewWithData(const MDBF& table) {
                       {shown.fallOn, shown.fallText, kFallFieldTag, false},
                       {shown.changeOn, shown.changeText, kChangeFieldTag, true}};
   for (size_t i = 0; i < 3; ++i) {
-    switches_[i + 1]->setOn(rows[i].on);
     ui::TextField* f = field(rows[i].tag);
-    f->setEnabled(rows[i].on);
-    if (rows[i].on || rows[i].emptyWhenOff || anotherLogin) f->setText(rows[i].text);
+    if (anotherLogin || !editedByUser(static_cast<int>(i) + 2)) {
+      switches_[i + 1]->setOn(rows[i].on);
+      f->setEnabled(rows[i].on);
+      if (rows[i].on || rows[i].emptyWhenOff || anotherLogin) f->setText(rows[i].text);
+    }
+    // The row as this answer would leave it untouched: what an edit is told from.
+    filledOn_[i + 1] = rows[i].on;
+    filledText_[i] = rows[i].on || rows[i].emptyWhenOff || anotherLogin ? rows[i].text : f->text();
   }
 }
 

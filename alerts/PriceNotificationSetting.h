@@ -123,9 +123,18 @@ class PriceNotificationSetting : public ArScrollViewController,
   std::array<std::shared_ptr<ui::View>, 3> editViews_;
   std::array<std::shared_ptr<ui::Switch>, 4> switches_;
   bool observing_ = false;
+  // A row (1 the ladder alert, 2 rise, 3 fall, 4 change) whose switch or text is no longer what
+  // the last stored setting put there: the user's edit, which a later answer leaves alone.
+  bool editedByUser(int row) const;
+
   // The stored setting was read into the fields: only then is 完成 an edit of it.
   bool settingRead_ = false;
   // The login whose settings the fields were filled with: a row switched off keeps what its
   // user typed, never for another login.
   std::string filledUser_;
+  // What the last stored setting put in each row: the switches (ladder, rise, fall, change) and
+  // the three fields' texts. The setting is asked again on every appearance and whenever the
+  // quote connection comes back, while the user may be typing.
+  std::array<bool, 4> filledOn_{};
+  std::array<std::string, 3> filledText_;
 };

@@ -227,7 +227,10 @@ bool cutByScrolling(const gfx::DrawnTextCollector& collector, const gfx::Rect& l
     if (!(axes & axis) || std::abs(edge(area) - edge(open)) > 1) continue;
     const double beside = across ? std::min(line.maxY(), area.maxY()) - std::max(line.minY(), area.minY())
                                  : std::min(line.maxX(), area.maxX()) - std::max(line.minX(), area.minX());
-    if (beside > tolerance) return true;
+    // A line no thicker than the slack (the dashes of a figure not known) lies beside the area
+    // when most of it does.
+    const double thickness = across ? line.height() : line.width();
+    if (beside > std::min(tolerance, thickness / 2)) return true;
   }
   return false;
 }

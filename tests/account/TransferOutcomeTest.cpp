@@ -17,7 +17,7 @@ class TransferOutcomeTest : public accounttest::TransferScreenTest {};
 
 // The broker takes the transfer (or refuses it) and its answer never comes: the screen tells of
 // an unknown outcome, not of a failure, empties the form, names the transfer in the next
-// confirmation, and once the trade login is made again tells what became of it from the fund
+// confirmation, and once the figures are asked again tells what became of it from the fund
 // account's figures. The transfer goes out once only.
 TEST_F(TransferOutcomeTest, ATransferWithoutAnswerIsToldUnknownThenWhatBecameOfIt) {
   struct Case {
@@ -53,7 +53,7 @@ TEST_F(TransferOutcomeTest, ATransferWithoutAnswerIsToldUnknownThenWhatBecameOfI
     EXPECT_EQ(screen->bankPasswordField()->text(), "");
     EXPECT_EQ(screen->assetPasswordField()->text(), "");
     EXPECT_TRUE(screen->waitingBox()->isHidden());
-    EXPECT_FALSE(IsTradeLoggedIn());
+    EXPECT_TRUE(IsTradeLoggedIn()) << "the time-out logged the trade account out";
     ui::AlertView::dismissAll();
 
     // The next confirmation names the transfer of unknown outcome.
@@ -65,7 +65,8 @@ TEST_F(TransferOutcomeTest, ATransferWithoutAnswerIsToldUnknownThenWhatBecameOfI
     again->pressButtonAtIndex(0);
     ui::AlertView::dismissAll();
 
-    // A new trade login over the screen; back on it, the figures tell what became of it.
+    // The trade screen over it (a trade login made again there); back on it, the figures asked
+    // again tell what became of it.
     TradeLogIn();
     auto told = WaitForAlert([](ui::AlertView& a) {
       return a.title() == kTransferDoneTitle || a.title() == kTransferNotDoneTitle ||

@@ -516,7 +516,9 @@ TEST_F(TransferTest, ErrorsOldAnswersAndTheTimeOut) {
   EXPECT_EQ(posted, kTimeoutText);
   EXPECT_TRUE(WaitForMessage(kTimeoutText));
   EXPECT_TRUE(screen->waitingBox()->isHidden());
-  EXPECT_EQ(GetCoreSocket(CoreConnection::Trade).NeedsConnect(), 1);
+  // A slow answer is no lost connection: the trade login made on it stays.
+  EXPECT_EQ(GetCoreSocket(CoreConnection::Trade).NeedsConnect(), 0);
+  EXPECT_TRUE(IsTradeLoggedIn());
   foundation::NotificationCenter::defaultCenter().removeObserversOf(this);
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -655,6 +656,86 @@ TEST_F(PriceAlertSettings, SavingWhileTheServerIsGoneShowsTheWaitingBox) {
     EXPECT_FALSE(editor->waitingBox()->isHidden()) << i * 0.25 << " s";
   }
   EXPECT_NE(AlertText().find("成功"), 0u) << AlertText();
+}
+
+// Found in a window: with a new rise price typed, the servers went away and came back; the
+// editor asked its stored setting again, whose answer put the old price over the typed one and
+// a switch the user had turned on back off, and 完成 saved those. Asked again, the setting
+// fills only the rows the user left alone (those follow the server, here a fall price stored
+// meanwhile by another device); 完成 saves what the user sees. A query asked again that times
+// out leaves the setting read: 完成 saves the rows as they stand.
+TEST_F(PriceAlertSettings, AnAnswerAskedAgainLeavesWhatTheUserTypedAndSwitched) {
+  LoggedIn();
+  auto list = OpenList();
+  PriceNotificationSetting* editor = OpenEditor(*list, 0);  // 600000: the ladder and a rise
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(editor->switchAt(1)->isOn() && editor->switchAt(2)->isOn());
+  const std::string stored = editor->field(511)->text();
+  ASSERT_FALSE(stored.empty());
+  tagLocalStockData quote{};
+  ASSERT_TRUE(WaitFor([&] { return QuoteCache_GetQuote(quote, 1, "600000"), quote.now != 0; }));
+  // A rise price above the stored one, the ladder off, the change row on with 3 %.
+  const int32_t rise = (std::max(quote.now, quote.yesterday) / 10000 + 5) * 10000;
+  const std::string typed = FormatRateString(rise, 2);
+  ASSERT_NE(typed, stored);
+  editor->field(511)->setText(typed);
+  Flip(*editor, 1, false);
+  Flip(*editor, 4, true);
+  editor->field(513)->setText("3");
+  // Meanwhile another device adds a fall price to the stored setting: the row the user left
+  // alone shows it.
+  const int32_t fall = 10000;
+  const auto storedRise = static_cast<int32_t>(std::lround(std::stod(stored) * 10000));
+  MakeRequest_PriceNotificationUploadSetting(GlobalDataRequest(), 0,
+                                             NextRequestCode(GlobalDataRequest()), 1, "600000",
+                                             "股票", 1, 3, storedRise, fall, 10000, 99);
+  ASSERT_TRUE(WaitFor([&] { return Sent(1).size() == 1; }));
+  Settle();
+
+  // The servers go away and come back: the quote connection made again, the screen shown asks
+  // again.
+  server->setAway(true);
+  advance(3);
+  server->clearReceivedRequests();
+  server->setAway(false);
+  ASSERT_TRUE(WaitFor([&] {
+    advance(0.1);
+    return !Sent(3).empty() && editor->waitingBox()->isHidden();
+  }));
+  Settle();
+  ASSERT_TRUE(editor->waitingBox()->isHidden());
+  EXPECT_EQ(editor->field(511)->text(), typed);
+  EXPECT_TRUE(editor->switchAt(2)->isOn());
+  EXPECT_FALSE(editor->switchAt(1)->isOn()) << "the ladder the user turned off came back on";
+  EXPECT_TRUE(editor->switchAt(4)->isOn());
+  EXPECT_TRUE(editor->field(513)->isEnabled());
+  EXPECT_EQ(editor->field(513)->text(), "3");
+  EXPECT_TRUE(editor->switchAt(3)->isOn()) << "a row left alone follows the server";
+  EXPECT_EQ(editor->field(512)->text(), FormatRateString(fall, 2));
+
+  // Asked again once more, and that query times out: the rows stay and 完成 saves them.
+  server->setFault(Role::PriceAlert, Fault::Stall);
+  editor->requestSetting();
+  ASSERT_FALSE(editor->waitingBox()->isHidden());
+  advance(30.5);
+  ASSERT_EQ(AlertText(), "请求超时，请确认网络通讯是否正常！");
+  ui::AlertView::dismissAll();
+  server->clearFaults();
+  EXPECT_EQ(editor->field(511)->text(), typed);
+  ASSERT_TRUE(editor->waitingBox()->isHidden());
+  server->clearReceivedRequests();
+  editor->settingDone();
+  ASSERT_TRUE(WaitFor([&] {
+    return AlertWithTag(PriceNotificationSetting::kAnswerAlertTag) != nullptr;
+  })) << AlertText();
+  EXPECT_EQ(AlertText(), "价格提醒设置成功");
+  ASSERT_EQ(Sent(1).size(), 1u);
+  MDBF t;
+  Body(Sent(1)[0], t);
+  EXPECT_EQ(t.GetInt(10), 0);
+  EXPECT_EQ(t.GetInt(12), rise);
+  EXPECT_EQ(t.GetInt(13), fall);
+  EXPECT_EQ(t.GetInt(14), 300);
 }
 
 }  // namespace

@@ -10,8 +10,11 @@
 
 #include "core/CoreState.h"
 #include "core/SelfStock.h"
+#include "core/ValueMath.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Invariants.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Runner.h"
 #include "shell/SelfStockUpload.h"
 #include "tests/shell/ScreenStandIns.h"
 #include "tests/shell/StartupTestSupport.h"
@@ -278,6 +281,50 @@ TEST_F(WatchListIntegration, GuestAlertLeadsToTheAccountScreenAndTheListAsksAgai
     advance(0.05);
     return screen->stockNum() > 1;
   }));
+}
+
+}  // namespace
+
+namespace {
+
+// Found by a walk against a late server: a row whose figures were not known yet ("---- ") was
+// told cut by the sideways columns' edge ("text cut: '---- ' (82,302 14x1) by its clip (85,132
+// 235x276)") while the columns scrolled. A figure not known is cut by the scrolling as a figure
+// is: no fault, wherever the columns stand.
+TEST_F(WatchListIntegration, AFigureNotKnownCutByTheColumnsScrollingIsNoFault) {
+  SelfStockController* screen = ListedScreen();
+  ASSERT_NE(screen, nullptr);
+  const tagLocalStockData first = screen->row(0);
+  ASSERT_TRUE(server->setQuoteValues(
+      first.market, first.code,
+      [](tagLocalStockData& q) {
+        q.now = q.zd = q.zf = q.open = q.high = q.low = vmath::kEmpty32;
+        q.volume = q.amount = vmath::kEmpty64;
+      },
+      true));
+  Table_TableView& table = *screen->tableView();
+  ui::ScrollView* strip = table.rightScrollView();
+  ASSERT_NE(strip, nullptr);
+  const double rest = strip->contentSize().width - strip->frame().width();
+  ASSERT_GT(rest, 0);
+  bool dashesShown = false;
+  ASSERT_TRUE(pump([&] {
+    advance(0.05);
+    std::vector<ui::ScreenText> seen;
+    ui::InvariantOptions options;
+    options.scale = 1;
+    ui::screenInvariantFailures(options, &seen);
+    for (const auto& text : seen) dashesShown = dashesShown || text.text == "---- ";
+    return dashesShown;
+  }));
+  // At the scale of the walks the dashes' glyphs are a pixel high.
+  ui::InvariantOptions options;
+  options.scale = 1;
+  for (double offset = 0; offset <= rest; offset += 3) {
+    strip->setContentOffset(gfx::Point(offset, 0), false);
+    for (const std::string& failure : ui::screenInvariantFailures(options))
+      EXPECT_EQ(failure.find("text cut"), std::string::npos) << "at " << offset << ": " << failure;
+  }
 }
 
 }  // namespace

@@ -40,11 +40,12 @@ class InvariantsTest : public UiTest {
     parent.addSubview(l);
     return l;
   }
-  static std::vector<std::string> failures(std::vector<ui::AllowedOverlap> allowed = {}) {
+  static std::vector<std::string> failures(std::vector<ui::AllowedOverlap> allowed = {},
+                                           double scale = 2) {
     advance(1);
     ui::Application::shared().keyWindow()->layoutIfNeeded();
     ui::InvariantOptions options;
-    options.scale = 2;
+    options.scale = scale;
     options.allowed = std::move(allowed);
     options.where = "test";
     return ui::screenInvariantFailures(options);
@@ -221,6 +222,35 @@ TEST_F(InvariantsTest, ATextPartlyUnderAViewDrawnOverItIsCut) {
       << ::testing::PrintToString(failures());
   tag->setFrame(gfx::Rect(0, 130, 40, 30));
   EXPECT_TRUE(failures().empty()) << ::testing::PrintToString(failures());
+}
+
+// Found by a walk against a late server: a watch list's row without figures yet ("---- " in
+// every column), its columns scrolled sideways, had its dashes cut by the columns' left edge and
+// was told "text cut". Dashes are a line a point high: such a line lies beside the scrolling
+// columns as much as any figure does.
+TEST_F(InvariantsTest, DashesCutByColumnsScrolledSidewaysAreNoFault) {
+  auto columns = ui::ScrollView::create(gfx::Rect(85, 132, 235, 276));
+  columns->setContentSize(gfx::Size(600, 276));
+  window->addSubview(columns);
+  for (int column = 0; column < 8; ++column)
+    label(*columns, gfx::Rect(column * 70 + 4, 160, 60, 20), "---- ")
+        ->setFont(gfx::Font::systemFont(column % 2 ? 14 : 11));
+  // The first columns straddle the edge, at either scale.
+  for (const double scale : {1.0, 2.0}) {
+    for (const double offset : {8.0, 78.0}) {
+      columns->setContentOffset(gfx::Point(offset, 0));
+      const auto found = failures({}, scale);
+      EXPECT_TRUE(found.empty()) << scale << " " << offset << ::testing::PrintToString(found);
+    }
+  }
+
+  // The same dashes cut by a plain clip are cut.
+  columns->removeFromSuperview();
+  auto box = ui::View::create(gfx::Rect(85, 132, 235, 276));
+  box->setClipsToBounds(true);
+  window->addSubview(box);
+  label(*box, gfx::Rect(-8, 160, 60, 20), "---- ");
+  EXPECT_TRUE(anyHas(failures(), "text cut: '---- '")) << ::testing::PrintToString(failures());
 }
 
 TEST_F(InvariantsTest, ListRowsCutByScrollingAndScreensUnderAnAlertAreNoFault) {
