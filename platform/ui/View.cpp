@@ -9,6 +9,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Text.h"
 #include "platform/ui/AnimationEngine.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Window.h"
 
@@ -60,7 +61,10 @@ void View::setBounds(const gfx::Rect& bounds) {
   if (!(oldSize == bounds.size)) {
     setNeedsLayout();
     resizeSubviews(oldSize);
+    invalidatePlace();
+    return;
   }
+  // The origin alone (a scroll): the view stays where it is and shows other content.
   invalidate();
 }
 
@@ -69,7 +73,7 @@ void View::setCenter(gfx::Point center) {
   AnimationEngine::shared().propertyChanged(*this, AnimProp::Center, packPoint(center_),
                                             packPoint(center));
   center_ = center;
-  invalidate();
+  invalidatePlace();
 }
 
 void View::setTransform(const gfx::AffineTransform& transform) {
@@ -77,7 +81,7 @@ void View::setTransform(const gfx::AffineTransform& transform) {
   AnimationEngine::shared().propertyChanged(*this, AnimProp::Transform, packTransform(transform_),
                                             packTransform(transform));
   transform_ = transform;
-  invalidate();
+  invalidatePlace();
 }
 
 void View::setAlpha(double alpha) {
@@ -112,7 +116,7 @@ void View::setBackgroundColor(const gfx::Color& color) {
 void View::setClipsToBounds(bool clips) {
   if (clips == clipsToBounds_) return;
   clipsToBounds_ = clips;
-  invalidate();
+  invalidatePlace();
 }
 
 void View::setContentMode(ContentMode mode) {
@@ -454,12 +458,43 @@ void View::setNeedsDisplayInRect(const gfx::Rect&) {
 }
 
 void View::invalidate() {
+  damage(true);
+}
+
+void View::invalidatePlace() {
+  damage(false);
+}
+
+void View::damage(bool self) {
   // What changes under a hidden view shows nowhere: no frame for it (a ticker rolling behind a
   // full-screen page would otherwise draw the screen over and over). Its layout waits too: the
   // frame that shows it again lays it out.
   for (const View* v = this; v; v = v->superview_)
     if (v->hidden_) return;
-  if (Window* w = window()) w->setNeedsRender();
+  Window* w = window();
+  if (!w) return;
+  // Once the whole screen is to be drawn, a part adds nothing (and needs no working out).
+  if (Application::shared().needsWholeRender()) {
+    w->setNeedsRender();
+    return;
+  }
+  if (const std::optional<gfx::Rect> area = changedScreenArea(self)) {
+    w->setNeedsRenderIn(*area);
+  } else {
+    w->setNeedsRender();
+  }
+}
+
+std::optional<gfx::Rect> View::changedScreenArea(bool self) const {
+  // A view that clips to its bounds and casts no shadow shows nothing of itself or its subtree
+  // outside its frame, whatever changed inside it (its bounds' origin, a text, a child's place).
+  const View* bound = self ? this : superview_;
+  while (bound && !(bound->clipsToBounds_ && bound->layer_.shadowOpacity() <= 0))
+    bound = bound->superview_;
+  if (!bound || !bound->superview_) return std::nullopt;  // a window's own: the whole screen
+  gfx::Rect r = bound->bounds_;
+  for (const View* v = bound; v; v = v->superview_) r = v->transformToSuperview().apply(r);
+  return r;
 }
 
 // --- coordinates ------------------------------------------------------------------------------
