@@ -166,8 +166,13 @@ void Application::setApplicationIconBadgeNumber(int number) {
 }
 
 void Application::setNetworkActivityIndicatorVisible(bool visible) {
+  if (visible == networkActivity_) return;
   networkActivity_ = visible;
-  needsRender_ = true;
+  // The sign beside the name at the bar's left, shown and hidden for every request: that part
+  // of the bar alone is drawn again.
+  const gfx::Rect bar = statusBarFrame();
+  if (!bar.isEmpty())
+    setNeedsRenderIn(gfx::Rect(bar.x(), bar.y(), clockArea().x() - bar.x(), bar.height()));
 }
 
 bool Application::canOpenURL(const std::string& url) const {

@@ -285,8 +285,9 @@ void View::removeFromSuperview() {
   }
   didMoveToSuperview();
   parent->setNeedsLayout();
+  // What the view showed lay within its parent's place: that place is drawn again (a list
+  // recycling its rows redraws the list, not the screen).
   parent->invalidate();
-  if (oldWindow) oldWindow->setNeedsRender();
 }
 
 void View::detachSubview(size_t index) {
@@ -479,10 +480,22 @@ void View::damage(bool self) {
     return;
   }
   if (const std::optional<gfx::Rect> area = changedScreenArea(self)) {
-    w->setNeedsRenderIn(*area);
+    // Clipped away or under an opaque view, the change shows nowhere (a page of a pager out of
+    // sight, a page under the landscape chart).
+    if (!area->isNull()) w->setNeedsRenderIn(*area);
   } else {
     w->setNeedsRender();
   }
+}
+
+bool View::hidesArea(const gfx::Rect& area) const {
+  // Its background fills its bounds whole, and it stands as its model says (nothing animates
+  // it): then its frame is what it covers, turned by quarter turns at most.
+  const bool upright =
+      (transform_.b == 0 && transform_.c == 0) || (transform_.a == 0 && transform_.d == 0);
+  return !hidden_ && alpha_ >= 1 && backgroundColor_.a() >= 1 && !backgroundColor_.isPattern() &&
+         layer_.cornerRadius() <= 0 && upright && animations_.empty() && !transition_ &&
+         !layer_.hasRunningAnimations() && frame().contains(area);
 }
 
 std::optional<gfx::Rect> View::changedScreenArea(bool self) const {
@@ -493,7 +506,26 @@ std::optional<gfx::Rect> View::changedScreenArea(bool self) const {
     bound = bound->superview_;
   if (!bound || !bound->superview_) return std::nullopt;  // a window's own: the whole screen
   gfx::Rect r = bound->bounds_;
-  for (const View* v = bound; v; v = v->superview_) r = v->transformToSuperview().apply(r);
+  for (const View* v = bound; v; v = v->superview_) {
+    r = v->transformToSuperview().apply(r);
+    const View* parent = v->superview_;
+    if (!parent) break;
+    // What a clipping ancestor cuts away shows nowhere.
+    if (parent->clipsToBounds_) {
+      r = r.intersection(parent->bounds_);
+      if (r.isEmpty()) return gfx::Rect::null();
+    }
+    // Nor what a view drawn after it hides whole (the views over it draw their own place again
+    // when they move, go or change).
+    bool after = false;
+    for (const ViewPtr& sibling : parent->subviews_) {
+      if (sibling.get() == v) {
+        after = true;
+      } else if (after && sibling->hidesArea(r)) {
+        return gfx::Rect::null();
+      }
+    }
+  }
   return r;
 }
 

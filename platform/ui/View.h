@@ -146,7 +146,9 @@ class View : public Responder {
   void setNeedsDisplay();
   void setNeedsDisplayInRect(const gfx::Rect& rect);
   // Where on the screen (portrait points) a change of this view shows, with `self` whether
-  // the view itself may bound it (see invalidate); nothing when only the whole screen holds it.
+  // the view itself may bound it (see invalidate); nothing when only the whole screen holds it,
+  // a null rect when it shows nowhere (cut away by a clipping ancestor, or under an opaque view
+  // drawn after it).
   std::optional<gfx::Rect> changedScreenArea(bool self) const;
 
   // Coordinates. A null view means the window's base coordinates.
@@ -254,6 +256,9 @@ class View : public Responder {
 
   // Asks the window for a frame drawing where a change shows (see changedScreenArea).
   void damage(bool self);
+  // Whether the view, as it stands, covers the whole of `area` (its superview's coordinates)
+  // with opaque pixels.
+  bool hidesArea(const gfx::Rect& area) const;
   void detachSubview(size_t index);
   void attach(const ViewPtr& view, size_t index);
   void notifyWindowChange(Window* oldWindow, Window* newWindow);

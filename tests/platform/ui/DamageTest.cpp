@@ -296,4 +296,95 @@ TEST_F(DamageTest, AShotTakenBetweenFramesLeavesTheWindowItsDamage) {
   EXPECT_EQ(DifferencesFromAFreshPicture(), 0);
 }
 
+TEST_F(DamageTest, WhatNobodyCanSeeAsksForNoFrameUntilItShows) {
+  ui::Application& app = ui::Application::shared();
+  // A pager's page out of sight: the strip shows its first row, the second page lies beside it.
+  auto pager = ui::ScrollView::create(Rect(0, 40, 320, 100));
+  pager->setContentSize(gfx::Size(640, 100));
+  auto away = ui::View::create(Rect(320, 0, 320, 100));
+  away->setClipsToBounds(true);
+  auto awayText = ui::Label::create(Rect(10, 10, 200, 30));
+  awayText->setText("page two");
+  away->addSubview(awayText);
+  pager->addSubview(away);
+  window->addSubview(pager);
+  Frame();
+  awayText->setText("page two, later");
+  EXPECT_FALSE(app.needsRender()) << "a page clipped away shows nothing";
+  pager->setContentOffset(gfx::Point(320, 0), false);
+  EXPECT_EQ(app.damage().area, Rect(0, 40, 320, 100));
+  Frame();
+  EXPECT_EQ(DifferencesFromAFreshPicture(), 0) << "the page shows what it took meanwhile";
+
+  // A screen under an opaque one over the whole of it (the landscape chart over its pager).
+  auto cover = ui::View::create(Rect(0, 30, 320, 120));
+  cover->setBackgroundColor(gfx::Color::rgb255(20, 20, 20));
+  window->addSubview(cover);
+  Frame();
+  awayText->setText("page two, under the cover");
+  strip->setContentOffset(gfx::Point(0, 26), false);
+  EXPECT_EQ(app.damage().area, Rect(0, 425, 320, 26)) << "the ticker lies outside the cover";
+  Frame();
+  awayText->setText("page two, under the cover again");
+  EXPECT_FALSE(app.needsRender());
+  // A cover that is not wholly opaque, or not over the whole place, hides nothing.
+  cover->setAlpha(0.9);
+  Frame();
+  awayText->setText("seen through the cover");
+  EXPECT_EQ(app.damage().area, Rect(0, 40, 320, 100));
+  Frame();
+  cover->setAlpha(1);
+  cover->setFrame(Rect(0, 30, 320, 100));
+  Frame();
+  awayText->setText("below the cover's edge");
+  EXPECT_EQ(app.damage().area, Rect(0, 40, 320, 100));
+  Frame();
+  cover->setFrame(Rect(0, 30, 320, 120));
+  cover->layer().setCornerRadius(6);
+  Frame();
+  awayText->setText("at the cover's corners");
+  EXPECT_FALSE(app.damage().isEmpty());
+  Frame();
+  cover->layer().setCornerRadius(0);
+  Frame();
+  awayText->setText("under the cover at last");
+  EXPECT_FALSE(app.needsRender());
+  // The cover goes: what changed under it shows.
+  cover->setHidden(true);
+  EXPECT_TRUE(app.needsRender());
+  Frame();
+  EXPECT_EQ(DifferencesFromAFreshPicture(), 0);
+  cover->setHidden(false);
+  Frame();
+  awayText->setText("under the cover once more");
+  cover->removeFromSuperview();
+  Frame();
+  EXPECT_EQ(DifferencesFromAFreshPicture(), 0);
+}
+
+TEST_F(DamageTest, ARowLeavingAClippingListRedrawsTheListAndTheNetworkSignItsCorner) {
+  ui::Application& app = ui::Application::shared();
+  rows[2]->removeFromSuperview();
+  EXPECT_FALSE(app.damage().whole);
+  EXPECT_EQ(app.damage().area, Rect(0, 425, 320, 26));
+  Frame();
+  EXPECT_EQ(DifferencesFromAFreshPicture(), 0);
+
+  app.setNetworkActivityIndicatorVisible(true);
+  const ui::Application::Damage sign = app.damage();
+  ASSERT_FALSE(sign.whole);
+  EXPECT_TRUE(Within(sign.area, Rect(0, 0, 128, 20)));
+  MarkOutside(Device(sign.area));
+  Frame();
+  EXPECT_EQ(MarkedOutside(Device(sign.area)), 0);
+  Frame(true);
+  EXPECT_EQ(DifferencesFromAFreshPicture(), 0);
+  app.setNetworkActivityIndicatorVisible(true);
+  EXPECT_FALSE(app.needsRender()) << "shown already";
+  app.setNetworkActivityIndicatorVisible(false);
+  EXPECT_FALSE(app.damage().whole);
+  Frame();
+  EXPECT_EQ(DifferencesFromAFreshPicture(), 0);
+}
+
 }  // namespace
