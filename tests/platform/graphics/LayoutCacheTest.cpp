@@ -3,6 +3,7 @@
 // its own) never takes it past its bound.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
