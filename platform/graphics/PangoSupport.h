@@ -91,7 +91,7 @@ size_t& bytesLaidOut();
 // generations of kLayoutGeneration (see Text.cpp).
 std::shared_ptr<const TextLayout> layoutFor(PangoContext* context, std::string_view text,
                                             const TextStyle& style, Size box);
-inline constexpr size_t kLayoutGeneration = 160;
+inline constexpr size_t kLayoutGeneration = 128;
 // The layouts this thread's cache holds now.
 size_t cachedLayouts();
 

@@ -219,7 +219,7 @@ void appendNumber(std::string* key, double v) {
 // a generation's worth the older goes whole. A frame's texts stay (the busiest screens show 60
 // to 80: a watch list, a trend page, a board list), while those of screens no longer shown leave
 // within a generation or two. At most 2 x kLayoutGeneration layouts are kept, about 5 KiB each
-// (Pango's lines, runs and glyphs): some 1.5 MiB, where one list of 512 emptied only when full
+// (Pango's lines, runs and glyphs): some 1.2 MiB, where one list of 512 emptied only when full
 // held 2.5 MiB once every screen had been seen.
 struct LayoutCache {
   using Map = std::unordered_map<std::string, std::shared_ptr<const TextLayout>>;
