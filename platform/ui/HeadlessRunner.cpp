@@ -668,7 +668,9 @@ gfx::Rect renderChangesInto(void* pixels, int width, int height, int stride, dou
   // As a picture of its own begins: white where no screen lies, then the screen.
   ctx->setFillColor(gfx::Color::white());
   ctx->fillRect(gfx::Rect(0, 0, width / scale, height / scale));
-  Renderer::setSkippingOutsideClip(!all);
+  // Views wholly outside what is drawn (a part, or the screen: a pager's pages out of sight)
+  // are passed over; a shot draws them all (renderPortraitScreen).
+  Renderer::setSkippingOutsideClip(true);
   drawScreen(*ctx);
   Renderer::setSkippingOutsideClip(false);
   return box;

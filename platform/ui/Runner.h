@@ -212,8 +212,8 @@ gfx::Size uprightScreenPixels(double scale);
 bool renderUprightInto(void* pixels, int width, int height, int stride, double scale);
 // Draws what changed since the last frame straight into `pixels` (ARGB32, `stride` bytes a row:
 // a window's own, holding the frame before): only the part of the screen the application's
-// damage covers (views wholly outside it are passed over), or the whole screen when `whole` or
-// the damage asks for it. Returns the device pixels drawn; null when nothing was (no change, or
+// damage covers, or the whole screen when `whole` or the damage asks for it; views wholly
+// outside what is drawn are passed over. Returns the device pixels drawn; null when nothing was (no change, or
 // the screen stands turned: see renderUprightInto). The damage is taken.
 gfx::Rect renderChangesInto(void* pixels, int width, int height, int stride, double scale,
                             bool whole);

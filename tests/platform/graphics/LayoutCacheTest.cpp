@@ -30,12 +30,13 @@ std::vector<std::string> Screen(int screen, int count) {
 }
 
 TEST(LayoutCacheTest, AScreensTextsStayLaidOutFrameAfterFrame) {
-  // Its texts, drawn frame after frame among other screens' passing ones: every frame finds them.
-  const std::vector<std::string> shown = Screen(0, 120);
+  // Its texts, drawn frame after frame among other screens' passing ones: every frame finds them
+  // (a frame of the busiest screen draws fewer than a generation).
+  const std::vector<std::string> shown = Screen(0, 100);
   std::vector<std::shared_ptr<const gfx::detail::TextLayout>> first;
   for (const std::string& t : shown) first.push_back(Lay(t));
   for (int frame = 0; frame < 20; ++frame) {
-    for (const std::string& t : Screen(1000 + frame, 30)) Lay(t);  // a passing text or two
+    for (const std::string& t : Screen(1000 + frame, 20)) Lay(t);  // a passing text or two
     size_t same = 0;
     for (size_t i = 0; i < shown.size(); ++i) same += Lay(shown[i]) == first[i];
     EXPECT_EQ(same, shown.size()) << "frame " << frame;
