@@ -213,8 +213,8 @@ bool renderUprightInto(void* pixels, int width, int height, int stride, double s
 // Draws what changed since the last frame straight into `pixels` (ARGB32, `stride` bytes a row:
 // a window's own, holding the frame before): only the part of the screen the application's
 // damage covers, or the whole screen when `whole` or the damage asks for it; views wholly
-// outside what is drawn are passed over. Returns the device pixels drawn; null when nothing was (no change, or
-// the screen stands turned: see renderUprightInto). The damage is taken.
+// outside what is drawn are passed over. Returns the device pixels drawn; null when nothing was (no
+// change, or the screen stands turned: see renderUprightInto). The damage is taken.
 gfx::Rect renderChangesInto(void* pixels, int width, int height, int stride, double scale,
                             bool whole);
 // The device pixels (within width x height) a frame draws for a damaged area of the screen.
