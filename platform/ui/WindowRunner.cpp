@@ -27,6 +27,9 @@ namespace ui {
 namespace {
 
 constexpr double kWindowFrame = 1.0 / 60;
+// A screen this long without a frame has settled: what its drawing and loading freed goes back
+// to the system (once a settling; a still screen whose ticker rolls trims once a roll).
+constexpr double kSettledSeconds = 1.0;
 
 const char* keyName(SDL_Keycode key) {
   switch (key) {
@@ -381,6 +384,7 @@ int runWindow(const WindowOptions& options) {
   bool running = true;
   bool mouseDown = false;
   double lastRender = -1;
+  bool trimmedSinceFrame = false;
   KeptFrame keptFrame;
   while (running) {
     SDL_Event e;
@@ -470,6 +474,7 @@ int runWindow(const WindowOptions& options) {
     if ((app.needsRender() || runningAnimationCount() > 0) &&
         foundation::Clock::steadyNow() - lastRender >= kWindowFrame) {
       lastRender = foundation::Clock::steadyNow();
+      trimmedSinceFrame = false;
       // The upright picture of a landscape screen is wider than tall: the window follows it.
       const auto followSize = [&](int fw, int fh) {
         if (fw == pw && fh == ph) return;
@@ -522,6 +527,13 @@ int runWindow(const WindowOptions& options) {
       // frame that drew part of the screen passed over the others.
       if (!drawnInPlace || keptFrame.wasWhole) gfx::PixelCache::frameShown();
     }
+#ifdef __GLIBC__
+    if (!trimmedSinceFrame && lastRender >= 0 &&
+        foundation::Clock::steadyNow() - lastRender >= kSettledSeconds) {
+      trimmedSinceFrame = true;
+      malloc_trim(0);
+    }
+#endif
     if (player.active()) {
       // A shot draws the screen on a picture of its own: what it drew is still to be drawn in
       // the window.
