@@ -401,12 +401,19 @@ void KLineModuleView::SetKlineArray(const tagLocalKData* bars, const uint8_t* he
   }
   const size_t m0 = KSourceDataArray.size();
   const int held = m_knum();
+  // Pushes that bring the bars as they are held (a market at rest pushes its last bar again)
+  // change nothing to draw.
+  bool changed = false;
   for (int i = 0; i < count; ++i) {
     // The landscape chart compares with the last bar held before the merge, the portrait page
     // with the bar last written.
     const size_t last = portrait_ ? KSourceDataArray.size() : m0;
     // A push that comes late carries a bar older than the newest held: it is no newer figure.
     if (last > 0 && bars[i].Date < KSourceDataArray[last - 1].Date) continue;
+    if (last > 0 && last == KSourceDataArray.size() &&
+        std::memcmp(&bars[i], &KSourceDataArray[last - 1], sizeof bars[i]) == 0)
+      continue;
+    changed = true;
     // The same bar, or the bar still being made carried on to a later minute.
     if (last > 0 && (bars[i].Date == KSourceDataArray[last - 1].Date ||
                      kline::SameMinuteBar(m_stockdata, KCircleType, KSourceDataArray[last - 1].Date,
@@ -415,6 +422,11 @@ void KLineModuleView::SetKlineArray(const tagLocalKData* bars, const uint8_t* he
     if (portrait_ && KSourceDataArray.size() >= static_cast<size_t>(kKLineCapacity))
       KSourceDataArray.erase(KSourceDataArray.begin());
     KSourceDataArray.push_back(bars[i]);
+  }
+  if (!changed) {
+    followQuote();
+    judgeAgreement();
+    return;
   }
   dropOldest();
   // A window scrolled back from the newest bar stays where it is.

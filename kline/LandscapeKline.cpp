@@ -381,6 +381,9 @@ void LandscapeKline::viewDidLoad() {
 
   _trendLineView = TrendlineView::initWithFrame_Landscape({0, 0, H, kPageHeight});
   _trendLineView->setBackgroundColor(gfx::Color::black());
+  // The page draws within itself: out of sight beside the K-line page, what the pushes change on
+  // it asks for no frame.
+  _trendLineView->setClipsToBounds(true);
   if (auto* d = dynamic_cast<TrendlineViewDelegate*>(_delegate)) _trendLineView->setDelegate(d);
   _scrollView->addSubview(_trendLineView);
 

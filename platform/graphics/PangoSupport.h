@@ -87,8 +87,12 @@ class TextLayout {
 size_t& bytesLaidOut();
 
 // Layouts are cached per thread: screens redraw the same labels every frame, and laying text
-// out costs more than drawing it.
+// out costs more than drawing it. The cache keeps the layouts used lately: at most two
+// generations of kLayoutGeneration (see Text.cpp).
 std::shared_ptr<const TextLayout> layoutFor(PangoContext* context, std::string_view text,
                                             const TextStyle& style, Size box);
+inline constexpr size_t kLayoutGeneration = 128;
+// The layouts this thread's cache holds now.
+size_t cachedLayouts();
 
 }  // namespace gfx::detail

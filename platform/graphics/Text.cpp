@@ -215,16 +215,32 @@ void appendNumber(std::string* key, double v) {
   key->append(bytes, sizeof v);
 }
 
+// Two generations: a layout found in the older one moves to the newer, and once the newer holds
+// a generation's worth the older goes whole. A frame's texts stay (the busiest screens show 60
+// to 80: a watch list, a trend page, a board list), while those of screens no longer shown leave
+// within a generation or two. At most 2 x kLayoutGeneration layouts are kept, about 5 KiB each
+// (Pango's lines, runs and glyphs): some 1.2 MiB, where one list of 512 emptied only when full
+// held 2.5 MiB once every screen had been seen.
 struct LayoutCache {
-  static constexpr size_t kMaxEntries = 512;
-  std::unordered_map<std::string, std::shared_ptr<const TextLayout>> entries;
+  using Map = std::unordered_map<std::string, std::shared_ptr<const TextLayout>>;
+  Map newer, older;
 };
+
+LayoutCache& ThreadLayouts() {
+  thread_local LayoutCache cache;
+  return cache;
+}
 
 }  // namespace
 
+size_t cachedLayouts() {
+  const LayoutCache& cache = ThreadLayouts();
+  return cache.newer.size() + cache.older.size();
+}
+
 std::shared_ptr<const TextLayout> layoutFor(PangoContext* context, std::string_view text,
                                             const TextStyle& style, Size box) {
-  thread_local LayoutCache cache;
+  LayoutCache& cache = ThreadLayouts();
   std::string key;
   key.reserve(text.size() + 96);
   key.append(reinterpret_cast<const char*>(&context), sizeof context);
@@ -239,13 +255,20 @@ std::shared_ptr<const TextLayout> layoutFor(PangoContext* context, std::string_v
   appendNumber(&key, box.width);
   appendNumber(&key, box.height);
   key += text;
-  auto it = cache.entries.find(key);
-  if (it != cache.entries.end() && it->second->serial() == pango_context_get_serial(context))
+  const unsigned serial = pango_context_get_serial(context);
+  if (auto it = cache.newer.find(key); it != cache.newer.end() && it->second->serial() == serial)
     return it->second;
-  auto layout = std::make_shared<const TextLayout>(context, text, style, box);
-  // Whole-cache eviction keeps this simple; a frame's labels refill it at once.
-  if (cache.entries.size() >= LayoutCache::kMaxEntries) cache.entries.clear();
-  cache.entries[key] = layout;
+  std::shared_ptr<const TextLayout> layout;
+  if (auto it = cache.older.find(key); it != cache.older.end()) {
+    if (it->second->serial() == serial) layout = std::move(it->second);
+    cache.older.erase(it);
+  }
+  if (!layout) layout = std::make_shared<const TextLayout>(context, text, style, box);
+  if (cache.newer.size() >= kLayoutGeneration) {
+    cache.older = std::move(cache.newer);
+    cache.newer = LayoutCache::Map();
+  }
+  cache.newer[key] = layout;
   return layout;
 }
 

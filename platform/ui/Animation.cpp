@@ -237,12 +237,17 @@ void AnimationEngine::finishGroup(const std::shared_ptr<AnimationGroup>& group, 
   auto views = rawViews_[group.get()];
   rawViews_.erase(group.get());
   for (View* v : views) {
+    const bool moved = movesView(*v, group.get());
     auto& list = v->animations_;
     list.erase(
         std::remove_if(list.begin(), list.end(), [&](const auto& a) { return a->group == group; }),
         list.end());
     if (v->transition_ && v->transition_->group == group) v->transition_.reset();
-    v->invalidate();
+    if (moved) {
+      v->invalidatePlace();
+    } else {
+      v->invalidate();
+    }
   }
   if (group->hasDelegate) {
     if (auto d = group->delegate.lock()) d->animationDidStop(group->name, finished, group->context);
@@ -251,10 +256,37 @@ void AnimationEngine::finishGroup(const std::shared_ptr<AnimationGroup>& group, 
   if (group->completion) group->completion(finished);
 }
 
+bool AnimationEngine::movesView(const View& v, const AnimationGroup* group) {
+  if (v.transition_ && (!group || v.transition_->group.get() == group)) return true;
+  for (const auto& a : v.animations_) {
+    if (group && a->group.get() != group) continue;
+    switch (a->prop) {
+      case AnimProp::Alpha:
+      case AnimProp::BackgroundColor:
+        break;
+      case AnimProp::Bounds:
+        // The origin alone (a scroll) shows other content in the same place.
+        if (unpackRect(a->from).size == unpackRect(a->to).size) break;
+        return true;
+      case AnimProp::Center:
+      case AnimProp::Transform:
+        return true;
+    }
+  }
+  return false;
+}
+
 void AnimationEngine::invalidateAnimatedViews() {
   for (auto& [group, views] : rawViews_)
-    for (View* v : views) v->invalidate();
-  for (View* v : layerViews_) v->invalidate();
+    for (View* v : views) {
+      if (movesView(*v, group)) {
+        v->invalidatePlace();
+      } else {
+        v->invalidate();
+      }
+    }
+  // A layer's animations may reach past the view (a shadow, a corner).
+  for (View* v : layerViews_) v->invalidatePlace();
 }
 
 void AnimationEngine::tick() {
@@ -285,7 +317,7 @@ void AnimationEngine::tick() {
                                   [&](const auto& e) { return e.second == anim; }),
                    list.end());
       }
-      v->invalidate();
+      v->invalidatePlace();
       layerAnimationRemoved(*anim, true);
       if (std::find(layerViews_.begin(), layerViews_.end(), v) == layerViews_.end()) break;
     }
@@ -332,7 +364,7 @@ void AnimationEngine::finishAll() {
                                     [&](const auto& e) { return e.second == anim; }),
                      list.end());
         }
-        v->invalidate();
+        v->invalidatePlace();
         layerAnimationRemoved(*anim, true);
       }
     }

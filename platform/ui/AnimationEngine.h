@@ -131,6 +131,9 @@ class AnimationEngine {
   void finishGroup(const std::shared_ptr<AnimationGroup>& group, bool finished);
   void detachFromGroup(const std::shared_ptr<AnimationGroup>& group);
   void invalidateAnimatedViews();
+  // Whether the view's animations (those of `group`, when given) move, turn or resize it or
+  // play a transition: a frame then draws its place in its clipping ancestor, not only itself.
+  static bool movesView(const View& view, const AnimationGroup* group);
 
   bool enabled_ = true;
   std::vector<std::shared_ptr<AnimationGroup>> open_;

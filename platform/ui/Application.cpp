@@ -25,6 +25,11 @@ namespace {
 constexpr double kMultiTapInterval = 0.35;
 constexpr double kMultiTapDistance = 20;
 
+// The device's local time as the status bar shows it.
+std::string StatusBarClock() {
+  return foundation::formatDate(foundation::currentDate(), "H:mm");
+}
+
 void post(const char* name) {
   foundation::NotificationCenter::defaultCenter().post(name, &Application::shared());
 }
@@ -161,8 +166,13 @@ void Application::setApplicationIconBadgeNumber(int number) {
 }
 
 void Application::setNetworkActivityIndicatorVisible(bool visible) {
+  if (visible == networkActivity_) return;
   networkActivity_ = visible;
-  needsRender_ = true;
+  // The sign beside the name at the bar's left, shown and hidden for every request: that part
+  // of the bar alone is drawn again.
+  const gfx::Rect bar = statusBarFrame();
+  if (!bar.isEmpty())
+    setNeedsRenderIn(gfx::Rect(bar.x(), bar.y(), clockArea().x() - bar.x(), bar.height()));
 }
 
 bool Application::canOpenURL(const std::string& url) const {
@@ -297,8 +307,64 @@ void Application::sendKey(const std::string& name) {
 
 // --- drawing ----------------------------------------------------------------------------------
 
+void Application::setNeedsRenderIn(const gfx::Rect& screenArea) {
+  if (needsRender_ || screenArea.isEmpty()) return;
+  damaged_ = damaged_.unionWith(screenArea);
+  // Most of the screen: the whole of it costs no more to draw.
+  const gfx::Rect screen = Screen::main().bounds();
+  if (damaged_.width() * damaged_.height() >= 0.75 * screen.width() * screen.height()) {
+    needsRender_ = true;
+    damaged_ = gfx::Rect::null();
+  }
+}
+
+Application::Damage Application::damage() const {
+  Damage d;
+  d.whole = needsRender_;
+  if (d.whole) return d;
+  d.area = damaged_;
+  if (!statusBarHidden_ && StatusBarClock() != drawnClock_) d.area = d.area.unionWith(clockArea());
+  return d;
+}
+
+Application::Damage Application::takeDamage() {
+  frameClock_ = StatusBarClock();
+  Damage d;
+  d.whole = needsRender_;
+  if (!d.whole) {
+    d.area = damaged_;
+    if (!statusBarHidden_ && frameClock_ != drawnClock_) d.area = d.area.unionWith(clockArea());
+  }
+  needsRender_ = false;
+  damaged_ = gfx::Rect::null();
+  return d;
+}
+
+void Application::addDamage(const Damage& d) {
+  if (d.whole) {
+    needsRender_ = true;
+    damaged_ = gfx::Rect::null();
+  } else if (!d.area.isNull()) {
+    setNeedsRenderIn(d.area);
+  }
+}
+
+void Application::layoutWindows() {
+  for (Window* w : windows())
+    if (!w->isHidden()) w->layoutIfNeeded();
+}
+
+gfx::Rect Application::clockArea() const {
+  // The clock's text centred in the bar: "23:59" in the bar's bold 12-point face is about 32
+  // points wide; the box leaves room for any face the system falls back on.
+  const gfx::Rect bar = statusBarFrame();
+  constexpr double kClockWidth = 64;
+  return gfx::Rect(bar.midX() - kClockWidth / 2, bar.y(), kClockWidth, bar.height());
+}
+
 void Application::render(gfx::Context& ctx) {
   needsRender_ = false;
+  damaged_ = gfx::Rect::null();
   bool barDrawn = statusBarHidden_;
   for (Window* w : windows()) {
     if (!barDrawn && w->windowLevel() > WindowLevel::StatusBar) {
@@ -313,17 +379,9 @@ void Application::render(gfx::Context& ctx) {
   if (!barDrawn) drawStatusBar(ctx);
 }
 
-namespace {
-
-// The device's local time as the status bar shows it.
-std::string StatusBarClock() {
-  return foundation::formatDate(foundation::currentDate(), "H:mm");
-}
-
-}  // namespace
-
 bool Application::needsRender() const {
-  return needsRender_ || (!statusBarHidden_ && StatusBarClock() != drawnClock_);
+  return needsRender_ || !damaged_.isNull() ||
+         (!statusBarHidden_ && StatusBarClock() != drawnClock_);
 }
 
 void Application::drawStatusBar(gfx::Context& ctx) {
@@ -336,7 +394,9 @@ void Application::drawStatusBar(gfx::Context& ctx) {
   ctx.setFillColor(light ? gfx::Color::white() : gfx::Color::black());
   gfx::TextStyle style(gfx::Font::boldSystemFont(12), gfx::TextAlignment::Center);
   style.centerVertically = true;
-  drawnClock_ = StatusBarClock();
+  // The clock the frame's damage was taken with (see takeDamage); read now otherwise.
+  drawnClock_ = frameClock_.empty() ? StatusBarClock() : frameClock_;
+  frameClock_.clear();
   ctx.drawText(drawnClock_, bar, style);
   style.alignment = gfx::TextAlignment::Left;
   style.font = gfx::Font::systemFont(12);
@@ -367,6 +427,8 @@ void Application::reset() {
   statusBarStyle_ = StatusBarStyle::Default;
   statusBarHidden_ = false;
   drawnClock_.clear();
+  frameClock_.clear();
+  damaged_ = gfx::Rect::null();
   badge_ = 0;
   networkActivity_ = false;
   idleTimerDisabled_ = false;

@@ -128,7 +128,29 @@ class Application : public Responder {
   // Drawing: the visible windows by level and the status bar, in screen points.
   // Also when the status bar's clock has moved on since it was drawn.
   bool needsRender() const;
+  // The whole screen is to be drawn again.
   void setNeedsRender() { needsRender_ = true; }
+  // Only that part of the screen (points) changed: a window that keeps its pixels between frames
+  // draws and shows that part alone.
+  void setNeedsRenderIn(const gfx::Rect& screenArea);
+  bool needsWholeRender() const { return needsRender_; }
+  // What the next frame must draw: nothing, the whole screen, or the union of the parts that
+  // changed (with the status bar's clock when it moved on).
+  struct Damage {
+    bool whole = false;
+    gfx::Rect area = gfx::Rect::null();  // points of the screen; null: no part
+    bool isEmpty() const { return !whole && area.isNull(); }
+  };
+  Damage damage() const;
+  // The damage for the frame about to be drawn, forgotten here; the clock that frame shows is
+  // fixed now, so that the drawn clock never differs from the one the damage covers.
+  Damage takeDamage();
+  // Puts back damage a frame taken meanwhile (a shot) did not show in the window.
+  void addDamage(const Damage& damage);
+  // Lays out the visible windows (a frame does it before it takes its damage, so that what the
+  // layout changes is drawn in it).
+  void layoutWindows();
+  // Draws every window and the status bar, and forgets the damage.
   void render(gfx::Context& ctx);
 
   // Windows register themselves while they exist.
@@ -154,8 +176,11 @@ class Application : public Responder {
   bool idleTimerDisabled_ = false;
   std::vector<std::string> openedURLs_;
   bool needsRender_ = true;
-  // What the status bar's clock read when it was last drawn.
+  gfx::Rect damaged_ = gfx::Rect::null();  // the parts changed since the last frame
+  // What the status bar's clock read when it was last drawn, and what the frame under way shows.
   std::string drawnClock_;
+  std::string frameClock_;
+  gfx::Rect clockArea() const;
 
   struct ActiveTouch {
     int identifier;

@@ -1,7 +1,7 @@
+#include <cairo.h>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cairo.h>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -28,6 +28,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Invariants.h"
 #include "platform/ui/Orientation.h"
+#include "platform/ui/Renderer.h"
 #include "platform/ui/Runner.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/WheelPinch.h"
@@ -637,6 +638,50 @@ bool renderUprightInto(void* pixels, int width, int height, int stride, double s
   return ok;
 }
 
+gfx::Rect devicePixelsOf(const gfx::Rect& area, double scale, int width, int height) {
+  if (area.isNull() || area.isEmpty() || !(scale > 0)) return gfx::Rect::null();
+  // Every pixel the area touches, and one more around it: an edge that falls within a pixel is
+  // drawn there by both sides of it.
+  const gfx::Rect pixels =
+      gfx::Rect(area.x() * scale, area.y() * scale, area.width() * scale, area.height() * scale)
+          .integral()
+          .inset(-1, -1);
+  return pixels.intersection(gfx::Rect(0, 0, width, height));
+}
+
+gfx::Rect renderChangesInto(void* pixels, int width, int height, int stride, double scale,
+                            bool whole) {
+  if (uprightQuarterTurns() != 0 || !pixels || width <= 0 || height <= 0) return gfx::Rect::null();
+  tickAnimations();
+  Application& app = Application::shared();
+  // What the layout changes is part of this frame's damage.
+  app.layoutWindows();
+  const Application::Damage damage = app.takeDamage();
+  if (damage.isEmpty() && !whole) return gfx::Rect::null();
+  const bool all = whole || damage.whole;
+  const gfx::Rect box =
+      all ? gfx::Rect(0, 0, width, height) : devicePixelsOf(damage.area, scale, width, height);
+  if (box.isNull() || box.isEmpty()) return gfx::Rect::null();
+  auto ctx =
+      gfx::CairoContext::forPixels(static_cast<uint8_t*>(pixels), width, height, stride, scale);
+  if (!ctx) {
+    app.addDamage(damage);
+    return gfx::Rect::null();
+  }
+  if (!all)
+    ctx->clipToDevicePixels(static_cast<int>(box.x()), static_cast<int>(box.y()),
+                            static_cast<int>(box.width()), static_cast<int>(box.height()));
+  // As a picture of its own begins: white where no screen lies, then the screen.
+  ctx->setFillColor(gfx::Color::white());
+  ctx->fillRect(gfx::Rect(0, 0, width / scale, height / scale));
+  // Views wholly outside what is drawn (a part, or the screen: a pager's pages out of sight)
+  // are passed over; a shot draws them all (renderPortraitScreen).
+  Renderer::setSkippingOutsideClip(true);
+  drawScreen(*ctx);
+  Renderer::setSkippingOutsideClip(false);
+  return box;
+}
+
 int keptScreenPictures() {
   int n = 0;
   for (cairo_surface_t* s : gScreenSurfaces) n += s ? 1 : 0;
@@ -730,9 +775,9 @@ bool columnInOrder(const ScriptStep& step, const std::vector<ScreenText>& texts,
     if (middle.x < step.from.x || middle.x > step.to.x || middle.y < step.from.y ||
         middle.y > step.to.y)
       continue;
-    if (!step.text.empty() && (t.text.size() < step.text.size() ||
-                               t.text.compare(t.text.size() - step.text.size(), std::string::npos,
-                                              step.text) != 0))
+    if (!step.text.empty() &&
+        (t.text.size() < step.text.size() ||
+         t.text.compare(t.text.size() - step.text.size(), std::string::npos, step.text) != 0))
       continue;
     if (auto number = readListNumber(t.text)) cells.emplace_back(t.rect.midY(), *number);
   }
@@ -818,8 +863,8 @@ std::string screenCheckFailure(const ScriptStep& step, const std::vector<ScreenT
                   step.to.x, step.to.y);
     return where + "expected at least " + std::to_string(step.count) + " numbers " + limits +
            (step.descending ? " falling" : " rising") + " top to bottom; the column reads:" +
-           (column.empty() ? std::string(" (no number)") : column) + "; on screen:" +
-           listTexts(texts);
+           (column.empty() ? std::string(" (no number)") : column) +
+           "; on screen:" + listTexts(texts);
   }
   bool found = false;
   if (step.kind == ScriptStepKind::Match) {
@@ -833,10 +878,10 @@ std::string screenCheckFailure(const ScriptStep& step, const std::vector<ScreenT
   const bool expecting = step.kind != ScriptStepKind::Reject;
   if (found == expecting) return {};
   const std::string what = step.kind == ScriptStepKind::Match ? "a text matching '"
-                           : step.image                     ? "an image named '"
-                                                            : "'";
-  std::string message = where + (expecting ? "expected " : "rejected ") + what + step.text +
-                        "' " + (expecting ? "is not on screen" : "is on screen") + "; on screen:";
+                           : step.image                       ? "an image named '"
+                                                              : "'";
+  std::string message = where + (expecting ? "expected " : "rejected ") + what + step.text + "' " +
+                        (expecting ? "is not on screen" : "is on screen") + "; on screen:";
   return message + listTexts(texts);
 }
 
@@ -1148,9 +1193,10 @@ int runHeadless(const HeadlessOptions& options) {
     result = runScript(steps, options);
     if (options.virtualTime) {
       const VirtualClockUse use = virtualClockUse();
-      foundation::logInfo("virtual clock: %.1f s of the script's time in %.1f s, %.1f s of them "
-                          "waiting for the network",
-                          use.scriptSeconds, use.realSeconds, use.heldSeconds);
+      foundation::logInfo(
+          "virtual clock: %.1f s of the script's time in %.1f s, %.1f s of them "
+          "waiting for the network",
+          use.scriptSeconds, use.realSeconds, use.heldSeconds);
     }
   }
   // Every way out terminates: the delegate stops its threads before anything is released.

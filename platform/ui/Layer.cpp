@@ -11,7 +11,8 @@
 namespace ui {
 
 void Layer::changed() {
-  view_->invalidate();
+  // A corner, border or shadow may reach past what the view showed before.
+  view_->invalidatePlace();
 }
 
 void Layer::setCornerRadius(double radius) {

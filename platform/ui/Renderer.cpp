@@ -87,6 +87,8 @@ void addShape(gfx::Context& ctx, const gfx::Rect& r, double radius) {
 
 // The opacity of the transparency layers the view being drawn lies in.
 double layerOpacity = 1;
+// See Renderer::setSkippingOutsideClip (main thread, as all drawing of views).
+bool skipOutsideClip = false;
 
 // A background all but opaque hides what was drawn under it from a reader (for the checks of
 // what a person sees): a sheet at 97% leaves no more than a ghost of the text below.
@@ -226,6 +228,10 @@ void drawContent(View& v, gfx::Context& ctx, const gfx::Rect& b) {
 
 }  // namespace
 
+void Renderer::setSkippingOutsideClip(bool skip) {
+  skipOutsideClip = skip;
+}
+
 void Renderer::drawTree(View& root, gfx::Context& ctx) {
   gfx::StateSaver s(ctx);
   drawContent(root, ctx, root.presentationBounds());
@@ -274,6 +280,12 @@ void Renderer::drawView(View& v, gfx::Context& ctx) {
   }
   if (liveAlpha <= 0) return;
   ctx.translate(-b.width() / 2 - b.x(), -b.height() / 2 - b.y());
+  if (skipOutsideClip && !transition) {
+    if (const std::optional<gfx::Rect> extent = drawnExtent(v, b)) {
+      const gfx::GraphicsState& state = ctx.state();
+      if (!state.ctm.apply(*extent).intersects(state.deviceClipBounds)) return;
+    }
+  }
   bool group = liveAlpha < 1;
   const double outerOpacity = layerOpacity;
   if (group) {

@@ -21,6 +21,10 @@ class Renderer {
   static void drawTree(View& root, gfx::Context& ctx);
   // Draws `view` placed in its superview's bounds coordinates.
   static void drawView(View& view, gfx::Context& ctx);
+  // While on, a view whose drawing lies wholly outside the clip is not drawn at all (a window's
+  // frame passes over the rest of the screen, and pages out of sight). Off for shots, which see
+  // every view drawn.
+  static void setSkippingOutsideClip(bool skip);
 };
 
 // Where an image of `imageSize` goes inside `bounds` under a content mode.

@@ -29,11 +29,11 @@ enum class ScriptStepKind {
   Orientation,
   Expect,
   Reject,
-  Match,    // expect a text of a shape (a regular expression)
-  Order,    // expect the numbers of a column in order
-  Keep,     // remember the text at a point
-  Changed,  // expect the text at a point to differ from the one kept there
-  Same,     // expect the text at a point to be the one kept there
+  Match,         // expect a text of a shape (a regular expression)
+  Order,         // expect the numbers of a column in order
+  Keep,          // remember the text at a point
+  Changed,       // expect the text at a point to differ from the one kept there
+  Same,          // expect the text at a point to be the one kept there
   AllowOverlap,  // let two named texts overlap in the shots after it
   Wheel,         // Ctrl + wheel notches at a point (the pinches the window plays for them)
   Server         // the script's test server sent away or back, stalled or resumed, or later
@@ -94,10 +94,10 @@ bool openScreen(const std::string& line);
 // 200,100 to 320,400 and that end in "%" (any text when no ending is given) read as numbers
 // and, top to bottom, never rise; "up": never fall)); blank lines and lines starting
 // with '#' are skipped; "keep 120 200" remembers the seen text at that point, and "changed 120
-// 200" waits until the text there differs from it (a push shown); "timeout 16" makes the checks after it wait up to 16 s instead of 3;
-// "expect-image info-SlideDown" and "reject-image ..." check the bundle
-// images seen on screen by their names the same way; "wheel 160 240 -1" turns the mouse wheel
-// with Ctrl held by that many notches (positive: away from the user, at most 5) at the point,
+// 200" waits until the text there differs from it (a push shown); "timeout 16" makes the checks
+// after it wait up to 16 s instead of 3; "expect-image info-SlideDown" and "reject-image ..." check
+// the bundle images seen on screen by their names the same way; "wheel 160 240 -1" turns the mouse
+// wheel with Ctrl held by that many notches (positive: away from the user, at most 5) at the point,
 // as the window plays it (one pinch per notch); "allow-overlap 买卖强度 ▼ # the arrow marks
 // the sorted column's title" lets two seen texts containing those words overlap in the shots
 // after it (the reason after '#' is required; a text with blanks is written in quotes).
@@ -218,6 +218,15 @@ gfx::Image renderPortraitScreen(double scale = 1);
 // while the screen stands upright or when the pixels cannot be drawn on.
 gfx::Size uprightScreenPixels(double scale);
 bool renderUprightInto(void* pixels, int width, int height, int stride, double scale);
+// Draws what changed since the last frame straight into `pixels` (ARGB32, `stride` bytes a row:
+// a window's own, holding the frame before): only the part of the screen the application's
+// damage covers, or the whole screen when `whole` or the damage asks for it; views wholly
+// outside what is drawn are passed over. Returns the device pixels drawn; null when nothing was (no
+// change, or the screen stands turned: see renderUprightInto). The damage is taken.
+gfx::Rect renderChangesInto(void* pixels, int width, int height, int stride, double scale,
+                            bool whole);
+// The device pixels (within width x height) a frame draws for a damaged area of the screen.
+gfx::Rect devicePixelsOf(const gfx::Rect& area, double scale, int width, int height);
 // The surfaces kept to draw the next picture on (see renderScreen), and their release: pictures
 // still held elsewhere stay valid, and the next picture takes a fresh surface.
 int keptScreenPictures();

@@ -9,6 +9,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Text.h"
 #include "platform/ui/AnimationEngine.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Window.h"
 
@@ -60,7 +61,10 @@ void View::setBounds(const gfx::Rect& bounds) {
   if (!(oldSize == bounds.size)) {
     setNeedsLayout();
     resizeSubviews(oldSize);
+    invalidatePlace();
+    return;
   }
+  // The origin alone (a scroll): the view stays where it is and shows other content.
   invalidate();
 }
 
@@ -69,7 +73,7 @@ void View::setCenter(gfx::Point center) {
   AnimationEngine::shared().propertyChanged(*this, AnimProp::Center, packPoint(center_),
                                             packPoint(center));
   center_ = center;
-  invalidate();
+  invalidatePlace();
 }
 
 void View::setTransform(const gfx::AffineTransform& transform) {
@@ -77,7 +81,7 @@ void View::setTransform(const gfx::AffineTransform& transform) {
   AnimationEngine::shared().propertyChanged(*this, AnimProp::Transform, packTransform(transform_),
                                             packTransform(transform));
   transform_ = transform;
-  invalidate();
+  invalidatePlace();
 }
 
 void View::setAlpha(double alpha) {
@@ -112,7 +116,7 @@ void View::setBackgroundColor(const gfx::Color& color) {
 void View::setClipsToBounds(bool clips) {
   if (clips == clipsToBounds_) return;
   clipsToBounds_ = clips;
-  invalidate();
+  invalidatePlace();
 }
 
 void View::setContentMode(ContentMode mode) {
@@ -281,8 +285,9 @@ void View::removeFromSuperview() {
   }
   didMoveToSuperview();
   parent->setNeedsLayout();
+  // What the view showed lay within its parent's place: that place is drawn again (a list
+  // recycling its rows redraws the list, not the screen).
   parent->invalidate();
-  if (oldWindow) oldWindow->setNeedsRender();
 }
 
 void View::detachSubview(size_t index) {
@@ -454,12 +459,74 @@ void View::setNeedsDisplayInRect(const gfx::Rect&) {
 }
 
 void View::invalidate() {
+  damage(true);
+}
+
+void View::invalidatePlace() {
+  damage(false);
+}
+
+void View::damage(bool self) {
   // What changes under a hidden view shows nowhere: no frame for it (a ticker rolling behind a
   // full-screen page would otherwise draw the screen over and over). Its layout waits too: the
   // frame that shows it again lays it out.
   for (const View* v = this; v; v = v->superview_)
     if (v->hidden_) return;
-  if (Window* w = window()) w->setNeedsRender();
+  Window* w = window();
+  if (!w) return;
+  // Once the whole screen is to be drawn, a part adds nothing (and needs no working out).
+  if (Application::shared().needsWholeRender()) {
+    w->setNeedsRender();
+    return;
+  }
+  if (const std::optional<gfx::Rect> area = changedScreenArea(self)) {
+    // Clipped away or under an opaque view, the change shows nowhere (a page of a pager out of
+    // sight, a page under the landscape chart).
+    if (!area->isNull()) w->setNeedsRenderIn(*area);
+  } else {
+    w->setNeedsRender();
+  }
+}
+
+bool View::hidesArea(const gfx::Rect& area) const {
+  // Its background fills its bounds whole, and it stands as its model says (nothing animates
+  // it): then its frame is what it covers, turned by quarter turns at most.
+  const bool upright =
+      (transform_.b == 0 && transform_.c == 0) || (transform_.a == 0 && transform_.d == 0);
+  return !hidden_ && alpha_ >= 1 && backgroundColor_.a() >= 1 && !backgroundColor_.isPattern() &&
+         layer_.cornerRadius() <= 0 && upright && animations_.empty() && !transition_ &&
+         !layer_.hasRunningAnimations() && frame().contains(area);
+}
+
+std::optional<gfx::Rect> View::changedScreenArea(bool self) const {
+  // A view that clips to its bounds and casts no shadow shows nothing of itself or its subtree
+  // outside its frame, whatever changed inside it (its bounds' origin, a text, a child's place).
+  const View* bound = self ? this : superview_;
+  while (bound && !(bound->clipsToBounds_ && bound->layer_.shadowOpacity() <= 0))
+    bound = bound->superview_;
+  if (!bound || !bound->superview_) return std::nullopt;  // a window's own: the whole screen
+  gfx::Rect r = bound->bounds_;
+  for (const View* v = bound; v; v = v->superview_) {
+    r = v->transformToSuperview().apply(r);
+    const View* parent = v->superview_;
+    if (!parent) break;
+    // What a clipping ancestor cuts away shows nowhere.
+    if (parent->clipsToBounds_) {
+      r = r.intersection(parent->bounds_);
+      if (r.isEmpty()) return gfx::Rect::null();
+    }
+    // Nor what a view drawn after it hides whole (the views over it draw their own place again
+    // when they move, go or change).
+    bool after = false;
+    for (const ViewPtr& sibling : parent->subviews_) {
+      if (sibling.get() == v) {
+        after = true;
+      } else if (after && sibling->hidesArea(r)) {
+        return gfx::Rect::null();
+      }
+    }
+  }
+  return r;
 }
 
 // --- coordinates ------------------------------------------------------------------------------

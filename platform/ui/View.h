@@ -145,6 +145,11 @@ class View : public Responder {
   virtual std::optional<gfx::Rect> drawRectExtent() const { return std::nullopt; }
   void setNeedsDisplay();
   void setNeedsDisplayInRect(const gfx::Rect& rect);
+  // Where on the screen (portrait points) a change of this view shows, with `self` whether
+  // the view itself may bound it (see invalidate); nothing when only the whole screen holds it,
+  // a null rect when it shows nowhere (cut away by a clipping ancestor, or under an opaque view
+  // drawn after it).
+  std::optional<gfx::Rect> changedScreenArea(bool self) const;
 
   // Coordinates. A null view means the window's base coordinates.
   gfx::Point convertPointToView(gfx::Point point, const View* view) const;
@@ -235,8 +240,13 @@ class View : public Responder {
   virtual void didAddSubview(View* subview) { (void)subview; }
   virtual void willRemoveSubview(View* subview) { (void)subview; }
 
-  // Something visible changed: the window redraws at its next chance.
+  // Something visible changed in the view: the window redraws at its next chance, and only the
+  // part of the screen the view's pixels can reach (its own bounds when it clips to them, else
+  // those of the nearest ancestor that does; the whole screen when none does).
   void invalidate();
+  // The view moved, turned, changed size or its layer: what it showed before and shows now both
+  // lie within the nearest ancestor that clips to its bounds, which is drawn again.
+  void invalidatePlace();
 
  private:
   friend class Window;
@@ -244,6 +254,11 @@ class View : public Responder {
   friend class AnimationEngine;
   friend class Renderer;
 
+  // Asks the window for a frame drawing where a change shows (see changedScreenArea).
+  void damage(bool self);
+  // Whether the view, as it stands, covers the whole of `area` (its superview's coordinates)
+  // with opaque pixels.
+  bool hidesArea(const gfx::Rect& area) const;
   void detachSubview(size_t index);
   void attach(const ViewPtr& view, size_t index);
   void notifyWindowChange(Window* oldWindow, Window* newWindow);

@@ -66,6 +66,11 @@ void Window::setNeedsRender() {
   Application::shared().setNeedsRender();
 }
 
+void Window::setNeedsRenderIn(const gfx::Rect& screenArea) {
+  needsRender_ = true;
+  Application::shared().setNeedsRenderIn(screenArea);
+}
+
 void Window::render(gfx::Context& ctx) {
   layoutIfNeeded();
   needsRender_ = false;

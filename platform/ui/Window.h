@@ -47,6 +47,8 @@ class Window : public View {
   // Drawing: true when something in the tree changed since the last render.
   bool needsRender() const { return needsRender_; }
   void setNeedsRender();
+  // Only that part of the screen (portrait points) changed.
+  void setNeedsRenderIn(const gfx::Rect& screenArea);
   // Lays the tree out and draws it in the window's own coordinates.
   void render(gfx::Context& ctx);
 

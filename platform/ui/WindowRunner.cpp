@@ -27,7 +27,9 @@ namespace ui {
 namespace {
 
 constexpr double kWindowFrame = 1.0 / 60;
-
+// A screen this long without a frame has settled: what its drawing and loading freed goes back
+// to the system (once a settling; a still screen whose ticker rolls trims once a roll).
+constexpr double kSettledSeconds = 1.0;
 
 const char* keyName(SDL_Keycode key) {
   switch (key) {
@@ -250,8 +252,10 @@ bool DirectPixels(const SDL_Surface* surface) {
 void CopyToWindow(SDL_Window* window, const gfx::Image& frame) {
   SDL_Surface* target = SDL_GetWindowSurface(window);
   if (!DirectPixels(target)) return;
-  const int w = std::min(target->w, static_cast<int>(std::lround(frame.size().width * frame.scale())));
-  const int h = std::min(target->h, static_cast<int>(std::lround(frame.size().height * frame.scale())));
+  const int w =
+      std::min(target->w, static_cast<int>(std::lround(frame.size().width * frame.scale())));
+  const int h =
+      std::min(target->h, static_cast<int>(std::lround(frame.size().height * frame.scale())));
   if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
   const auto* src = static_cast<const uint8_t*>(frame.data());
   auto* dst = static_cast<uint8_t*>(target->pixels);
@@ -273,6 +277,44 @@ bool DrawUprightInWindow(SDL_Window* window, double scale) {
   if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
   if (drawn) SDL_UpdateWindowSurface(window);
   return drawn;
+}
+
+// What the window's pixels hold: the frame drawn into them last, on that surface at that size
+// (another surface, or none, holds nothing a frame can draw over in part).
+struct KeptFrame {
+  const SDL_Surface* surface = nullptr;
+  int width = 0, height = 0;
+  bool wasWhole = false;  // the last frame drew the whole screen
+  KeptFrame& operator=(std::nullptr_t) {
+    surface = nullptr;
+    return *this;
+  }
+};
+
+// Draws what changed of an upright screen straight into the window's pixels and shows that part;
+// false, with nothing drawn, when the window's pixels cannot take it.
+bool DrawChangesInWindow(SDL_Window* window, double scale, KeptFrame& kept) {
+  SDL_Surface* target = SDL_GetWindowSurface(window);
+  if (!DirectPixels(target)) return false;
+  const bool whole = kept.surface != target || kept.width != target->w || kept.height != target->h;
+  if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return false;
+  const gfx::Rect box =
+      renderChangesInto(target->pixels, target->w, target->h, target->pitch, scale, whole);
+  if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+  kept.surface = target;
+  kept.width = target->w;
+  kept.height = target->h;
+  kept.wasWhole = false;
+  if (box.isNull() || box.isEmpty()) return true;
+  kept.wasWhole = box.width() >= target->w && box.height() >= target->h;
+  if (kept.wasWhole) {
+    SDL_UpdateWindowSurface(window);
+  } else {
+    const SDL_Rect r{static_cast<int>(box.x()), static_cast<int>(box.y()),
+                     static_cast<int>(box.width()), static_cast<int>(box.height())};
+    SDL_UpdateWindowSurfaceRects(window, &r, 1);
+  }
+  return true;
 }
 
 struct SdlWindow {
@@ -368,6 +410,8 @@ int runWindow(const WindowOptions& options) {
   bool running = true;
   bool mouseDown = false;
   double lastRender = -1;
+  bool trimmedSinceFrame = false;
+  KeptFrame keptFrame;
   while (running) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -456,6 +500,7 @@ int runWindow(const WindowOptions& options) {
     if ((app.needsRender() || runningAnimationCount() > 0) &&
         foundation::Clock::steadyNow() - lastRender >= kWindowFrame) {
       lastRender = foundation::Clock::steadyNow();
+      trimmedSinceFrame = false;
       // The upright picture of a landscape screen is wider than tall: the window follows it.
       const auto followSize = [&](int fw, int fh) {
         if (fw == pw && fh == ph) return;
@@ -471,11 +516,22 @@ int runWindow(const WindowOptions& options) {
       // A turned screen is drawn upright straight into the window's pixels: a landscape frame
       // takes one screen's worth of pixels of its own (the sideways picture), not two.
       const gfx::Size turned = direct ? uprightScreenPixels(scale) : gfx::Size{};
-      if (turned.width > 0) followSize(static_cast<int>(turned.width), static_cast<int>(turned.height));
+      if (turned.width > 0)
+        followSize(static_cast<int>(turned.width), static_cast<int>(turned.height));
       const bool drawnUpright = turned.width > 0 && DrawUprightInWindow(sdl.window, scale);
+      // An upright screen is drawn straight into the window's pixels too, and only where it
+      // changed: the window keeps the frame before, so a still screen whose ticker rolls or
+      // whose clock moves on draws and shows that strip alone.
+      bool drawnInPlace = false;
+      if (direct && turned.width <= 0) {
+        followSize(static_cast<int>(std::lround(screen.width() * scale)),
+                   static_cast<int>(std::lround(screen.height() * scale)));
+        drawnInPlace = DrawChangesInWindow(sdl.window, scale, keptFrame);
+      }
       // Otherwise held only until it is copied to the window: the next frame then draws on the
       // same pixels instead of keeping a second screen's worth.
-      const gfx::Image lastFrame = drawnUpright ? gfx::Image() : renderScreen(scale);
+      const gfx::Image lastFrame =
+          drawnUpright || drawnInPlace ? gfx::Image() : renderScreen(scale);
       if (!lastFrame.isEmpty())
         followSize(static_cast<int>(std::lround(lastFrame.size().width * scale)),
                    static_cast<int>(std::lround(lastFrame.size().height * scale)));
@@ -488,14 +544,28 @@ int runWindow(const WindowOptions& options) {
         SDL_RenderCopy(sdl.renderer, sdl.texture, nullptr, nullptr);
         SDL_RenderPresent(sdl.renderer);
       }
+      // A frame drawn otherwise left the window's pixels holding no upright frame to draw over.
+      if (!drawnInPlace) keptFrame = nullptr;
       // The window (or its texture) holds what is shown: screens' worth of our own pixels kept
       // until the next frame would be idle. The picture leaves with `lastFrame`.
       releaseScreenPictures();
-      // Charts this frame did not draw (out of sight, covered) give back their kept pixels.
-      gfx::PixelCache::frameShown();
+      // Charts this frame did not draw (out of sight, covered) give back their kept pixels; a
+      // frame that drew part of the screen passed over the others.
+      if (!drawnInPlace || keptFrame.wasWhole) gfx::PixelCache::frameShown();
     }
+#ifdef __GLIBC__
+    if (!trimmedSinceFrame && lastRender >= 0 &&
+        foundation::Clock::steadyNow() - lastRender >= kSettledSeconds) {
+      trimmedSinceFrame = true;
+      malloc_trim(0);
+    }
+#endif
     if (player.active()) {
+      // A shot draws the screen on a picture of its own: what it drew is still to be drawn in
+      // the window.
+      const Application::Damage pending = app.damage();
       player.step(foundation::Clock::now());
+      app.addDamage(pending);
       // A shot the step took drew on surfaces of its own.
       releaseScreenPictures();
       if (player.finished(foundation::Clock::now())) running = false;

@@ -82,6 +82,38 @@ TEST_F(KLineChartModel, PushesReplaceTheNewestBarOrAppendAndShiftTheWindow) {
   EXPECT_EQ(chart->KDataArray.size(), 52u);
 }
 
+TEST_F(KLineChartModel, APushOfTheBarsAsTheyAreHeldRedrawsNothingAndMovesNoWindow) {
+  // A market at rest (a night, a close) pushes its newest bar again and again.
+  std::vector<tagLocalKData> bars = Series(80);
+  Feed(*chart, bars, 1);
+  chart->EndIndex = 20;
+  chart->StartIndex = 61;
+  chart->CalcArguments();
+  const int redraws = chart->redrawRequests;
+  for (int i = 0; i < 5; ++i) Feed(*chart, {bars.back()}, 2);
+  EXPECT_EQ(chart->redrawRequests, redraws);
+  EXPECT_EQ(chart->KDataArray.size(), 80u);
+  EXPECT_EQ(chart->EndIndex, 20);
+  EXPECT_EQ(chart->StartIndex, 61);
+  // A bar older than the newest, and the newest again beside it: nothing either.
+  Feed(*chart, {bars[70], bars.back()}, 2);
+  EXPECT_EQ(chart->redrawRequests, redraws);
+  EXPECT_EQ(chart->KDataArray.size(), 80u);
+
+  // One figure of it changed: drawn, and the window follows the newest bar as before.
+  tagLocalKData moved = bars.back();
+  moved.close += 100;
+  Feed(*chart, {moved}, 2);
+  EXPECT_GT(chart->redrawRequests, redraws);
+  EXPECT_EQ(chart->KDataArray.back().close, moved.close);
+  // The same bar with a next one: the next is appended.
+  const int before = chart->redrawRequests;
+  Feed(*chart, {moved, Bar(Day(80), 100000, 101000, 99000, 100500)}, 2);
+  EXPECT_GT(chart->redrawRequests, before);
+  ASSERT_EQ(chart->KDataArray.size(), 81u);
+  EXPECT_EQ(chart->KDataArray.back().Date, Day(80));
+}
+
 TEST_F(KLineChartModel, APushDuringAGestureChangesTheBarsButNotTheWindow) {
   Feed(*chart, Series(100), 1);
   chart->EndIndex = 20;

@@ -7,6 +7,7 @@
 #include "core/QuoteCache.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/Runner.h"
 #include "ranking/MarqueeView.h"
 #include "ranking/RankingClasses.h"
 #include "shell/MarqueeTicker.h"
@@ -187,6 +188,53 @@ TEST_F(TickerTouchTest, OnlyATapOpensTheIndexADragThatLeavesTheRowDoesNot) {
   drag({100, 420}, {106, 425}, 4);
   EXPECT_EQ(touches->taps.size(), 2u);
   EXPECT_EQ(touches->downs.size(), 5u);
+}
+
+// A still screen whose only change is the ticker's roll: each frame of the roll draws the
+// ticker's rows alone, and what the frames leave is the screen drawn whole.
+TEST_F(TickerTouchTest, ARollRedrawsTheTickersRowsAndNothingElse) {
+  auto page = ui::View::create(gfx::Rect(0, 20, 320, 388));
+  page->setBackgroundColor(gfx::Color::rgb255(16, 24, 32));
+  window->insertSubview(page, 0);
+  const int w = 320, h = 480;
+  std::vector<uint32_t> pixels(static_cast<size_t>(w * h), 0);
+  ui::renderChangesInto(pixels.data(), w, h, w * 4, 1, true);
+  ASSERT_FALSE(ui::Application::shared().needsRender());
+
+  auto* marquee = dynamic_cast<MarqueeView*>(bar.get())->indexMarquee();
+  const gfx::Rect rows(0, 409, 320, 26);  // the rows' scroll view, below the bar's top line
+  marquee->scrollNext();
+  int frames = 0;
+  for (int i = 0; i < 40; ++i) {
+    advance(1.0 / 60);
+    const ui::Application::Damage damage = ui::Application::shared().damage();
+    ASSERT_FALSE(damage.whole) << "frame " << i;
+    if (damage.isEmpty()) continue;
+    EXPECT_EQ(damage.area, rows);
+    const gfx::Rect drawn = ui::renderChangesInto(pixels.data(), w, h, w * 4, 1, false);
+    EXPECT_EQ(drawn, ui::devicePixelsOf(rows, 1, w, h));
+    ++frames;
+  }
+  EXPECT_GT(frames, 3);
+  EXPECT_EQ(marquee->scrollView()->contentOffset().y, 26);
+  // A quote for the rows redraws them as well, and nothing else.
+  marquee->updateData();
+  tagLocalStockData rec{};
+  rec.pricedot = 2;
+  rec.now = rec.yesterday = 30000000;
+  marquee->cell(1)->updateItemData(rec);
+  EXPECT_EQ(ui::Application::shared().damage().area, rows);
+  ui::renderChangesInto(pixels.data(), w, h, w * 4, 1, false);
+
+  const gfx::Image fresh = ui::renderPortraitScreen(1);
+  long differ = 0;
+  for (int y = 0; y < h; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(fresh.data()) +
+                                                        static_cast<size_t>(y) * fresh.stride());
+    for (int x = 0; x < w; ++x)
+      differ += (row[x] | 0xff000000u) != (pixels[static_cast<size_t>(y * w + x)] | 0xff000000u);
+  }
+  EXPECT_EQ(differ, 0);
 }
 
 }  // namespace
