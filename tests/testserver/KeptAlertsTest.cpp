@@ -26,9 +26,9 @@ namespace {
 using testserver::Role;
 namespace fs = std::filesystem;
 
-struct Alert {
+struct KeptAlert {
   std::string when, text, code, id;
-  bool operator==(const Alert&) const = default;
+  bool operator==(const KeptAlert&) const = default;
 };
 
 class KeptAlerts : public ::testing::Test {
@@ -80,12 +80,12 @@ class KeptAlerts : public ::testing::Test {
   }
 
   // The user's received alerts of one stock, as the list answers them.
-  std::vector<Alert> alerts(const std::string& user, const std::string& code,
+  std::vector<KeptAlert> alerts(const std::string& user, const std::string& code,
                             const std::string& day = "") {
     MDBF t;
     ask(
         user, [] { MakeRequest_PriceNotificationList(GlobalDataRequest(), 0, 6, 0, 200, 51); }, t);
-    std::vector<Alert> out;
+    std::vector<KeptAlert> out;
     for (int i = 0; i < t.GetRecordNum(); ++i) {
       t.Seek(i);
       if (t.GetNSString(8) == code && t.GetNSString(88).rfind(day, 0) == 0)
@@ -152,7 +152,7 @@ TEST_F(KeptAlerts, AnAlertDeliveredStaysAcrossRestartsAndTradingDaysUntilTheList
   riseAlert(unseen, "600000", rise);
   EXPECT_TRUE(alerts(seen, "600000", k8th).empty());
   at(20261208, 15 * 60);
-  const std::vector<Alert> received = alerts(seen, "600000", k8th);
+  const std::vector<KeptAlert> received = alerts(seen, "600000", k8th);
   ASSERT_EQ(received.size(), 1u);
   for (const int32_t date : kLaterDays) {
     SCOPED_TRACE(date);
@@ -182,7 +182,7 @@ TEST_F(KeptAlerts, ADeletedSettingsAlertsStayAsTheSettingsOwnDo) {
   at(20261208, 9 * 60 + 35);
   riseAlert(user, "600000", rise);
   at(20261208, 15 * 60);
-  const std::vector<Alert> received = alerts(user, "600000", k8th);
+  const std::vector<KeptAlert> received = alerts(user, "600000", k8th);
   ASSERT_EQ(received.size(), 1u);
   tell(user,
        [] { MakeRequest_PriceNotificationDeleteSetting(GlobalDataRequest(), 0, 9, "600000", 52); });
@@ -202,12 +202,12 @@ TEST_F(KeptAlerts, ADailyAlertIsKeptOncePerDayOverManyDays) {
     MakeRequest_PriceNotificationUploadSetting(GlobalDataRequest(), 0, 4, 1, "600036", "", 1, 3, 0,
                                                0, 0, 52);
   });
-  std::vector<Alert> before;
+  std::vector<KeptAlert> before;
   for (const int32_t date : {20261203, 20261204, 20261215, 20261231}) {
     SCOPED_TRACE(date);
     at(date, 15 * 60);
-    const std::vector<Alert> now = alerts(user, "600036");
-    for (const Alert& a : before)
+    const std::vector<KeptAlert> now = alerts(user, "600036");
+    for (const KeptAlert& a : before)
       EXPECT_NE(std::find(now.begin(), now.end(), a), now.end()) << a.when;
     for (size_t i = 0; i + 1 < now.size(); ++i)
       EXPECT_GT(now[i].when.substr(0, 10), now[i + 1].when.substr(0, 10))
