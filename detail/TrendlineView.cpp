@@ -1406,14 +1406,23 @@ void TrendlineView::touchesBegan(const ui::TouchSet& touches, const ui::Event& e
   IsTouch = true;
   _haveDragged = false;
   firstTouch = touches.front()->locationInView(this);
+  touchBeganInPlot_ = inPriceArea(firstTouch);
 }
 
 void TrendlineView::touchesMoved(const ui::TouchSet& touches, const ui::Event& event) {
   (void)event;
   if (!IsTouch || touches.empty()) return;
-  const gfx::Point p = touches.front()->locationInView(this);
+  const gfx::Point finger = touches.front()->locationInView(this);
+  // A finger dragged from the plot past its side holds the cursor at that side: the day's first
+  // and last minutes stand on the edges themselves, and a move just past one is no move away.
+  // (A touch that began on the scale beside it stays a tap there.)
+  gfx::Point p = finger;
+  const double left = StartXCoor, right = StartXCoor + tViewWidth;
+  if (touchBeganInPlot_ && p.y >= BaseYCoor - tViewHeight && p.y <= BaseYCoor)
+    p.x = std::clamp(p.x, left, right);
   if (!inPriceArea(p)) return;
-  if (std::fabs(firstTouch.x - p.x) < minuteStep(1.0f)) return;
+  const bool pastSide = p.x != finger.x;
+  if (!pastSide && std::fabs(firstTouch.x - p.x) < minuteStep(1.0f)) return;
   firstTouch = p;
   moveCursor(p, true);
 }
