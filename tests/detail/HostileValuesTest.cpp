@@ -107,6 +107,29 @@ class HostileValues : public detailtest::DetailClientTest {
     }
   }
 
+  // Each indicator's scale labels (left of its plot) drawn whole at every scale.
+  static void ExpectPaneScaleLabelsWhole(TrendlineView& chart) {
+    auto pane = TrendTechIndexView::initWithFrame({0, 0, 220, 100});
+    pane->setDelegate(
+        std::static_pointer_cast<TrendTechIndexViewDelegate>(chart.sharedAs<TrendlineView>()));
+    for (int type = 0; type < kTechIndexCount; ++type) {
+      pane->updateDrawIndexType(type);
+      pane->reDrawView();
+      for (double scale : {1.0, 2.0, 3.0}) {
+        gfx::ImageContext ic(gfx::Size(220, 100), scale);
+        gfx::DrawnTextCollector collector;
+        pane->drawRect(ic.context(), pane->bounds());
+        for (const gfx::DrawnText& t : collector.drawn()) {
+          if (t.image || t.ink.minX() >= pane->_drawStartXCoor * scale) continue;
+          EXPECT_TRUE(t.whole.empty()) << "indicator " << type << ": '" << t.whole << "' drawn as '"
+                                       << t.text << "' at " << scale;
+          for (const gfx::Rect& line : t.lines)
+            EXPECT_LE(line.maxX(), t.clip.maxX() + 1) << t.text << " cut at " << scale;
+        }
+      }
+    }
+  }
+
   static double MinuteX(const TrendlineView& chart, int n) {
     return chart.StartXCoor + (n + 0.5) * chart.tViewWidth / (chart.m_TradeMinutes - 1);
   }
@@ -270,6 +293,8 @@ TEST_F(HostileValues, VolumeJumpingBetweenTheInt64EndsSaturatesTheMinute) {
   // The mark says nothing about the volume: the next change counts from the last reading.
   Push([](tagLocalStockData& q) { q.volume = kHostileMin64; });
   EXPECT_EQ(chart.oldVolume, kHostileMax64);
+
+  ExpectPaneScaleLabelsWhole(chart);
 
   // The rows carousel took each jump as one trade, its lots kept inside their field.
   MiniDetailView* rows = page_->miniDetailView();
