@@ -976,8 +976,10 @@ void TrendlineView::DrawScaleValue(gfx::Context& ctx) {
   if (h <= 0) h = 100;
   const double t = h / 3;
   const int decimals = m_stockdata.xswsdot != 0 ? m_stockdata.xswsdot : m_stockdata.pricedot;
-  // Evenly spaced lines keep evenly spaced labels: as many places as their step needs.
-  const int places = scaletext::EvenDecimals(t, decimals);
+  // Evenly spaced lines keep evenly spaced labels: a quote in three places or more (a warrant,
+  // a fund) moves by a few of its last units, and gets as many places as its step needs; a
+  // share in two keeps its own.
+  const int places = decimals >= 3 ? scaletext::EvenDecimals(t, decimals) : decimals;
   const double labelWidth = StartXCoor - 2;
   constexpr double kScaleGap = 2;
   gfx::Font font = ChartLittleFont();
