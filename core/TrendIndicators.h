@@ -78,6 +78,9 @@ struct TechIndexCursorText {
 struct TechIndexTexts {
   std::string top;     // at the top of the scale
   std::string middle;  // at the middle of the scale
+  // The forms of top and middle, each text itself first, then shorter (fewer places, a larger
+  // unit): the scale shows the first its box holds whole.
+  std::vector<std::string> topForms, middleForms;
   std::string title;   // above the plot, left
   std::vector<TechIndexCursorText> cursor;
 };

@@ -92,6 +92,13 @@ constexpr int64_t Delta(int64_t now, int64_t before) {
 // hi - lo of a scale's bounds, saturating: never negative when hi >= lo.
 constexpr int64_t Span(int64_t hi, int64_t lo) { return SatSub(hi, lo); }
 
+// The value of a scale's grid line `i` steps of `step` from `base` (i below 0: under it),
+// rounded as a scale's labels are, trunc(v + 0.5). Lines around an int32 price may stand beyond
+// the int32 range: the value is a 64-bit one, clamped only at the int64 ends.
+inline int64_t GridValue(double base, double step, int i) {
+  return ClampToInt64(std::trunc(base + step * i + 0.5));
+}
+
 // A 32-bit price moved by a 64-bit offset, kept inside the int32 range.
 constexpr int32_t Offset32(int32_t price, int64_t by) { return Narrow32(SatAdd(price, by)); }
 

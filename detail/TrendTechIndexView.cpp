@@ -216,19 +216,24 @@ void TrendTechIndexView::DrawScaleValue(gfx::Context& ctx) {
   const double top = vmath::ClampTo<int>(B - H - 13);
   gfx::StateSaver saver(ctx);
   ctx.setFillColor(VolumeColor);
-  if (!texts.top.empty()) {
-    ctx.drawText(texts.top, gfx::Rect(1, B - H - 6, S - 2, 12),
-                 gfx::TextStyle(font, gfx::TextAlignment::Right, gfx::LineBreakMode::WordWrap));
-  }
+  // A scale label in the fullest form its box holds whole; none that fits leaves it out.
+  auto fitting = [&](const std::string& text, const std::vector<std::string>& forms,
+                     const gfx::TextStyle& style) {
+    return gfx::firstFitting(forms.empty() ? std::vector<std::string>{text} : forms, style, S - 2);
+  };
+  const gfx::TextStyle topStyle(font, gfx::TextAlignment::Right, gfx::LineBreakMode::WordWrap);
+  if (const std::string topText = fitting(texts.top, texts.topForms, topStyle); !topText.empty())
+    ctx.drawText(topText, gfx::Rect(1, B - H - 6, S - 2, 12), topStyle);
   if (!texts.title.empty()) gfx::drawText(ctx, texts.title, gfx::Point(S + 1, top), font);
   if (!texts.middle.empty()) {
     // The opens and closes stand on the middle line when their range reaches as far either way:
     // it is their zero line, and says so rather than the empty volume's dashes.
     const bool kpcZero = _drawIndexType == kTechKPC && _calcValue.fMaxKPC != 0 &&
                          _calcValue.fMaxKPC == vmath::SatNeg(_calcValue.fMinKPC);
-    ctx.drawText(
-        kpcZero ? std::string("0") : texts.middle, gfx::Rect(1, B - 6 - H / 2, S - 2, 12),
-        gfx::TextStyle(font, gfx::TextAlignment::Right, gfx::LineBreakMode::CharacterWrap));
+    const gfx::TextStyle style(font, gfx::TextAlignment::Right, gfx::LineBreakMode::CharacterWrap);
+    const std::string middle =
+        kpcZero ? std::string("0") : fitting(texts.middle, texts.middleForms, style);
+    if (!middle.empty()) ctx.drawText(middle, gfx::Rect(1, B - 6 - H / 2, S - 2, 12), style);
   }
   for (const auto& c : texts.cursor) {
     if (c.text.empty()) continue;

@@ -11,6 +11,7 @@
 
 #include "core/MarketTable.h"
 #include "core/QuoteFormat.h"
+#include "core/ScaleText.h"
 #include "core/ValueMath.h"
 #include "detail/NewYorkClock.h"
 #include "detail/TechIndexMoveView.h"
@@ -975,14 +976,20 @@ void TrendlineView::DrawScaleValue(gfx::Context& ctx) {
   if (h <= 0) h = 100;
   const double t = h / 3;
   const int decimals = m_stockdata.xswsdot != 0 ? m_stockdata.xswsdot : m_stockdata.pricedot;
+  // Evenly spaced lines keep evenly spaced labels: a quote in three places or more (a warrant,
+  // a fund) moves by a few of its last units, and gets as many places as its step needs; a
+  // share in two keeps its own.
+  const int places = decimals >= 3 ? scaletext::EvenDecimals(t, decimals) : decimals;
   const double labelWidth = StartXCoor - 2;
   constexpr double kScaleGap = 2;
   gfx::Font font = ChartLittleFont();
   bool switched = false;
   auto gridY = [&](int k) { return BaseYCoor - k * tViewHeight / 6; };
-  auto left = [&](int32_t price, int k, bool centre, const gfx::Color& color) {
-    const std::string text = FormatPriceString(price, 8, decimals, price);
-    if (!switched && gfx::measureText(text, font).width > labelWidth) {
+  // Each label is its own line's value, in the fullest form its box holds whole; a line whose
+  // value no form fits is left without a label.
+  auto left = [&](int64_t price, int k, bool centre, const gfx::Color& color) {
+    const std::vector<std::string> forms = scaletext::PriceTexts(price, places);
+    if (!switched && gfx::measureText(forms.front(), font).width > labelWidth) {
       switched = true;
       font = BoldTen();
     }
@@ -992,38 +999,34 @@ void TrendlineView::DrawScaleValue(gfx::Context& ctx) {
     gfx::TextStyle style(font, gfx::TextAlignment::Right, gfx::LineBreakMode::Clip);
     style.numberOfLines = 1;
     style.minimumScaleFactor = 0.5;
+    const std::string text = gfx::firstFitting(forms, style, labelWidth - kScaleGap);
+    if (text.empty()) return;
     ctx.setFillColor(color);
     ctx.drawText(text, gfx::Rect(1, gridY(k) - boxH / 2, labelWidth - kScaleGap, boxH), style);
   };
-  for (int i = 0; i <= 3; ++i) {
-    const int32_t price = vmath::ClampTo<int32_t>(Yesterday + t * i + 0.5);
-    left(price, 3 + i, i == 0, i == 0 ? gfx::Color::white() : RiseColor());
-  }
-  for (int j = 1; j <= 2; ++j) {
-    const int32_t price = vmath::ClampTo<int32_t>(Yesterday - t * (3 - j) + 0.5);
-    left(price, j, false, FallColor());
-  }
+  for (int i = 0; i <= 3; ++i)
+    left(vmath::GridValue(Yesterday, t, i), 3 + i, i == 0,
+         i == 0 ? gfx::Color::white() : RiseColor());
+  for (int j = 1; j <= 2; ++j) left(vmath::GridValue(Yesterday, -t, 3 - j), j, false, FallColor());
   if (!_bShowZDFScale) return;
   const double x = vmath::ClampTo<int>(StartXCoor + tViewWidth + 2);
   const double space = frame().width() - x;
   const gfx::Font little = ChartLittleFont();
-  auto right = [&](const std::string& text, int k, const gfx::Color& color, bool mayShrink) {
+  auto right = [&](const std::vector<std::string>& forms, int k, const gfx::Color& color,
+                   bool mayShrink) {
+    if (forms.empty()) return;
     gfx::Font f = little;
-    if (mayShrink && gfx::measureText(text, f).width > space) f = BoldTen();
+    if (mayShrink && gfx::measureText(forms.front(), f).width > space) f = BoldTen();
+    const std::string text = gfx::firstFitting(forms, gfx::TextStyle(f), space);
+    if (text.empty()) return;
     Text(ctx, text, gfx::Rect(x, gridY(k) - 5, space, 10), f, gfx::TextAlignment::Left, color);
   };
-  right("0.00%", 3, gfx::Color::white(), false);
-  for (int i = 1; i <= 3; ++i) {
-    const int32_t v = vmath::ClampTo<int32_t>(t * i + 0.5);
-    right(FormatValueString(v, Yesterday, v), 3 + i, RiseColor(), false);
-  }
-  for (int j = 1; j <= 2; ++j) {
-    const int32_t v = vmath::ClampTo<int32_t>(t * (3 - j) + 0.5);
-    // Appended rather than concatenated: GCC 12 at -O3 warns falsely on a literal + string.
-    std::string text("-");
-    text += FormatValueString(v, Yesterday, v);
-    right(text, j, FallColor(), true);
-  }
+  right({"0.00%"}, 3, gfx::Color::white(), false);
+  // The percentage of each line's own distance from the previous close.
+  for (int i = 1; i <= 3; ++i)
+    right(scaletext::PercentTexts(vmath::GridValue(0, t, i), Yesterday), 3 + i, RiseColor(), false);
+  for (int j = 1; j <= 2; ++j)
+    right(scaletext::PercentTexts(-vmath::GridValue(0, t, 3 - j), Yesterday), j, FallColor(), true);
 }
 
 void TrendlineView::DrawBackground(gfx::Context& ctx, int days) {
@@ -1405,14 +1408,23 @@ void TrendlineView::touchesBegan(const ui::TouchSet& touches, const ui::Event& e
   IsTouch = true;
   _haveDragged = false;
   firstTouch = touches.front()->locationInView(this);
+  touchBeganInPlot_ = inPriceArea(firstTouch);
 }
 
 void TrendlineView::touchesMoved(const ui::TouchSet& touches, const ui::Event& event) {
   (void)event;
   if (!IsTouch || touches.empty()) return;
-  const gfx::Point p = touches.front()->locationInView(this);
+  const gfx::Point finger = touches.front()->locationInView(this);
+  // A finger dragged from the plot past its side holds the cursor at that side: the day's first
+  // and last minutes stand on the edges themselves, and a move just past one is no move away.
+  // (A touch that began on the scale beside it stays a tap there.)
+  gfx::Point p = finger;
+  const double left = StartXCoor, right = StartXCoor + tViewWidth;
+  if (touchBeganInPlot_ && p.y >= BaseYCoor - tViewHeight && p.y <= BaseYCoor)
+    p.x = std::clamp(p.x, left, right);
   if (!inPriceArea(p)) return;
-  if (std::fabs(firstTouch.x - p.x) < minuteStep(1.0f)) return;
+  const bool pastSide = p.x != finger.x;
+  if (!pastSide && std::fabs(firstTouch.x - p.x) < minuteStep(1.0f)) return;
   firstTouch = p;
   moveCursor(p, true);
 }

@@ -177,6 +177,8 @@ class TrendlineView : public ui::View, public TrendChartRole, public TrendTechIn
   bool IsShowPriceDetailPanel = false;
   bool IsTouch = false;
   bool _haveDragged = false;
+  // The finger went down in the price area: dragged past its side, it holds the cursor there.
+  bool touchBeganInPlot_ = false;
   gfx::Point firstTouch;
   int panelRefreshes = 0;
 

@@ -11,6 +11,7 @@
 #include "core/NewYorkClock.h"
 #include "core/QuoteFormat.h"
 #include "core/ReplyHead.h"
+#include "core/ScaleText.h"
 #include "core/ValueMath.h"
 #include "detail/TimeLabel.h"
 #include "kline/MinuteBars.h"
@@ -18,6 +19,7 @@
 #include "panels/PriceDetailPanel.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/Font.h"
+#include "platform/graphics/Text.h"
 #include "platform/ui/Invariants.h"
 #include "platform/ui/WhileAlive.h"
 #include "shell/VerdanAppDelegate.h"
@@ -115,11 +117,32 @@ void KLineModuleView::declareFigures() {
   });
 }
 
+std::vector<std::vector<std::string>> KLineModuleView::axisPriceForms() const {
+  std::vector<std::vector<std::string>> forms;
+  const double step = (static_cast<double>(fMaxValue) - fMinValue) / 6;
+  // Each line's own value, whatever its sign (0 is a price on an axis across it), with the
+  // places that keep evenly spaced lines' labels evenly spaced.
+  const int places = scaletext::EvenDecimals(step, priceDecimals());
+  for (int i = 0; i <= 6; ++i) {
+    // Before its bars the axis has no scale, and prices not known none either.
+    if (!quoteNamesSecurity() || (fMaxValue == 0 && fMinValue == 0)) {
+      forms.push_back({"----"});
+      continue;
+    }
+    forms.push_back(scaletext::PriceTexts(vmath::GridValue(fMinValue, step, i), places));
+  }
+  return forms;
+}
+
+double KLineModuleView::axisBoxWidth() const {
+  return kStartXCoor - 5;
+}
+
 std::vector<std::string> KLineModuleView::axisPriceTexts() const {
   std::vector<std::string> texts;
-  const double step = (static_cast<double>(fMaxValue) - fMinValue) / 6;
-  for (int i = 0; i <= 6; ++i)
-    texts.push_back(priceText(vmath::ClampToInt32(fMinValue + step * i + 0.5)));
+  const gfx::TextStyle style(AxisFont(), gfx::TextAlignment::Right);
+  for (const std::vector<std::string>& forms : axisPriceForms())
+    texts.push_back(gfx::firstFitting(forms, style, axisBoxWidth()));
   return texts;
 }
 
@@ -129,8 +152,8 @@ std::string KLineModuleView::pricesNotShown() const {
   if (!quoteNamesSecurity() || !IsDrawKLine || n == 0 || !chartScale().windowIn(n)) return {};
   constexpr const char* kNone = "----";
   if (fMaxValue > 0) {
-    for (const std::string& text : axisPriceTexts())
-      if (text == kNone)
+    for (const std::vector<std::string>& forms : axisPriceForms())
+      if (forms.front() == kNone)
         return "the price axis reads \"----\" over bars up to " +
                priceText(vmath::ClampToInt32(fMaxValue));
   }
@@ -870,15 +893,17 @@ void KLineModuleView::DrawKLineVolume(gfx::Context& ctx, const tagLocalKData* ba
 
 void KLineModuleView::DrawScaleValue(gfx::Context& ctx) {
   gfx::StateSaver saver(ctx);
-  const gfx::Font font = AxisFont();
-  const double boxWidth = kStartXCoor - 5;
-  auto text = [&](const std::string& s, double top, const gfx::Color& color) {
+  const gfx::TextStyle style(AxisFont(), gfx::TextAlignment::Right);
+  const double boxWidth = axisBoxWidth();
+  // The fullest form the box holds whole; none that fits leaves the line without a label.
+  auto text = [&](const std::vector<std::string>& forms, double top, const gfx::Color& color) {
+    const std::string s = gfx::firstFitting(forms, style, boxWidth);
+    if (s.empty()) return;
     ctx.setFillColor(color);
-    ctx.drawText(s, gfx::Rect(1, top, boxWidth, 12),
-                 gfx::TextStyle(font, gfx::TextAlignment::Right));
+    ctx.drawText(s, gfx::Rect(1, top, boxWidth, 12), style);
   };
   const gfx::Color grey = gfx::Color::grey(0.5);
-  const std::vector<std::string> prices = axisPriceTexts();
+  const std::vector<std::vector<std::string>> prices = axisPriceForms();
   // The price panel at the left edge covers the axis: the prices it would cut are left out.
   const std::optional<gfx::Rect> panel =
       IsShowPriceDetailPanel ? std::optional(priceDetailPanelFrame(iRulerIndex)) : std::nullopt;
@@ -892,24 +917,21 @@ void KLineModuleView::DrawScaleValue(gfx::Context& ctx) {
       portrait_ ? BaseVolYCoor - vViewHeight / 2 - 6 : fIndexYScale + fIndexHeight / 2 - 6;
   const double top = portrait_ ? BaseVolYCoor - vViewHeight - 6 : fIndexYScale - 6;
   if (portrait_ || iIndexType == kIndexVolume) {
-    text(FormatVolumeString(m_stockdata.market, vmath::ClampToInt64(fMaxVolume / 2),
-                            m_stockdata.unit, 6),
+    text(scaletext::VolumeTexts(m_stockdata.market, vmath::ClampToInt64(fMaxVolume / 2),
+                                m_stockdata.unit),
          middle, white);
-    text(FormatVolumeString(m_stockdata.market, vmath::ClampToInt64(fMaxVolume), m_stockdata.unit,
-                            6),
+    text(scaletext::VolumeTexts(m_stockdata.market, vmath::ClampToInt64(fMaxVolume),
+                                m_stockdata.unit),
          top, white);
   } else if (KDataArray.empty()) {
     // No bars: the indicator pane is empty and its axis reads nothing.
   } else if (paneAxisVolume_ && iIndexType == kIndexCCL) {
-    text(FormatVolumeString(m_stockdata.market, paneAxisMid_, m_stockdata.unit, 6), middle, white);
-    text(FormatVolumeString(m_stockdata.market, paneAxisTop_, m_stockdata.unit, 6), top, white);
+    text(scaletext::VolumeTexts(m_stockdata.market, paneAxisMid_, m_stockdata.unit), middle, white);
+    text(scaletext::VolumeTexts(m_stockdata.market, paneAxisTop_, m_stockdata.unit), top, white);
   } else if (!paneAxisHidden_) {
     // Each pane hands the axis its own top and middle (a pane's bottom is rarely 0).
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.2f", vmath::Finite(fMidTechValue));
-    text(buf, middle, white);
-    std::snprintf(buf, sizeof buf, "%.2f", vmath::Finite(fMaxTechValue));
-    text(buf, top, white);
+    text(scaletext::NumberTexts(vmath::Finite(fMidTechValue), 2), middle, white);
+    text(scaletext::NumberTexts(vmath::Finite(fMaxTechValue), 2), top, white);
   }
 }
 

@@ -85,8 +85,12 @@ class KLineModuleView : public ui::View, public KLineFeedRole {
   // Declares that the last bar agrees with the quote held (see figures::TodaysBarIsTheQuote),
   // and that no price of a bar that has one reads "----" (pricesNotShown).
   void declareFigures();
-  // The price axis' seven texts, bottom to top, as drawn.
+  // The price axis' seven texts, bottom to top, as drawn: each line's price in the fullest form
+  // its box holds whole (empty: none does, the line has no label).
   std::vector<std::string> axisPriceTexts() const;
+  // The forms each line's price may take, fullest first ("----" alone while the prices are not
+  // known).
+  std::vector<std::vector<std::string>> axisPriceForms() const;
   // A price shown as not known ("----") on the axis, the MA legend or the price panel where
   // the bars have one: what and where, in one line; empty when there is none.
   std::string pricesNotShown() const;
@@ -236,6 +240,8 @@ class KLineModuleView : public ui::View, public KLineFeedRole {
   void coverDateLabels();
 
  private:
+  // The width of the axis's label boxes left of the chart.
+  double axisBoxWidth() const;
   // A K-line request went out and its answer has not come yet.
   bool awaitingBars_ = false;
   // The quote's figures carried into the bar they belong to: today's bar of the day chart is the

@@ -830,6 +830,10 @@ Size CairoContext::drawText(std::string_view text, const Rect& rect, const TextS
         drawn.lines.push_back(state_.ctm.apply(
             Rect(rect.x() + line.x + line.inkX, rect.y() + layout->blockOffset() + line.inkY,
                  line.inkWidth, line.inkHeight)));
+    if (layout->dropsLines()) {
+      drawn.whole = drawn.text;
+      drawn.text = layout->shownText();
+    }
     if (layout->clipsHorizontally())
       drawn.clip = drawn.clip.intersection(
           state_.ctm.apply(Rect(rect.x(), rect.y() - kBig, rect.width(), 2 * kBig)));

@@ -65,6 +65,10 @@ class TextLayout {
   const std::vector<LaidOutLine>& lines() const { return lines_; }
   // Lines wider than the box are cut at its edges.
   bool clipsHorizontally() const { return clip_; }
+  // The box's height (or the line count) left lines of the text out: only `shownText()`, the
+  // text up to the first line left out, is drawn.
+  bool dropsLines() const { return dropped_; }
+  const std::string& shownText() const { return shown_; }
   // The context's serial when laid out; a different one means the lines are stale.
   guint serial() const { return serial_; }
   // False when more closing punctuation began lines than the layout moves down in one go: the
@@ -79,6 +83,8 @@ class TextLayout {
   double blockOffset_ = 0;
   double fontSize_ = 0;
   bool clip_ = false;
+  bool dropped_ = false;
+  std::string shown_;
   bool settled_ = true;
 };
 

@@ -163,7 +163,21 @@ TextLayout::TextLayout(PangoContext* context, std::string_view rawText, const Te
   PangoLayoutIter* iter = pango_layout_get_iter(layout_);
   double widest = 0;
   do {
-    if (static_cast<int>(lines_.size()) >= maxLines) break;
+    if (static_cast<int>(lines_.size()) >= maxLines) {
+      // A line left out that holds more than blanks: what is drawn is not the whole text.
+      const size_t at = static_cast<size_t>(pango_layout_iter_get_line_readonly(iter)->start_index);
+      const size_t from =
+          at -
+          static_cast<size_t>(std::lower_bound(added.begin(), added.end(), at) - added.begin());
+      const std::string_view rest = std::string_view(text).substr(std::min(at, text.size()));
+      if (rest.find_first_not_of(" \t\r\n") != std::string_view::npos) {
+        dropped_ = true;
+        shown_ = cleanText(rawText);
+        shown_.resize(std::min(from, shown_.size()));
+        while (!shown_.empty() && std::strchr(" \t\r\n", shown_.back())) shown_.pop_back();
+      }
+      break;
+    }
     PangoRectangle inked{}, logical;
     pango_layout_iter_get_line_extents(iter, ink ? &inked : nullptr, &logical);
     LaidOutLine line;
@@ -305,6 +319,20 @@ double fittingFontSize(std::string_view text, const TextStyle& style, double wid
   TextStyle one = style;
   one.numberOfLines = 1;
   return detail::layoutFor(detail::measureContext(), text, one, Size(width, kNoLimit))->fontSize();
+}
+
+std::string firstFitting(const std::vector<std::string>& texts, const TextStyle& style,
+                         double width) {
+  if (!(width > 0)) return {};
+  for (const std::string& text : texts) {
+    if (text.empty() || text.find('\n') != std::string::npos) continue;
+    const double size =
+        style.numberOfLines == 1 ? fittingFontSize(text, style, width) : style.font.pointSize();
+    auto layout = detail::layoutFor(detail::measureContext(), text,
+                                    TextStyle(style.font.withSize(size)), Size(kNoLimit, kNoLimit));
+    if (layout->lines().size() == 1 && layout->lines()[0].width <= width) return text;
+  }
+  return {};
 }
 
 Size drawText(Context& ctx, std::string_view text, Point point, const Font& font) {

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Geometry.h"
@@ -58,6 +59,11 @@ Size measureText(std::string_view text, const Font& font, double width, LineBrea
 Size measureText(std::string_view text, const TextStyle& style, Size constraint);
 // Font size the shrink-to-fit rule would use for one line in `width`.
 double fittingFontSize(std::string_view text, const TextStyle& style, double width);
+// The first of `texts` that `style` lays out whole on one line within `width` (at the size its
+// shrink-to-fit rule allows); empty when none does. A label given its forms from the fullest to
+// the shortest shows the fullest its box holds, never a cut one.
+std::string firstFitting(const std::vector<std::string>& texts, const TextStyle& style,
+                         double width);
 
 // Draws with the context's fill colour; returns the size used.
 // At a point: one line, top-left of the line box at `point`.

@@ -380,7 +380,13 @@ void checkCuts(const gfx::DrawnTextCollector& collector, const std::vector<Seen>
     const gfx::DrawnText& t = *s.text;
     const gfx::Rect& open = s.open;
     std::string failure;
+    // Its box left lines out: the lines drawn are whole, the text is not.
+    if (!t.whole.empty() && !t.lines.empty())
+      failure = "text cut: " + quoted(t.whole) + " " +
+                describe(t.lines.back().standardized(), scale) + " by its box, drawn as " +
+                quoted(t.text);
     for (const gfx::Rect& raw : t.lines) {
+      if (!failure.empty()) break;
       const gfx::Rect line = raw.standardized();
       // Scrolling cuts rows at a list's edges (see cutByScrolling); any other clip or the
       // screen's edge cutting a text is a fault of the layout.
@@ -755,6 +761,8 @@ std::string shotJson(const gfx::DrawnTextCollector& collector, double scale) {
       continue;
     }
     item["text"] = t.text;
+    // The text as given, where its box left lines of it out (the text is cut).
+    if (!t.whole.empty()) item["whole"] = t.whole;
     nlohmann::ordered_json lines = nlohmann::ordered_json::array();
     for (const gfx::Rect& line : t.lines) lines.push_back(inv::rectJson(line.standardized(), scale));
     item["lines"] = std::move(lines);

@@ -6,7 +6,8 @@
 // The drawn checks, on the texts a person sees (gfx::DrawnTextCollector::visible):
 //   - text over text: the glyphs of two seen texts overlap by more than a point (2 device
 //     pixels at scale 2), also where one shows through a translucent view over the other;
-//   - text cut: a seen text's glyphs reach more than a point beyond the screen, its clip, or
+//   - text cut: a seen text's box left lines of it out (the record holds what was drawn and
+//     the text as given), or its glyphs reach more than a point beyond the screen, its clip, or
 //     under an opaque view painted after it (an expect counts a text as seen from half of it
 //     on; this check wants all of it); also a text the keyboard covers in part (one in a list
 //     that scrolls down aside: its rows pass under the keyboard as they scroll), which the
@@ -114,7 +115,8 @@ size_t declaredViewEntries();
 
 // The JSON of a drawing pass (see writeShotJson): the upright picture's size, every seen text
 // with the device rects of its lines, its clip and its colour, every seen bundle image with its
-// rect; rects as [x, y, width, height] in device pixels of the upright picture.
+// rect; rects as [x, y, width, height] in device pixels of the upright picture. A text is what
+// was drawn; where its box left lines out, "whole" holds the text as given.
 std::string shotJson(const gfx::DrawnTextCollector& collector, double scale);
 // Writes it; false (logged) when it cannot be written.
 bool writeShotJson(const std::string& path, const gfx::DrawnTextCollector& collector,

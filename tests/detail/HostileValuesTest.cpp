@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "detail/TrendTechIndexView.h"
 #include "panels/MiniDetailView.h"
 #include "panels/PriceDetailPanel.h"
+#include "platform/graphics/CairoContext.h"
 #include "platform/graphics/RecordingContext.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Touch.h"
@@ -102,6 +104,29 @@ class HostileValues : public detailtest::DetailClientTest {
       gfx::RecordingContext paneRec(gfx::Size(220, 100));
       ui::Renderer::drawTree(*pane, paneRec);
       EXPECT_TRUE(DrewOnlyFinite(paneRec)) << "indicator " << type;
+    }
+  }
+
+  // Each indicator's scale labels (left of its plot) drawn whole at every scale.
+  static void ExpectPaneScaleLabelsWhole(TrendlineView& chart) {
+    auto pane = TrendTechIndexView::initWithFrame({0, 0, 220, 100});
+    pane->setDelegate(
+        std::static_pointer_cast<TrendTechIndexViewDelegate>(chart.sharedAs<TrendlineView>()));
+    for (int type = 0; type < kTechIndexCount; ++type) {
+      pane->updateDrawIndexType(type);
+      pane->reDrawView();
+      for (double scale : {1.0, 2.0, 3.0}) {
+        gfx::ImageContext ic(gfx::Size(220, 100), scale);
+        gfx::DrawnTextCollector collector;
+        pane->drawRect(ic.context(), pane->bounds());
+        for (const gfx::DrawnText& t : collector.drawn()) {
+          if (t.image || t.ink.minX() >= pane->_drawStartXCoor * scale) continue;
+          EXPECT_TRUE(t.whole.empty()) << "indicator " << type << ": '" << t.whole << "' drawn as '"
+                                       << t.text << "' at " << scale;
+          for (const gfx::Rect& line : t.lines)
+            EXPECT_LE(line.maxX(), t.clip.maxX() + 1) << t.text << " cut at " << scale;
+        }
+      }
     }
   }
 
@@ -269,6 +294,8 @@ TEST_F(HostileValues, VolumeJumpingBetweenTheInt64EndsSaturatesTheMinute) {
   Push([](tagLocalStockData& q) { q.volume = kHostileMin64; });
   EXPECT_EQ(chart.oldVolume, kHostileMax64);
 
+  ExpectPaneScaleLabelsWhole(chart);
+
   // The rows carousel took each jump as one trade, its lots kept inside their field.
   MiniDetailView* rows = page_->miniDetailView();
   ASSERT_NE(rows, nullptr);
@@ -277,6 +304,169 @@ TEST_F(HostileValues, VolumeJumpingBetweenTheInt64EndsSaturatesTheMinute) {
   gfx::RecordingContext rec(gfx::Size(320, 480));
   ui::Renderer::drawTree(*page_, rec);
   EXPECT_TRUE(DrewOnlyFinite(rec));
+}
+
+// A scale label's text as a number ("-71582.7883", "35.79万", "133.33%").
+double ScaleNumber(const std::string& text) {
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  const std::string unit = end ? std::string(end) : std::string();
+  if (unit.empty() || unit == "%") return v;
+  if (unit == "万") return v * 1e4;
+  if (unit == "亿") return v * 1e8;
+  return std::nan("");
+}
+
+// Half the unit of the last place a label shows.
+double HalfUnitOf(const std::string& text) {
+  const size_t suffix = text.find_first_not_of("-0123456789.");
+  const std::string number = text.substr(0, suffix);
+  const size_t dot = number.find('.');
+  const double places =
+      dot == std::string::npos ? 0.0 : static_cast<double>(number.size() - dot - 1);
+  return 0.5 * std::pow(10.0, -places) *
+         ScaleNumber("1" + (suffix == std::string::npos ? std::string() : text.substr(suffix)));
+}
+
+struct ScaleLabels {
+  std::vector<std::string> left, right;  // top to bottom
+};
+
+// The labels of the chart's two scales as drawn at `scale`, each checked drawn whole: the
+// record, which every check of a shot reads, holds no text cut by its box or its clip.
+ScaleLabels DrawnScaleLabels(TrendlineView& chart, double scale) {
+  gfx::ImageContext ic(chart.bounds().size, scale);
+  gfx::DrawnTextCollector collector;
+  chart.drawRect(ic.context(), chart.bounds());
+  std::vector<std::pair<double, std::string>> left, right;
+  const double top = (chart.BaseYCoor - chart.tViewHeight - 10) * scale;
+  const double bottom = (chart.BaseYCoor + 4) * scale;
+  for (const gfx::DrawnText& t : collector.drawn()) {
+    if (t.image || t.ink.minY() < top || t.ink.maxY() > bottom) continue;
+    const bool isLeft = t.ink.maxX() <= chart.StartXCoor * scale;
+    const bool isRight = t.ink.minX() >= (chart.StartXCoor + chart.tViewWidth) * scale;
+    if (!isLeft && !isRight) continue;
+    EXPECT_TRUE(t.whole.empty()) << "'" << t.whole << "' drawn as '" << t.text << "' at " << scale;
+    for (const gfx::Rect& line : t.lines) {
+      EXPECT_GE(line.minX(), t.clip.minX() - 1) << t.text << " cut at " << scale;
+      EXPECT_LE(line.maxX(), t.clip.maxX() + 1) << t.text << " cut at " << scale;
+    }
+    (isLeft ? left : right).emplace_back(t.ink.minY(), t.text);
+  }
+  std::sort(left.begin(), left.end());
+  std::sort(right.begin(), right.end());
+  ScaleLabels out;
+  for (const auto& [y, text] : left) out.left.push_back(text);
+  for (const auto& [y, text] : right) out.right.push_back(text);
+  return out;
+}
+
+// The six labelled lines from the top: the previous close + t x (3, 2, 1, 0, -1, -2).
+std::vector<double> LineValues(const TrendlineView& chart) {
+  double h = std::max(std::fabs(static_cast<double>(chart.fMaxValue) - chart.Yesterday),
+                      std::fabs(static_cast<double>(chart.fMinValue) - chart.Yesterday));
+  if (h <= 0) h = 100;
+  std::vector<double> out;
+  for (int i = 3; i >= -2; --i) out.push_back(std::trunc(chart.Yesterday + h / 3 * i + 0.5));
+  return out;
+}
+
+TEST_F(HostileValues, ScaleLabelsAtTheInt32EndsReadTheirOwnLinesWhole) {
+  ASSERT_TRUE(server->setQuoteValues(
+      1, "600036",
+      [](tagLocalStockData& q) {
+        q.pricedot = 4;
+        q.yesterday = kMax32 - 5;
+        q.high = kMax32;
+        q.low = kMin32 + 1;
+        q.now = kMax32;
+      },
+      false));
+  server->setTrendValues([](const tagLocalStockData& q, std::vector<tagLocalTrendData>& pts) {
+    if (std::strcmp(q.code, "600036") != 0) return;
+    for (size_t i = 0; i < pts.size(); ++i) pts[i].now = i % 2 ? kMin32 + 1 : kMax32;
+  });
+  TrendlineView& chart = OpenChart("600036");
+  ASSERT_EQ(chart.Yesterday, kMax32 - 5);
+  // Portrait (no percentages), then with the percentage scale beside the plot.
+  for (int width : {0, 320}) {
+    if (width > 0) chart.updateViewWidth(width);
+    const std::vector<double> lines = LineValues(chart);
+    ScaleLabels first;
+    for (double scale : {1.0, 2.0, 3.0}) {
+      const ScaleLabels labels = DrawnScaleLabels(chart, scale);
+      if (scale > 1) {
+        EXPECT_EQ(labels.left, first.left) << "the same labels at every scale";
+      }
+      first = labels;
+    }
+    ASSERT_EQ(first.left.size(), lines.size()) << ::testing::PrintToString(first.left);
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const double shown = ScaleNumber(first.left[i]) * 10000;
+      EXPECT_LE(std::fabs(shown - lines[i]), HalfUnitOf(first.left[i]) * 10000 * 1.0001)
+          << first.left[i] << " on the line of " << lines[i];
+    }
+    if (width == 0) {
+      EXPECT_TRUE(first.right.empty());
+      continue;
+    }
+    // Each line's percentage over the close: +200%, +133.33%, +66.67%, 0, -66.67%, -133.33%.
+    ASSERT_EQ(first.right.size(), 6u) << ::testing::PrintToString(first.right);
+    const double t = (lines[0] - lines[3]) / 3;
+    for (size_t i = 0; i < 6; ++i) {
+      const double expected = (3 - static_cast<double>(i)) * t * 100 / chart.Yesterday;
+      EXPECT_LE(std::fabs(ScaleNumber(first.right[i]) - expected),
+                HalfUnitOf(first.right[i]) + 0.01)
+          << first.right[i] << " for " << expected;
+    }
+  }
+}
+
+TEST_F(HostileValues, AWarrantsEvenlySpacedLinesReadEvenlySpaced) {
+  // The warrant 10001 about 0.085, quoted with three places: lines 0.00133 apart read 0.089,
+  // 0.088, 0.086, 0.085, 0.084, 0.082 at three.
+  ASSERT_TRUE(server->setQuoteValues(
+      3, "10001",
+      [](tagLocalStockData& q) {
+        q.pricedot = 3;
+        q.xswsdot = 3;
+        q.yesterday = 850;
+        q.high = 890;
+        q.low = 830;
+        q.now = 870;
+      },
+      false));
+  server->setTrendValues([](const tagLocalStockData& q, std::vector<tagLocalTrendData>& pts) {
+    if (std::strcmp(q.code, "10001") != 0) return;
+    for (size_t i = 0; i < pts.size(); ++i) {
+      pts[i].now = i % 3 == 0 ? 890 : i % 3 == 1 ? 830 : 870;
+      pts[i].average = 860;
+    }
+  });
+  LoggedIn("30,31,49");
+  TrendlineController* pager = Open("10001", 3, 2);
+  ASSERT_NE(pager, nullptr);
+  auto* page = dynamic_cast<RecordingTrendPage*>(pager->pageView(kTagTrendPage));
+  ASSERT_NE(page, nullptr);
+  TrendlineView& chart = page->chart;
+  ASSERT_TRUE(WaitFor([&] { return chart.m_trendnum > 2 && chart.IsDrawTrendLine; }));
+  startuptest::WaitForQuietServer(*server);
+  ASSERT_EQ(chart.Yesterday, 850);
+  ASSERT_EQ(chart.fMaxValue, 890);
+  const ScaleLabels labels = DrawnScaleLabels(chart, 2);
+  ASSERT_EQ(labels.left.size(), 6u) << ::testing::PrintToString(labels.left);
+  std::vector<double> steps;
+  for (size_t i = 1; i < labels.left.size(); ++i)
+    steps.push_back(ScaleNumber(labels.left[i - 1]) - ScaleNumber(labels.left[i]));
+  const auto [lo, hi] = std::minmax_element(steps.begin(), steps.end());
+  EXPECT_GT(*lo, 0) << ::testing::PrintToString(labels.left);
+  // One unit of the last place at most between the steps, a fifth of a step.
+  EXPECT_LE(*hi - *lo, 0.2 * *lo + 1e-9) << ::testing::PrintToString(labels.left);
+  const std::vector<double> lines = LineValues(chart);
+  for (size_t i = 0; i < lines.size(); ++i)
+    EXPECT_LE(std::fabs(ScaleNumber(labels.left[i]) * 10000 - lines[i]),
+              HalfUnitOf(labels.left[i]) * 10000 * 1.0001)
+        << labels.left[i];
 }
 
 }  // namespace

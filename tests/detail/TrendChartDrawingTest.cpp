@@ -281,7 +281,9 @@ TEST_F(TrendChartDrawing, PriceAndPercentageScales) {
   chart->Yesterday = 100000;
   chart->fMaxValue = 103000;
   chart->m_stockdata.pricedot = 2;
-  chart->_bShowZDFScale = true;
+  // The percentage scale with its room right of the plot (a label with none is not drawn).
+  chart->updateViewWidth(320);
+  ASSERT_TRUE(chart->_bShowZDFScale);
   const auto texts = Texts(Draw());
   EXPECT_TRUE(Has(texts, "0.00%"));
   EXPECT_TRUE(Has(texts, "3.00%"));

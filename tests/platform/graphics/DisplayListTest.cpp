@@ -107,8 +107,9 @@ struct Scene {
     ctx.closePath();
     ctx.fillPath();
     ctx.setFillColor(Color::white());
+    // Boxes wide enough for the texts whole (a box that left a line out would show a part).
     for (size_t i = 0; i < texts.size(); ++i)
-      ctx.drawText(texts[i], Rect(4 + i * 28, 2, 30, 12), TextStyle(Font::systemFont(8)));
+      ctx.drawText(texts[i], Rect(4 + i * 28, 2, 40, 12), TextStyle(Font::systemFont(8)));
     if (extraShape) {
       ctx.setFillColor(colours[0]);
       ctx.fillEllipse(Rect(20, 20, 9, 7));

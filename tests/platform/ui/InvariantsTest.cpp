@@ -211,6 +211,27 @@ TEST_F(InvariantsTest, ATextCutByItsClipOrTheScreenEdgeIsCut) {
       << ::testing::PrintToString(failures());
 }
 
+// A box too narrow for its text on one line and too low for a second: the line drawn is whole,
+// the text is not. The shot's record holds what was drawn and the text as given.
+TEST_F(InvariantsTest, ATextWhoseBoxLeavesLinesOutIsCut) {
+  auto axis = label(*window, gfx::Rect(10, 100, 40, 16), "922337204亿");
+  axis->setFont(gfx::Font::systemFont(10));
+  axis->setLineBreakMode(gfx::LineBreakMode::WordWrap);
+  axis->setNumberOfLines(0);
+  auto found = failures();
+  ASSERT_TRUE(anyHas(found, "text cut: '922337204亿' (")) << ::testing::PrintToString(found);
+  EXPECT_TRUE(anyHas(found, "by its box, drawn as '9223")) << ::testing::PrintToString(found);
+  {
+    gfx::DrawnTextCollector collector;
+    ui::renderPortraitScreen(2);
+    const std::string json = ui::shotJson(collector, 2);
+    EXPECT_NE(json.find("\"whole\": \"922337204亿\""), std::string::npos) << json;
+    EXPECT_EQ(json.find("\"text\": \"922337204亿\""), std::string::npos) << json;
+  }
+  axis->setFrame(gfx::Rect(10, 100, 120, 16));
+  EXPECT_TRUE(failures().empty()) << ::testing::PrintToString(failures());
+}
+
 TEST_F(InvariantsTest, ATextPartlyUnderAViewDrawnOverItIsCut) {
   label(*window, gfx::Rect(10, 100, 200, 20), "2026-12-09");
   // A tag laid over the date's first characters.
