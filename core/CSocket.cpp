@@ -758,6 +758,10 @@ int CSocket::HandOffWaiting() const {
   return m_handOff->waiting.load();
 }
 
+bool CSocket::HandOffReaderWaits() const {
+  return m_handOff->readers.load() > 0;
+}
+
 int CSocket::HandOffPeak() const {
   return m_handOff->peak.load();
 }

@@ -156,6 +156,8 @@ class CSocket {
   std::shared_ptr<void> TakeHandOffTicket();
   // Records waiting now, and the most that ever waited since the last reset (tests).
   int HandOffWaiting() const;
+  // Whether a reader waits for room now (it stopped at the bound and resumes at kHandOffResume).
+  bool HandOffReaderWaits() const;
   // Bytes read and not yet taken as packets (a packet's first piece waiting for the rest).
   int BufferedBytes() const;
   // The request codes queued or sent on this connection that no packet has answered yet (a

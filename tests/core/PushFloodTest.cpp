@@ -116,8 +116,7 @@ class PushFlood : public startuptest::StartupTest {
     });
     EXPECT_TRUE(pump([&] { return TabBarShown() && !OverlayShown(); }, kPatience));
     Settle();
-    auto* screen =
-        dynamic_cast<SelfStockController*>(app->viewControllerInTabBar(kSlotSelfStock));
+    auto* screen = dynamic_cast<SelfStockController*>(app->viewControllerInTabBar(kSlotSelfStock));
     EXPECT_NE(screen, nullptr);
     if (!screen) return nullptr;
     EXPECT_TRUE(pump(
@@ -141,11 +140,14 @@ class PushFlood : public startuptest::StartupTest {
     return done();
   }
 
-  // Waits, without running the main loop, until the reader has filled the hand-off.
+  // Waits, without running the main loop, until the reader has filled the hand-off. A reader
+  // that stopped at the bound before the main loop took some records stays stopped until they
+  // fall to the resume mark: it counts as stopped with fewer waiting.
   bool ReaderStoppedAtTheBound() {
     const auto start = std::chrono::steady_clock::now();
     while (Within(start)) {
-      if (Quote().HandOffWaiting() >= CSocket::kHandOffBound - 1) return true;
+      if (Quote().HandOffWaiting() >= CSocket::kHandOffBound - 1 || Quote().HandOffReaderWaits())
+        return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return false;
