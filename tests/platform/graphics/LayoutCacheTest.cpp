@@ -1,6 +1,7 @@
 // The text layout cache keeps what the screens draw lately and no more: the texts of a frame are
 // laid out once however often it is drawn, and visiting screen after screen (each with texts of
-// its own) never takes it past its bound.
+// its own) never takes it past its bound. Released (a settled window), the fonts and glyphs of
+// every face seen go with the layouts, and what is drawn next is the same to the last pixel.
 #include <gtest/gtest.h>
 
 #include <algorithm>
