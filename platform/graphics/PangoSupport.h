@@ -100,5 +100,8 @@ std::shared_ptr<const TextLayout> layoutFor(PangoContext* context, std::string_v
 inline constexpr size_t kLayoutGeneration = 128;
 // The layouts this thread's cache holds now.
 size_t cachedLayouts();
+// Empties this thread's layout cache and lets Pango and Cairo drop their fonts and glyphs (see
+// gfx::releaseFontCaches).
+void releaseLayoutsAndFonts();
 
 }  // namespace gfx::detail

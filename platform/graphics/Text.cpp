@@ -12,6 +12,8 @@
 #include "platform/graphics/Context.h"
 #include "platform/graphics/PangoSupport.h"
 
+#include <pango/pangofc-fontmap.h>
+
 namespace gfx {
 namespace detail {
 namespace {
@@ -245,7 +247,36 @@ LayoutCache& ThreadLayouts() {
   return cache;
 }
 
+// Cairo keeps the last 256 scaled fonts no one holds (with their glyphs) in case they come back;
+// fonts created and dropped at that many other sizes push them out. The sizes are ones no screen
+// draws at (fractions of a point), so no font in use is touched.
+void flushHeldOverScaledFonts() {
+  constexpr int kCairoHeldOver = 256;
+  cairo_font_face_t* face =
+      cairo_toy_font_face_create("sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_matrix_t ctm;
+  cairo_matrix_init_identity(&ctm);
+  for (int i = 0; i < kCairoHeldOver; ++i) {
+    cairo_matrix_t size;
+    cairo_matrix_init_scale(&size, 0.01 + i * 1e-4, 0.01 + i * 1e-4);
+    cairo_scaled_font_destroy(cairo_scaled_font_create(face, &size, &ctm, options));
+  }
+  cairo_font_options_destroy(options);
+  cairo_font_face_destroy(face);
+}
+
 }  // namespace
+
+void releaseLayoutsAndFonts() {
+  LayoutCache& cache = ThreadLayouts();
+  cache.newer.clear();
+  cache.older.clear();
+  // The fontsets and fonts Pango keeps for every description seen; contexts see a new serial.
+  PangoFontMap* map = pango_cairo_font_map_get_default();
+  if (PANGO_IS_FC_FONT_MAP(map)) pango_fc_font_map_cache_clear(PANGO_FC_FONT_MAP(map));
+  flushHeldOverScaledFonts();
+}
 
 size_t cachedLayouts() {
   const LayoutCache& cache = ThreadLayouts();
@@ -293,6 +324,10 @@ namespace {
 constexpr double kNoLimit = std::numeric_limits<double>::infinity();
 
 }  // namespace
+
+void releaseFontCaches() {
+  detail::releaseLayoutsAndFonts();
+}
 
 Size measureText(std::string_view text, const Font& font) {
   return detail::layoutFor(detail::measureContext(), text, TextStyle(font),

@@ -77,4 +77,11 @@ Size drawText(Context& ctx, std::string_view text, const Rect& rect, const Font&
               TextAlignment alignment = TextAlignment::Left);
 Size drawText(Context& ctx, std::string_view text, const Rect& rect, const TextStyle& style);
 
+// Gives back the fonts and rasterized glyphs of every face and size seen so far, and this
+// thread's text layouts: a client that has visited every screen otherwise keeps the glyphs of all
+// of them (Cairo's glyph images and their copies for compositing, some 3 MiB), where a screen
+// shows a few hundred. What the screen draws next is laid out and rasterized again, the same to
+// the last pixel. For a settled window (nothing drawn lately), not for every frame.
+void releaseFontCaches();
+
 }  // namespace gfx

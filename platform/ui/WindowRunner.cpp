@@ -15,6 +15,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/CairoContext.h"
 #include "platform/graphics/PixelCache.h"
+#include "platform/graphics/Text.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Orientation.h"
@@ -557,6 +558,9 @@ int runWindow(const WindowOptions& options) {
     if (!trimmedSinceFrame && lastRender >= 0 &&
         foundation::Clock::steadyNow() - lastRender >= kSettledSeconds) {
       trimmedSinceFrame = true;
+      // The fonts and glyphs of screens seen before go too: the next frame rasterizes again only
+      // what it draws.
+      gfx::releaseFontCaches();
       malloc_trim(0);
     }
 #endif
