@@ -22,25 +22,12 @@ class SlowServerTest : public StartupTest {
   // The server of the case: every answer `late` seconds late (login server's too).
   void LateServer(double late) {
     server->stop();
-    auto options = testserver::ServerOptions::Ephemeral();
-    options.lateLeast = late;
-    options.lateMost = late;
-    server = std::make_unique<testserver::TestServer>(options);
-    ASSERT_TRUE(server->start());
+    server = startuptest::StartLateServer(late);
+    ASSERT_NE(server, nullptr);
   }
 
-  // Moves the clock on in half seconds, each once the network has done what it can (what
-  // went out has reached the server), until `done` or `seconds` have passed. The seconds taken.
   double RunUntil(const std::function<bool()>& done, double seconds) {
-    double t = 0;
-    for (; t < seconds && !done(); t += 0.5) {
-      pump([] { return !AreSendTurnsUnderWay() && IsNetworkQuiet(0.02); }, 0.5);
-      pump(done, 0.01);
-      if (done()) break;
-      advance(0.5);
-      NoteQuoteConnection();
-    }
-    return t;
+    return startuptest::RunOnLateServerUntil(done, seconds, [this] { NoteQuoteConnection(); });
   }
 
   int Received(uint8_t main, uint8_t child) const {

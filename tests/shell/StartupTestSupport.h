@@ -16,7 +16,6 @@
 #include "core/QuoteCache.h"
 #include "core/SearchHistory.h"
 #include "core/SelfStock.h"
-#include "shell/SelfStockUpload.h"
 #include "detail/TrendlineController.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Paths.h"
@@ -27,10 +26,11 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
 #include "shell/LoginShowView.h"
+#include "shell/SelfStockUpload.h"
 #include "shell/VerdanAppDelegate.h"
-#include "testserver/TestServer.h"
-#include "tests/shell/ScreenStandIns.h"
 #include "tests/SessionSupport.h"
+#include "tests/shell/ScreenStandIns.h"
+#include "testserver/TestServer.h"
 
 namespace startuptest {
 
@@ -115,8 +115,8 @@ inline void WaitForQuietServer(const testserver::TestServer& server) {
 
 // Ends what a test started: the client (no network thread may be left running), the server,
 // the connections and server lists, the manual clock and the documents folder.
-inline void EndClientAndServer(std::shared_ptr<VerdanAppDelegate>& app, testserver::TestServer& server,
-                               const std::string& documents) {
+inline void EndClientAndServer(std::shared_ptr<VerdanAppDelegate>& app,
+                               testserver::TestServer& server, const std::string& documents) {
   ui::AlertView::dismissAll();
   if (app) ui::Application::shared().terminate();
   EXPECT_FALSE(AreNetworkThreadsRunning());
@@ -130,6 +130,31 @@ inline void EndClientAndServer(std::shared_ptr<VerdanAppDelegate>& app, testserv
   foundation::Clock::setReal();
   std::error_code ec;
   if (!documents.empty()) std::filesystem::remove_all(documents, ec);
+}
+
+// A test server whose every answer (the login server's too) comes `late` seconds late.
+inline std::unique_ptr<testserver::TestServer> StartLateServer(double late) {
+  auto options = testserver::ServerOptions::Ephemeral();
+  options.lateLeast = late;
+  options.lateMost = late;
+  auto server = std::make_unique<testserver::TestServer>(options);
+  return server->start() ? std::move(server) : nullptr;
+}
+
+// Against a late server: moves the manual clock on in half seconds, each once the network has
+// done what it can (what went out has reached the server), until `done` or `seconds` have
+// passed; `eachStep` runs after each move. The seconds taken.
+inline double RunOnLateServerUntil(const std::function<bool()>& done, double seconds,
+                                   const std::function<void()>& eachStep = {}) {
+  double t = 0;
+  for (; t < seconds && !done(); t += 0.5) {
+    PumpMainLoop([] { return !AreSendTurnsUnderWay() && IsNetworkQuiet(0.02); }, 0.5);
+    PumpMainLoop(done, 0.01);
+    if (done()) break;
+    AdvanceClock(0.5);
+    if (eachStep) eachStep();
+  }
+  return t;
 }
 
 class StartupTest : public ::testing::Test {
@@ -146,9 +171,7 @@ class StartupTest : public ::testing::Test {
     ASSERT_TRUE(server->start());
   }
 
-  void TearDown() override {
-    EndClientAndServer(app, *server, documents_);
-  }
+  void TearDown() override { EndClientAndServer(app, *server, documents_); }
 
   // Launches the client; `beforeLogin` runs after the launch and before the delayed login
   // (the stored account, faults). The authentication list names the test server.

@@ -20,28 +20,16 @@ class LateListTest : public startuptest::StartupTest {
     StartupTest::SetUp();
     if (HasFatalFailure()) return;
     server->stop();
-    auto options = testserver::ServerOptions::Ephemeral();
-    options.lateLeast = kLate;
-    options.lateMost = kLate;
-    server = std::make_unique<testserver::TestServer>(options);
-    ASSERT_TRUE(server->start());
+    server = startuptest::StartLateServer(kLate);
+    ASSERT_NE(server, nullptr);
   }
 
   SelfStockController* Screen() {
     return dynamic_cast<SelfStockController*>(app->viewControllerInTabBar(kSlotSelfStock));
   }
 
-  // Moves the clock on in half seconds, each once the network has done what it can, until `done`
-  // or `seconds` have passed. The seconds taken.
-  double RunUntil(const std::function<bool()>& done, double seconds) {
-    double t = 0;
-    for (; t < seconds && !done(); t += 0.5) {
-      pump([] { return !AreSendTurnsUnderWay() && IsNetworkQuiet(0.02); }, 0.5);
-      pump(done, 0.01);
-      if (done()) break;
-      advance(0.5);
-    }
-    return t;
+  static double RunUntil(const std::function<bool()>& done, double seconds) {
+    return startuptest::RunOnLateServerUntil(done, seconds);
   }
 
   int Uploads() const {
