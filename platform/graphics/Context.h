@@ -257,7 +257,7 @@ struct DrawnText {
   Color color = Color::clear();
   // Texts only: the text as given when its box left lines of it out; `text` is then what was
   // drawn (the lines shown), and the text counts as cut. Empty when the whole text was drawn.
-  std::string whole;
+  std::string whole = {};
   // The device area of the innermost scroll view the text was drawn in (null outside any), and
   // the device axes it scrolls along freely (kScrollsAcross, kScrollsDown): a list cuts its rows
   // at its edges as it scrolls, which is no fault of the rows. A pager (which comes to rest at

@@ -19,7 +19,8 @@ TEST(ShotJson, TextThatIsNoUtf8IsReplacedAndTheRestKept) {
        gfx::Rect(0, 0, 320, 480),
        false,
        {ink},
-       gfx::Color(0, 0, 0, 1)});
+       gfx::Color(0, 0, 0, 1),
+       {}});
   std::string json;
   ASSERT_NO_THROW(json = ui::shotJson(collector, 1.0));
   EXPECT_EQ(nlohmann::json::parse(json)["texts"][0]["text"],

@@ -14,7 +14,7 @@
 namespace gfx {
 namespace {
 
-constexpr double kW = 160, kH = 24;
+constexpr double kRecordW = 160, kRecordH = 24;
 const Rect kBox(1, 5, 40, 12);
 
 struct Drawn {
@@ -23,7 +23,7 @@ struct Drawn {
 };
 
 Drawn DrawOne(const std::string& text, const Rect& box, const TextStyle& style, double scale) {
-  ImageContext ic(Size(kW, kH), scale);
+  ImageContext ic(Size(kRecordW, kRecordH), scale);
   DrawnTextCollector collector;
   ic.context().setFillColor(Color::black());
   ic.context().drawText(text, box, style);
@@ -54,7 +54,7 @@ TEST(DrawnRecord, ABoxThatLeavesLinesOutRecordsWhatItDrewAndTheWholeText) {
     ASSERT_EQ(again.record.size(), 1u);
     EXPECT_TRUE(again.record[0].whole.empty());
     // The whole text on one line paints more.
-    const Drawn whole = DrawOne(t.whole, Rect(1, 5, kW, 12), style, scale);
+    const Drawn whole = DrawOne(t.whole, Rect(1, 5, kRecordW, 12), style, scale);
     EXPECT_GT(cut.image.differingPixels(whole.image), 0);
 
     // A text the box holds is recorded as it is, not cut.
