@@ -3,6 +3,7 @@
 // whether or not the list was asked for in between, whatever becomes of its setting; only
 // emptying the list (150/7) takes it away, and it does not come back.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -34,7 +35,9 @@ struct KeptAlert {
 class KeptAlerts : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = ::testing::TempDir() + "kept-alerts-" +
+    // The process's own folder: another run of the same program (a sanitizer's, a shard) may
+    // play the same case at the same time.
+    dir_ = ::testing::TempDir() + "kept-alerts-" + std::to_string(getpid()) + "-" +
            ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::remove_all(dir_);
   }
@@ -81,7 +84,7 @@ class KeptAlerts : public ::testing::Test {
 
   // The user's received alerts of one stock, as the list answers them.
   std::vector<KeptAlert> alerts(const std::string& user, const std::string& code,
-                            const std::string& day = "") {
+                                const std::string& day = "") {
     MDBF t;
     ask(
         user, [] { MakeRequest_PriceNotificationList(GlobalDataRequest(), 0, 6, 0, 200, 51); }, t);

@@ -4,6 +4,7 @@
 // the start or an id given before. Mail is dated to the second by the market's clock, and an
 // adviser an investor switched off writes to him no more.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -32,7 +33,9 @@ namespace fs = std::filesystem;
 class StoredUsers : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = ::testing::TempDir() + "stored-users-" +
+    // The process's own folder: another run of the same program (a sanitizer's, a shard) may
+    // play the same case at the same time.
+    dir_ = ::testing::TempDir() + "stored-users-" + std::to_string(getpid()) + "-" +
            ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::remove_all(dir_);
   }
