@@ -6,8 +6,10 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/ChartData.h"
@@ -249,14 +251,31 @@ class TrendlineController : public ui::ViewController,
   // Builds the menu again when the rights changed under it (see menuShown_).
   void keepMenuWithRights();
   void sendPackets(const std::vector<uint8_t>& packets, bool indicator);
+  // A page's request, built before its round begins: its packets, the slot and code of each part
+  // in the order they go, and what it asks (the security and the packets' types and bodies).
+  struct Round {
+    std::vector<uint8_t> packets;
+    std::vector<std::pair<int, uint16_t>> parts;
+    std::string question;
+  };
+  Round newRound() const;
+  // Draws a part's code, builds its packet with it into a buffer of `size` bytes (`build` gives
+  // its length, <= 0 when it could not be built, logged as `what`) and adds it to the round.
+  using PartBuilder = std::function<int(uint16_t code, uint8_t* buffer, int size)>;
+  bool addPart(Round& round, int slot, const char* what, const PartBuilder& build);
   // A page's request starts a round of the renewing request that asks it again (`again`) until
-  // every part is answered; partCode draws a part's code into its slot.
+  // every part is answered. The round is named by what it asks: the same page of the same
+  // security asked again (back in sight, a push that wants the page again) still takes the late
+  // answers of the rounds before it, while another page or security takes none of them.
   template <class Fn>
-  void beginRound(Fn again) {
+  void beginRound(Fn again, const Round& round) {
     pageRequest_.setAsk(ui::WhileAlive(this, std::move(again)));
-    pageRequest_.begin();
+    pageRequest_.begin(round.question);
+    takeParts(round);
     noteRoundBegun();
   }
+  // The round's codes into their slots, each a part the renewing request waits for.
+  void takeParts(const Round& round);
   void noteRoundBegun();
   // The page's round failed: a 信息 page still waiting for its first list says so.
   void roundLapsed();
@@ -265,9 +284,8 @@ class TrendlineController : public ui::ViewController,
   // The latest round was asked while the quote connection was down: it waits in the send queue
   // and goes out with the turn that connects again.
   bool roundWhileDropped_ = false;
-  uint16_t partCode(int slot);
-  bool appendQuote(std::vector<uint8_t>& out, const uint8_t* list1, const uint8_t* list2);
-  bool appendTicks(std::vector<uint8_t>& out, int slot, const uint8_t* list);
+  bool appendQuote(Round& round, const uint8_t* list1, const uint8_t* list2);
+  bool appendTicks(Round& round, int slot, const uint8_t* list);
   tagLocalStockData cachedQuote(bool* found = nullptr) const;
   void showCachedQuote(QuotePage* page, bool onlyWhenFound);
   void indicatorOff();

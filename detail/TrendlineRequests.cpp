@@ -1,6 +1,7 @@
 // The detail pager's requests: what each page asks the quote server for, and the F10 address.
-// Every page's request is one round of the pager's renewing request, so that a page whose
-// answer failed or never came asks again by itself.
+// Every page's request is one round of the pager's renewing request, named by what it asks, so
+// that a page whose answer failed or never came asks again by itself, and a page asked again
+// before a slow server's answer came still takes that answer.
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -42,40 +43,49 @@ void TrendlineController::sendPackets(const std::vector<uint8_t>& packets, bool 
   if (indicator) ui::Application::shared().setNetworkActivityIndicatorVisible(true);
 }
 
-uint16_t TrendlineController::partCode(int slot) {
+TrendlineController::Round TrendlineController::newRound() const {
+  Round round;
+  // The type too: the same code and market as another kind of security is another question.
+  round.question.push_back(static_cast<char>(StockType));
+  return round;
+}
+
+bool TrendlineController::addPart(Round& round, int slot, const char* what,
+                                  const PartBuilder& build) {
   const uint16_t code = NextCode();
-  mRequestFlagCount[static_cast<size_t>(slot)] = code;
-  pageRequest_.expect(code);
-  return code;
-}
-
-bool TrendlineController::appendQuote(std::vector<uint8_t>& out, const uint8_t* list1,
-                                      const uint8_t* list2) {
-  const uint16_t code = partCode(kSlotQuote);
   uint8_t buffer[kPacketBuffer];
-  const int n =
-      MakeRequest_StockData(SessionValue(), code, kDetailPageId, static_cast<uint8_t>(MarketType),
-                            StockCode, list1, list2, buffer, sizeof buffer);
+  const int n = build(code, buffer, static_cast<int>(sizeof buffer));
   if (n <= 0) {
-    foundation::logError("TrendlineController: quote request not built (%d)", n);
+    foundation::logError("TrendlineController: %s request not built (%d)", what, n);
     return false;
   }
-  out.insert(out.end(), buffer, buffer + n);
+  round.packets.insert(round.packets.end(), buffer, buffer + n);
+  round.parts.emplace_back(slot, code);
+  round.question += RenewingRequest::QuestionOf(buffer, n);
   return true;
 }
 
-bool TrendlineController::appendTicks(std::vector<uint8_t>& out, int slot, const uint8_t* list) {
-  const uint16_t code = partCode(slot);
-  uint8_t buffer[kPacketBuffer];
-  const int n =
-      MakeRequest_DealDetail(SessionValue(), code, kDetailPageId, static_cast<uint8_t>(MarketType),
-                             StockCode, kTickCount, list, buffer, sizeof buffer);
-  if (n <= 0) {
-    foundation::logError("TrendlineController: tick request not built (%d)", n);
-    return false;
+void TrendlineController::takeParts(const Round& round) {
+  for (const auto& [slot, code] : round.parts) {
+    mRequestFlagCount[static_cast<size_t>(slot)] = code;
+    pageRequest_.expect(code);
   }
-  out.insert(out.end(), buffer, buffer + n);
-  return true;
+}
+
+bool TrendlineController::appendQuote(Round& round, const uint8_t* list1, const uint8_t* list2) {
+  return addPart(round, kSlotQuote, "quote", [&](uint16_t code, uint8_t* buffer, int size) {
+    return MakeRequest_StockData(SessionValue(), code, kDetailPageId,
+                                 static_cast<uint8_t>(MarketType), StockCode, list1, list2,
+                                 buffer, size);
+  });
+}
+
+bool TrendlineController::appendTicks(Round& round, int slot, const uint8_t* list) {
+  return addPart(round, slot, "tick", [&](uint16_t code, uint8_t* buffer, int size) {
+    return MakeRequest_DealDetail(SessionValue(), code, kDetailPageId,
+                                  static_cast<uint8_t>(MarketType), StockCode, kTickCount, list,
+                                  buffer, size);
+  });
 }
 
 void TrendlineController::RequestDataTrendline() {
@@ -103,29 +113,24 @@ void TrendlineController::requestTrend(int from) {
        futures ? std::initializer_list<uint8_t>{22, 23, 24} : std::initializer_list<uint8_t>{},
        right30 ? std::initializer_list<uint8_t>{14, 15, 16, 17, 18, 19}
                : std::initializer_list<uint8_t>{}});
-  beginRound([](TrendlineController& me) { me.RequestDataTrendline(); });
-  std::vector<uint8_t> packets;
-  if (!appendQuote(packets, list1.data(), list2.data())) return;
-  const uint16_t trendCode = partCode(kSlotTrend);
-  uint8_t buffer[kPacketBuffer];
-  const int n = MakeRequest_Trendline(SessionValue(), trendCode, kDetailPageId, market, StockCode,
-                                      static_cast<uint16_t>(from), trendList.data(), buffer,
-                                      sizeof buffer);
-  if (n <= 0) {
-    foundation::logError("TrendlineController: trend request not built (%d)", n);
+  Round round = newRound();
+  if (!appendQuote(round, list1.data(), list2.data())) return;
+  if (!addPart(round, kSlotTrend, "trend", [&](uint16_t code, uint8_t* buffer, int size) {
+        return MakeRequest_Trendline(SessionValue(), code, kDetailPageId, market, StockCode,
+                                     static_cast<uint16_t>(from), trendList.data(), buffer, size);
+      }))
     return;
-  }
-  packets.insert(packets.end(), buffer, buffer + n);
   if (!index) {
     const List ticks = WireList({{1, 2, 3, 4}});
-    if (!appendTicks(packets, kSlotTicks, ticks.data())) return;
+    if (!appendTicks(round, kSlotTicks, ticks.data())) return;
   }
+  beginRound([](TrendlineController& me) { me.RequestDataTrendline(); }, round);
   if (auto* trend = trendPage(); trend && trend->trendlineView())
     trend->trendlineView()->awaitPoints();
   heldForCatchUp_ = false;
   if (auto* land = IsLandscapeKline ? landscape() : nullptr; land && land->trendlineView())
     land->trendlineView()->awaitPoints();
-  sendPackets(packets, true);
+  sendPackets(round.packets, true);
   bool found = false;
   const tagLocalStockData quote = cachedQuote(&found);
   _iDateReqHist = QuoteDate(quote);
@@ -153,9 +158,8 @@ void TrendlineController::RequestKlineData(uint8_t period) {
                 HoldsRight30() ? std::initializer_list<uint8_t>{10, 20, 24, 22, 23}
                                : std::initializer_list<uint8_t>{}});
   const List weights = period == 1 ? WireList({{1, 2, 3, 4, 5, 6, 7, 10}}) : List{0};
-  beginRound([period](TrendlineController& me) { me.RequestKlineData(period); });
-  std::vector<uint8_t> packets;
-  if (!appendQuote(packets, list1.data(), list2.data())) return;
+  Round round = newRound();
+  if (!appendQuote(round, list1.data(), list2.data())) return;
   uint8_t block[21] = {};
   block[0] = market;
   std::strncpy(reinterpret_cast<char*>(block + 1), StockCode, 8);
@@ -164,19 +168,16 @@ void TrendlineController::RequestKlineData(uint8_t period) {
   WriteLE32(block + 11, 0);
   WriteLE32(block + 15, 99991231);
   WriteLE16(block + 19, 196);
-  const uint16_t code = partCode(kSlotKLine);
-  uint8_t buffer[kPacketBuffer];
-  const int n = MakeRequest_KLine(static_cast<int16_t>(SessionValue()), code, kDetailPageId, block,
-                                  bars.data(), bars.data(), weights.data(), buffer, sizeof buffer);
-  if (n <= 0) {
-    foundation::logError("TrendlineController: K-line request not built (%d)", n);
+  if (!addPart(round, kSlotKLine, "K-line", [&](uint16_t code, uint8_t* buffer, int size) {
+        return MakeRequest_KLine(static_cast<int16_t>(SessionValue()), code, kDetailPageId, block,
+                                 bars.data(), bars.data(), weights.data(), buffer, size);
+      }))
     return;
-  }
-  packets.insert(packets.end(), buffer, buffer + n);
+  beginRound([period](TrendlineController& me) { me.RequestKlineData(period); }, round);
   KLineFeedRole* chart = klineChart();
   showCachedQuote(chart, false);
   if (chart) chart->awaitBars();
-  sendPackets(packets, true);
+  sendPackets(round.packets, true);
 }
 
 void TrendlineController::RequestDataDetail() {
@@ -185,27 +186,29 @@ void TrendlineController::RequestDataDetail() {
                                HoldsRight30() ? std::initializer_list<uint8_t>{95, 96, 97, 98, 110}
                                               : std::initializer_list<uint8_t>{}});
   const List ticks = WireList({{1, 2, 3, 4}});
-  beginRound([](TrendlineController& me) { me.RequestDataDetail(); });
-  std::vector<uint8_t> packets;
-  if (!appendQuote(packets, list1.data(), list2.data())) return;
-  if (!appendTicks(packets, kSlotTicks, ticks.data())) return;
+  Round round = newRound();
+  if (!appendQuote(round, list1.data(), list2.data())) return;
+  if (!appendTicks(round, kSlotTicks, ticks.data())) return;
+  beginRound([](TrendlineController& me) { me.RequestDataDetail(); }, round);
   showCachedQuote(page<DetailPageRole>(kTagDetailPage), false);
-  sendPackets(packets, true);
+  sendPackets(round.packets, true);
 }
 
 void TrendlineController::RequestFenBiDataDetail() {
   const List ticks = WireList({{1, 2, 3, 4, 7, 8}});
-  beginRound([](TrendlineController& me) { me.RequestFenBiDataDetail(); });
-  std::vector<uint8_t> packets;
-  if (!appendTicks(packets, kSlotFuturesTicks, ticks.data())) return;
-  sendPackets(packets, false);
+  Round round = newRound();
+  if (!appendTicks(round, kSlotFuturesTicks, ticks.data())) return;
+  beginRound([](TrendlineController& me) { me.RequestFenBiDataDetail(); }, round);
+  sendPackets(round.packets, false);
 }
 
 void TrendlineController::RequestMiniDataDetail() {
   const List ticks = WireList({{1, 2, 3, 4}});
-  std::vector<uint8_t> packets;
-  if (!appendTicks(packets, kSlotTicks, ticks.data())) return;
-  sendPackets(packets, false);
+  // A part of the round under way.
+  Round round = newRound();
+  if (!appendTicks(round, kSlotTicks, ticks.data())) return;
+  takeParts(round);
+  sendPackets(round.packets, false);
 }
 
 void TrendlineController::RequestRadar() {
@@ -216,28 +219,27 @@ void TrendlineController::RequestRadar() {
   table.AddStringField(27, StockCode);
   table.AddIntField(28, 0);
   table.AddIntField(29, 50);
-  uint8_t buffer[kPacketHeaderSize + 1008];
-  int records = 0;
-  const int bodyLen = table.SerializeAll(buffer + kPacketHeaderSize, 1008, &records);
-  if (bodyLen <= 0) {
-    foundation::logError("TrendlineController: radar request not built (%d)", bodyLen);
+  Round round = newRound();
+  if (!addPart(round, kSlotRadar, "radar", [&](uint16_t code, uint8_t* buffer, int size) {
+        int records = 0;
+        const int bodyLen =
+            table.SerializeAll(buffer + kPacketHeaderSize, size - kPacketHeaderSize, &records);
+        if (bodyLen <= 0) return bodyLen;
+        return BuildPacket(kMainTypeQuote, QuoteChild::kRadarList, kDetailPageId, SessionValue(),
+                           code, buffer, bodyLen, kCipherNone);
+      }))
     return;
-  }
-  beginRound([](TrendlineController& me) { me.RequestRadar(); });
-  const uint16_t code = partCode(kSlotRadar);
-  const int n = BuildPacket(kMainTypeQuote, QuoteChild::kRadarList, kDetailPageId, SessionValue(),
-                            code, buffer, bodyLen, kCipherNone);
-  if (n <= 0) return;
-  sendPackets(std::vector<uint8_t>(buffer, buffer + n), true);
+  beginRound([](TrendlineController& me) { me.RequestRadar(); }, round);
+  sendPackets(round.packets, true);
 }
 
 void TrendlineController::RequestHK10Dang() {
   const List list1 = WireList({{30, 11, 19, 1, 20, 70, 71}});
   const List list2 = WireList({{10, 9, 2, 3, 4, 5, 31, 17, 6, 8, 7, 14, 21, 18, 76, 79}});
-  beginRound([](TrendlineController& me) { me.RequestHK10Dang(); });
-  std::vector<uint8_t> packets;
-  if (!appendQuote(packets, list1.data(), list2.data())) return;
-  sendPackets(packets, false);
+  Round round = newRound();
+  if (!appendQuote(round, list1.data(), list2.data())) return;
+  beginRound([](TrendlineController& me) { me.RequestHK10Dang(); }, round);
+  sendPackets(round.packets, false);
   showCachedQuote(page<HK10PageRole>(kTagHK10Page), false);
 }
 
