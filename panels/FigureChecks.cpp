@@ -99,15 +99,16 @@ std::string TrendEndsAtThePanel(const TrendlineView& chart, const tagLocalStockD
   const std::string price = PriceText(panel, last.now), shown = PriceText(panel, panel.now);
   if (price != shown)
     return "the trend ends at " + at + " with " + price + " but the price panel's 最新 is " + shown;
-  // A quote asked without its last volume (the landscape chart's) shows none to compare.
-  if (VolumesAreTrades(panel) && !vmath::IsMark(panel.realvol) && panel.realvol != 0) {
-    const std::string volume = VolumeText(panel, last.volume);
-    const std::string shownVolume = VolumeText(panel, panel.realvol);
-    if (volume != shownVolume)
-      return "the trend ends at " + at + " with a volume of " + volume +
-             " but the price panel's 现量 is " + shownVolume + " (its quote of " +
-             Clock(panel.datetime.Hour * 60 + panel.datetime.Minute) + ")";
-  }
+  // 现量 is the newest trade's volume: of a quote of the trend's last minute, one of that
+  // minute's trades, never more than the minute traded. (A quote asked without its last volume,
+  // the landscape chart's, shows none to compare.)
+  const int quoteMinute = static_cast<int>(panel.datetime.Hour * 60 + panel.datetime.Minute);
+  if (VolumesAreTrades(panel) && !vmath::IsMark(panel.realvol) && panel.realvol != 0 &&
+      last.volume > 0 && IndexToTradeMinute(held, n - 1) % 1440 == quoteMinute &&
+      panel.realvol > last.volume)
+    return "the trend ends at " + at + " with a volume of " + VolumeText(panel, last.volume) +
+           " but the price panel's 现量 (one trade of it) is " + VolumeText(panel, panel.realvol) +
+           " (its quote of " + Clock(quoteMinute) + ")";
   return {};
 }
 

@@ -16,8 +16,8 @@ class DetailTable;
 namespace figures {
 
 // The trend's last point against the price panel of the same security: its price is the
-// panel's 最新 and (for a security whose minute volumes are its trades') its volume the
-// panel's 现量, as each is shown.
+// panel's 最新, as each is shown, and (for a security whose minute volumes are its trades, of a
+// quote of that minute) its volume holds the panel's 现量, the newest of the minute's trades.
 std::string TrendEndsAtThePanel(const TrendlineView& chart, const tagLocalStockData& panel);
 
 // The quote rows of a share: 外盘 + 内盘 = 总量, and 委比 is what the five bid and ask levels'

@@ -137,6 +137,8 @@ struct Security {
     int upTo = 0;
     int32_t low = 0, high = 0;
     TapeTotals totals;
+    // The newest trade summed (volume 0: none yet): the quote's 现量 is its volume.
+    TapeTrade last;
     // The main-force amounts bought and sold after each minute summed, as the quote of that
     // minute gives them (the trend's points and today's minute bars carry them).
     std::vector<std::array<int64_t, 2>> main;
@@ -357,6 +359,8 @@ class Market {
   TapeMinute tapeMinute(const Security& s, int i, int32_t low, int32_t high) const;
   // The shown session's trades of its first `n` minutes, summed.
   const TapeTotals& tapeTotals(const Security& s, int n) const;
+  // The newest of those trades (volume 0: none), the ticks' newest row.
+  TapeTrade lastTrade(const Security& s, int n) const;
   // The figures after each of the first `n` minutes; unless `everyMinute`, only those after the
   // last of them (one entry).
   std::vector<MinuteFigures> figures(const Security& s, int n, bool everyMinute = true) const;

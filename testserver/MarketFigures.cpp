@@ -96,11 +96,17 @@ const TapeTotals& Market::tapeTotals(const Security& s, int n) const {
     c.high = i == 0 ? s.path[0] : std::max(c.high, s.path[i]);
     MinuteTrades(s.q, s.key, date, i, tapeMinute(s, i, c.low, c.high), trades);
     for (const TapeTrade& t : trades) c.totals.add(t);
+    if (!trades.empty()) c.last = trades.back();
     c.main.push_back({RoundToStep(static_cast<double>(c.totals.mainAmount(0)), kAmountStep),
                       RoundToStep(static_cast<double>(c.totals.mainAmount(1)), kAmountStep)});
   }
   c.upTo = n;
   return c.totals;
+}
+
+TapeTrade Market::lastTrade(const Security& s, int n) const {
+  tapeTotals(s, n);
+  return s.tape.last;
 }
 
 std::vector<std::array<int64_t, 2>> Market::mainAfterEachMinute(const Security& s, int32_t date,
@@ -229,8 +235,10 @@ void Market::recompute(Security& s) {
   q.now = s.path[n - 1];
   q.volume = volume;
   q.amount = f.amount;
-  // 现量: what the current minute traded, whenever the quote is asked for.
-  q.realvol = s.minuteVolume[n - 1];
+  // 现量: the volume of the newest trade, the ticks list's newest row (not the minute's volume,
+  // which the trend's last point shows), whenever the quote is asked for.
+  const TapeTrade newest = lastTrade(s, n);
+  q.realvol = newest.volume;
   q.zd = q.now - q.yesterday;
   q.zf = RatioX10000(q.zd, q.yesterday);
   q.swing = RatioX10000(q.high - q.low, q.yesterday);
@@ -331,11 +339,10 @@ void Market::recompute(Security& s) {
     q.JRCCS.ccsz = 1;
     q.KPC[0] = f.opened;
     q.KPC[1] = f.closed;
-    // The current minute's opening and closing, which make its volume (现量) as the day's make
+    // The newest trade's opening and closing, which make its volume (现量) as the day's make
     // 总量, and move the interest by their difference.
-    const int64_t change = s.minuteInterest[n - 1];
-    q.XKP[0] = (q.realvol + change) / 2;
-    q.XKP[1] = q.realvol - q.XKP[0];
+    q.XKP[0] = (newest.volume + newest.interest) / 2;
+    q.XKP[1] = newest.volume - q.XKP[0];
   }
   (void)unit;
 }

@@ -22,7 +22,7 @@ namespace {
 using paneltest::ShanghaiQuote;
 
 // A Shanghai share after the close: 241 minutes from 09:30 to 15:00, the last at 22.79 with
-// 3959 shares, the quote saying the same.
+// 3959 shares, its newest trade as many.
 tagLocalStockData ClosedQuote() {
   tagLocalStockData q = ShanghaiQuote();
   q.tradetimenum = 2;
@@ -150,11 +150,15 @@ TEST_F(FigureChecks, TheTrendEndsAtThePanelsPriceAndLastVolume) {
   ExpectFails("the trend ends at 14:59 with 22.85");
   ExpectFails("最新 is 22.79");
 
-  // The right price and another volume.
+  // The right price: 现量 (3959) is the minute's newest trade, one of those its volume sums; a
+  // minute that traded less than that one trade disagrees with it.
   std::vector<tagLocalTrendData> volume = Day(241, q);
   volume[240].volume = 4300;
   page = TrendPage(q, 241, volume);
-  ExpectFails("with a volume of 43 but the price panel's 现量 is 40");
+  EXPECT_EQ(Failures(), std::vector<std::string>{});
+  volume[240].volume = 3000;
+  page = TrendPage(q, 241, volume);
+  ExpectFails("with a volume of 30 but the price panel's 现量 (one trade of it) is 40");
   // A quote without its last volume ("----" on the panel) has no 现量 to hold the trend to.
   tagLocalStockData noLast = q;
   noLast.realvol = 0;

@@ -74,7 +74,8 @@ TEST_F(TrendChartServer, ReplyFillsTheChartAndEachPushMergesItsVolume) {
 namespace {
 
 // After the close and at night the day is whole: its last point is the close minute, whose price
-// and volume are the quote's 最新 and 现量 (the price panel's), at every hour the day is shown.
+// is the quote's 最新 and whose volume holds its 现量 (the price panel's; the newest trade, one of
+// the minute's), at every hour the day is shown.
 TEST_F(TrendChartServer, AfterTheCloseTheLastPointIsTheCloseMinuteAndTheQuote) {
   for (int minute : {15 * 60 + 30, 22 * 60}) {
     server->setMinute(minute);
@@ -90,7 +91,8 @@ TEST_F(TrendChartServer, AfterTheCloseTheLastPointIsTheCloseMinuteAndTheQuote) {
     const tagLocalTrendData& last = chart.trendData(0)[chart.m_trendnum - 1];
     EXPECT_EQ(last.time % 1440, 15 * 60) << minute;
     EXPECT_EQ(last.now, q.now) << minute;
-    EXPECT_EQ(last.volume, q.realvol) << minute;
+    EXPECT_GT(q.realvol, 0) << minute;
+    EXPECT_LE(q.realvol, last.volume) << minute;
     app->getTabBarNavigationController(SelectedTab())->popViewControllerAnimated(false);
     advance(0.1);
   }

@@ -222,13 +222,15 @@ TEST_F(OneRecord, QuoteTrendTicksAndTodaysBarsAgreeAtEveryClock) {
       ASSERT_GT(q.now, 0);
       const int quoteMinute = MinuteOf(q.datetime);
 
-      // The trend's last minute is the quote's: its time, price and 现量; its minutes add up.
+      // The trend's last minute is the quote's: its time and price; its minutes add up. Its
+      // volume is the minute's trades', of which 现量 is the newest (see the ticks below).
       const Trend t = TrendOf(q, TrendListFor(q, false));
       ASSERT_GT(t.count, 0);
       const tagLocalTrendData& last = t.pts.back();
       EXPECT_EQ(last.time % 1440, quoteMinute);
       EXPECT_EQ(last.now, q.now);
-      EXPECT_EQ(last.volume, q.realvol);
+      EXPECT_GT(q.realvol, 0);
+      EXPECT_LE(q.realvol, last.volume);
       int64_t volume = 0, amount = 0;
       for (const auto& p : t.pts) {
         volume += p.volume;
@@ -291,10 +293,12 @@ TEST_F(OneRecord, QuoteTrendTicksAndTodaysBarsAgreeAtEveryClock) {
         }
       }
 
-      // The ticks of a minute add up to its volume, and at their prices to its amount.
-      if (q.zqlb == 1) continue;
+      // 现量 is the newest tick's volume (in lots on the wire), an index's too.
       const std::vector<tagLocalDealData> ticks = Ticks(q, 200);
       ASSERT_FALSE(ticks.empty());
+      EXPECT_EQ(int64_t{ticks.back().volume} * std::max<int64_t>(q.unit, 1), q.realvol);
+      // The ticks of a minute add up to its volume, and at their prices to its amount.
+      if (q.zqlb == 1) continue;
       // Ticks carry their time as hhmm.
       auto minuteOf = [](const tagLocalDealData& d) { return d.time / 100 * 60 + d.time % 100; };
       EXPECT_EQ(minuteOf(ticks.back()), last.time % 1440);
