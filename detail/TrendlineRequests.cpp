@@ -75,8 +75,8 @@ void TrendlineController::takeParts(const Round& round) {
 bool TrendlineController::appendQuote(Round& round, const uint8_t* list1, const uint8_t* list2) {
   return addPart(round, kSlotQuote, "quote", [&](uint16_t code, uint8_t* buffer, int size) {
     return MakeRequest_StockData(SessionValue(), code, kDetailPageId,
-                                 static_cast<uint8_t>(MarketType), StockCode, list1, list2,
-                                 buffer, size);
+                                 static_cast<uint8_t>(MarketType), StockCode, list1, list2, buffer,
+                                 size);
   });
 }
 

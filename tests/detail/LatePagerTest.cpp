@@ -105,7 +105,7 @@ class LatePagerTest : public DetailTest {
       collect(now);
       for (size_t k = 0; k < sent.size(); ++k) {
         if (sent[k].answered || now < sent[k].at + late) continue;
-        sent[k].answered = true;  // each request is answered once
+        sent[k].answered = true;                // each request is answered once
         const Packet request = sent[k].packet;  // (answering may send more)
         Post("TrendLine", kMainTypeQuote, request.header.ChildType,
              static_cast<uint16_t>(request.header.RequestCode), AnswerTo(request));
@@ -163,22 +163,22 @@ TEST_F(LatePagerTest, TheLateAnswersForTheSecurityLeftAreNotTaken) {
     OpenOn(page);
     const std::string left = page.code;
     int takenAtSwitch = -1, answersOfLeft = 0;
-    const double filled = AgainstLateServer(
-        kLate, kLate + 4,
-        {{1, [this] { AwayAndBack(); }},
-         {2,
-          [&] {
-            pager->UpdateStockInfo(page.otherCode, page.market, page.type);
-            takenAtSwitch = Taken();
-          }},
-         {4, [this] { AwayAndBack(); }}},
-        [&](const std::string& key) {
-          if (key.compare(0, left.size(), left) != 0) return;
-          // Delivered right before: whatever the page took of it shows now.
-          ++answersOfLeft;
-          EXPECT_FALSE(pager->holdsCurrentAnswer()) << "answer " << answersOfLeft;
-          EXPECT_EQ(Taken(), takenAtSwitch) << "answer " << answersOfLeft;
-        });
+    const double filled =
+        AgainstLateServer(kLate, kLate + 4,
+                          {{1, [this] { AwayAndBack(); }},
+                           {2,
+                            [&] {
+                              pager->UpdateStockInfo(page.otherCode, page.market, page.type);
+                              takenAtSwitch = Taken();
+                            }},
+                           {4, [this] { AwayAndBack(); }}},
+                          [&](const std::string& key) {
+                            if (key.compare(0, left.size(), left) != 0) return;
+                            // Delivered right before: whatever the page took of it shows now.
+                            ++answersOfLeft;
+                            EXPECT_FALSE(pager->holdsCurrentAnswer()) << "answer " << answersOfLeft;
+                            EXPECT_EQ(Taken(), takenAtSwitch) << "answer " << answersOfLeft;
+                          });
     EXPECT_GE(answersOfLeft, 2);
     EXPECT_STREQ(pager->stockCode(), page.otherCode);
     EXPECT_GE(filled, 2 + kLate - 1e-6);
