@@ -164,15 +164,16 @@ void F10View::webViewDidFailLoadWithError(ui::WebView& web, const ui::WebError& 
     // it answers.
     if (foundation::Clock::now() - askedSince_ >= kFailureToldAfter) setNotice(Notice::Failed);
     scheduleRetry(address_);
-  } else if (error.code != ui::WebErrorCode::Cancelled) {
-    // Asking again would fail the same way: told at once, and nothing is promised. An answer the
-    // server gave is the page's answer; an address out of the web got none.
+  } else if (error.code != ui::WebErrorCode::Cancelled && error.code != ui::WebErrorCode::BadURL &&
+             error.code != ui::WebErrorCode::UnsupportedURL) {
+    // The server refused the page (an error status, a body that is no page, a redirect out of
+    // the web): asking again would fail the same way. Told at once, nothing is promised, and the
+    // refusal is the page's current answer.
     setNotice(Notice::Unavailable);
     if (retryTimer_) retryTimer_->invalidate();
     retryTimer_.reset();
     retryAddress_.clear();
-    if (error.code != ui::WebErrorCode::BadURL && error.code != ui::WebErrorCode::UnsupportedURL)
-      refusedAddress_ = address_;
+    refusedAddress_ = address_;
   }
   // A cancelled load was replaced by a newer one, which owns the indicator now.
   if (error.code != ui::WebErrorCode::Cancelled)

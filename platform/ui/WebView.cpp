@@ -204,7 +204,7 @@ WebError transferError(const net::HttpResponse& response) {
     code = WebErrorCode::CannotConnectToHost;
   else if (has("redirect to a protocol") || has("not supported") || has("disabled") ||
            has("unsupported protocol"))
-    code = WebErrorCode::UnsupportedURL;  // a redirect out of the web (file:, ftp:)
+    code = WebErrorCode::RedirectToNonExistentLocation;  // led out of the web (file:, ftp:)
   else if (has("url"))
     code = WebErrorCode::BadURL;
   return {code, text, response.status};

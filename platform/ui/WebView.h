@@ -40,6 +40,8 @@ constexpr int CannotFindHost = -1003;
 constexpr int CannotConnectToHost = -1004;
 constexpr int NetworkConnectionLost = -1005;
 constexpr int TooManyRedirects = -1007;
+// A redirect to where no page is fetched from (file:, ftp:): refused.
+constexpr int RedirectToNonExistentLocation = -1010;
 // The server answered with an error status (the error's httpStatus says which).
 constexpr int BadServerResponse = -1011;
 // The body is no text a page shows (binary, garbage, an image).

@@ -56,6 +56,7 @@ TEST(WebAnswer, AnAnswerOutsideTwoHundredIsAFailedLoadWhateverItsBody) {
         Code{ui::WebErrorCode::CannotFindHost, true}, Code{ui::WebErrorCode::Cancelled, false},
         Code{ui::WebErrorCode::BadURL, false}, Code{ui::WebErrorCode::UnsupportedURL, false},
         Code{ui::WebErrorCode::TooManyRedirects, false},
+        Code{ui::WebErrorCode::RedirectToNonExistentLocation, false},
         Code{ui::WebErrorCode::CannotDecodeContentData, false},
         Code{ui::WebErrorCode::DataLengthExceedsMaximum, false}})
     EXPECT_EQ(ui::webErrorPasses({c.code, "x"}), c.passes) << c.code;
@@ -272,7 +273,7 @@ TEST_F(WebLayout, HostileAnswersOnTheWireFailAndKeepThePageShown) {
                                  "application/octet-stream"),
        ui::WebErrorCode::CannotDecodeContentData, 200},
       {"redirect to a file", webtest::Answer(302, "", "", "Location: file:///etc/passwd\r\n"),
-       ui::WebErrorCode::UnsupportedURL, 302},
+       ui::WebErrorCode::RedirectToNonExistentLocation, 302},
       {"redirect loop", webtest::Answer(302, "", "", "Location: /page\r\n"),
        ui::WebErrorCode::TooManyRedirects, 302},
   };
