@@ -247,6 +247,8 @@ WebPage parseWebPage(const std::string& rawBody, bool html) {
       std::string line = visibleText(std::string_view(body).substr(
           start, nl == std::string::npos ? std::string::npos : nl - start));
       if (!line.empty() && line.back() == '\r') line.pop_back();
+      for (auto& c : line)
+        if (c == '\t' || c == '\r' || c == '\f') c = ' ';
       if (kept + line.size() > kWebPageTextLimit) {
         // A line past the limit keeps what fits.
         line = foundation::utf8Prefix(line, kWebPageTextLimit - std::min(kept, kWebPageTextLimit));
