@@ -152,15 +152,19 @@ void NewsController::webViewDidFailLoadWithError(ui::WebView&, const ui::WebErro
   showBackButtonByHistory();
   // A load replaced by a newer one is no failure: the newer one reports for itself.
   if (error.code == ui::WebErrorCode::Cancelled) return;
-  // The page says so instead of staying blank, and asks again until the server answers (an
-  // address that can never load is not asked again).
+  // The page says so instead of staying blank, and asks again until the server answers; a
+  // failure that asking again would not mend is told as such, and nothing is promised.
   loadFailed_ = true;
+  const bool again = ui::webErrorPasses(error);
   if (notice_) {
+    notice_->setText(again ? kFailedText : kUnavailableText);
     notice_->setHidden(false);
     view()->bringSubviewToFront(notice_.get());
   }
-  if (error.code != ui::WebErrorCode::BadURL && error.code != ui::WebErrorCode::UnsupportedURL)
+  if (again)
     scheduleRetry();
+  else
+    cancelRetry();
 }
 
 void NewsController::scheduleRetry() {

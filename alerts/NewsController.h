@@ -23,6 +23,10 @@ class NewsController : public ui::ViewController,
   static constexpr const char* kTitle = "新闻资讯";
   // Shown over the page while a load failed; the page asks again by itself meanwhile.
   static constexpr const char* kFailedText = "新闻资讯加载失败，稍后自动重新加载";
+  // Shown over the page after a failure that asking again would not mend (the server refuses
+  // the page, a body that is no page, an address out of the web): nothing is asked by itself;
+  // the page is asked again when the screen is opened or comes back.
+  static constexpr const char* kUnavailableText = "新闻资讯暂时无法显示，请稍后重新打开";
   static constexpr double kRetryShortest = 1;
   static constexpr double kRetryLongest = 4;
 

@@ -52,8 +52,10 @@ void F10View::build() {
   DeclareStaleCheck(*this, "F10 page", [weak = weakAs<F10View>()]() -> std::optional<Freshness> {
     auto self = weak.lock();
     if (!self) return std::nullopt;
-    return Freshness{self->showsAskedPage(), self->showsAskedPage() ? 0 : self->askedSince_,
-                     self->retries_};
+    // A page the server refused is its current answer too: nothing newer would come.
+    const bool answered =
+        self->showsAskedPage() || (!self->address_.empty() && self->refusedAddress_ == self->address_);
+    return Freshness{answered, answered ? 0 : self->askedSince_, self->retries_};
   });
 }
 
@@ -74,15 +76,18 @@ void F10View::layoutPage() {
   const gfx::Rect b = bounds();
   // The failure's longer text takes the page's width, on two lines where it needs them.
   if (notice_)
-    notice_->setFrame(loadFailed_ ? gfx::Rect{20, b.height() / 4, b.width() - 40, 44}
-                                  : gfx::Rect{b.width() / 3, b.height() / 4, b.width() / 3, 40});
+    notice_->setFrame(loadFailed() ? gfx::Rect{20, b.height() / 4, b.width() - 40, 44}
+                                   : gfx::Rect{b.width() / 3, b.height() / 4, b.width() / 3, 40});
   if (auto* web = webView()) web->setFrame(b);
 }
 
-void F10View::setLoadFailed(bool failed) {
-  if (failed == loadFailed_ || !notice_) return;
-  loadFailed_ = failed;
-  notice_->setText(failed ? kFailedText : kAwaitedText);
+void F10View::setNotice(Notice notice) {
+  if (notice == noticeState_ || !notice_) return;
+  noticeState_ = notice;
+  const bool failed = notice != Notice::Awaited;
+  notice_->setText(notice == Notice::Failed        ? kFailedText
+                   : notice == Notice::Unavailable ? kUnavailableText
+                                                   : kAwaitedText);
   notice_->setNumberOfLines(failed ? 2 : 1);
   notice_->setTextAlignment(failed ? gfx::TextAlignment::Center : gfx::TextAlignment::Left);
   layoutPage();
@@ -101,7 +106,7 @@ void F10View::RequestF10(const std::string& address) {
     loadedAddress_.clear();
     retryDelay_ = 0;
     // Another security's page waits for its own load: the failure told was the old one's.
-    setLoadFailed(false);
+    setNotice(Notice::Awaited);
     // Another security's page: the old one's text goes at once, the notice stands meanwhile.
     if (!address_.empty()) web->setHidden(true);
   }
@@ -134,7 +139,8 @@ void F10View::webViewDidStartLoad(ui::WebView& web) {
 void F10View::webViewDidFinishLoad(ui::WebView& web) {
   retryDelay_ = 0;
   loadedAddress_ = address_;
-  setLoadFailed(false);
+  refusedAddress_.clear();
+  setNotice(Notice::Awaited);
   web.setHidden(false);
   ui::Application::shared().setNetworkActivityIndicatorVisible(false);
 }
@@ -152,12 +158,22 @@ void F10View::webViewDidFailLoadWithError(ui::WebView& web, const ui::WebError& 
     web.setDelegate({});
     web.removeFromSuperview();
     askedSince_ = 0;
+  } else if (ui::webErrorPasses(error)) {
+    // The server away, a time-out, a cut connection, a busy server: the page says so and asks
+    // again until it is back, so that neither the notice nor another security's page stays once
+    // it answers.
+    if (foundation::Clock::now() - askedSince_ >= kFailureToldAfter) setNotice(Notice::Failed);
+    scheduleRetry(address_);
   } else if (error.code != ui::WebErrorCode::Cancelled && error.code != ui::WebErrorCode::BadURL &&
              error.code != ui::WebErrorCode::UnsupportedURL) {
-    // The server away, a time-out, a cut connection: the page says so and asks again until it is
-    // back, so that neither the notice nor another security's page stays once it answers.
-    if (foundation::Clock::now() - askedSince_ >= kFailureToldAfter) setLoadFailed(true);
-    scheduleRetry(address_);
+    // The server refused the page (an error status, a body that is no page, a redirect out of
+    // the web): asking again would fail the same way. Told at once, nothing is promised, and the
+    // refusal is the page's current answer.
+    setNotice(Notice::Unavailable);
+    if (retryTimer_) retryTimer_->invalidate();
+    retryTimer_.reset();
+    retryAddress_.clear();
+    refusedAddress_ = address_;
   }
   // A cancelled load was replaced by a newer one, which owns the indicator now.
   if (error.code != ui::WebErrorCode::Cancelled)

@@ -34,8 +34,12 @@ class F10View : public ui::View, public F10PageRole, public ui::WebViewDelegate 
   // again by itself meanwhile).
   static constexpr const char* kAwaitedText = "F10更新中...";
   static constexpr const char* kFailedText = "F10加载失败，稍后自动重新加载";
+  // The notice after a failure that asking again would not mend (the server refuses the page, a
+  // body that is no page, an address out of the web): told at once, nothing asked by itself; the
+  // page is asked again when the pager asks for it.
+  static constexpr const char* kUnavailableText = "F10资料暂时无法显示";
   // A load of the page's address failed and none has come in since.
-  bool loadFailed() const { return loadFailed_; }
+  bool loadFailed() const { return noticeState_ != Notice::Awaited; }
   // The address asked again after a failed load (empty: none waits), and in how many seconds.
   const std::string& retryAddress() const { return retryAddress_; }
   double retryDelay() const { return retryDelay_; }
@@ -61,15 +65,19 @@ class F10View : public ui::View, public F10PageRole, public ui::WebViewDelegate 
   void build();
   void layoutPage();
 
+  enum class Notice { Awaited, Failed, Unavailable };
   void scheduleRetry(const std::string& address);
-  void setLoadFailed(bool failed);
+  void setNotice(Notice notice);
 
   std::shared_ptr<ui::Label> notice_;
   std::string address_;  // the page's last address asked
   std::string loadedAddress_;
   double askedSince_ = 0;  // when the page last lost the page of its address (Clock::now)
   int retries_ = 0;
-  bool loadFailed_ = false;
+  Notice noticeState_ = Notice::Awaited;
+  // The address the server refused for good (an error status, a body that is no page): its
+  // answer is in, though no page shows.
+  std::string refusedAddress_;
   std::string retryAddress_;
   double retryDelay_ = 0;
   std::shared_ptr<foundation::Timer> retryTimer_;

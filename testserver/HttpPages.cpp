@@ -1,5 +1,8 @@
 // The HTTP server of the web pages: company information (F10), the information home page and
 // news, as simple HTML.
+#include "testserver/HttpPages.h"
+
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -9,6 +12,17 @@
 namespace testserver {
 
 namespace {
+
+std::atomic<int> webErrorsLeft{0};
+std::atomic<int> webErrorStatus{500};
+
+// Takes one of the error answers still to give; false when none is left.
+bool TakeWebError() {
+  int left = webErrorsLeft.load();
+  while (left > 0 && !webErrorsLeft.compare_exchange_weak(left, left - 1)) {
+  }
+  return left > 0;
+}
 
 std::string Page(const std::string& title, const std::string& body, int status = 200) {
   std::string html = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + title +
@@ -96,7 +110,17 @@ std::string NewsList(Market& m) {
 
 }  // namespace
 
+void SetWebErrorAnswers(int status, int count) {
+  webErrorStatus = status;
+  webErrorsLeft = count > 0 ? count : 0;
+}
+
 std::string HttpAnswer(Market& market, const std::string& path) {
+  if (TakeWebError())
+    return foundation::format(
+        "HTTP/1.1 %d Error\r\nContent-Type: text/html\r\nContent-Length: 0\r\n"
+        "Connection: close\r\n\r\n",
+        webErrorStatus.load());
   std::string key = Query(path, "key");
   if (path.rfind("/f10", 0) == 0 || !key.empty()) return F10(market, key);
   if (path.rfind("/news", 0) == 0) {

@@ -10,6 +10,7 @@
 #include "platform/graphics/Context.h"
 #include "platform/graphics/Text.h"
 #include "platform/net/Http.h"
+#include "platform/net/HttpText.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Touch.h"
 
@@ -61,19 +62,22 @@ std::string encodeUtf8(unsigned long cp) {
   return foundation::utf16ToUtf8(units);
 }
 
-std::string decodeEntities(const std::string& text) {
+std::string decodeEntities(std::string_view text) {
   std::string out;
+  out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] != '&') {
       out += text[i];
       continue;
     }
-    size_t semi = text.find(';', i);
-    if (semi == std::string::npos || semi - i > 10) {
+    // Names are short: the ';' is looked for only that far (a text of many '&' stays linear).
+    size_t semi = text.substr(i, 11).find(';');
+    if (semi == std::string_view::npos) {
       out += '&';
       continue;
     }
-    std::string name = text.substr(i + 1, semi - i - 1);
+    semi += i;
+    std::string name(text.substr(i + 1, semi - i - 1));
     std::string value;
     if (name == "amp")
       value = "&";
@@ -109,8 +113,8 @@ std::string decodeEntities(const std::string& text) {
 }
 
 // The value of attribute `name` inside a tag's text ("a href=\"x\" ...").
-std::string attribute(const std::string& tag, const char* name) {
-  std::string l = lower(tag);
+std::string attribute(std::string_view tag, const char* name) {
+  std::string l = lower(std::string(tag));
   std::string key = std::string(name) + "=";
   size_t at = 0;
   while ((at = l.find(key, at)) != std::string::npos) {
@@ -123,16 +127,54 @@ std::string attribute(const std::string& tag, const char* name) {
     char quote = tag[v];
     if (quote == '"' || quote == '\'') {
       size_t end = tag.find(quote, v + 1);
-      return tag.substr(v + 1, end == std::string::npos ? std::string::npos : end - v - 1);
+      return std::string(
+          tag.substr(v + 1, end == std::string_view::npos ? std::string_view::npos : end - v - 1));
     }
     size_t end = v;
     while (end < tag.size() && !std::isspace(static_cast<unsigned char>(tag[end])) &&
            tag[end] != '>')
       ++end;
-    return tag.substr(v, end - v);
+    return std::string(tag.substr(v, end - v));
   }
   return {};
 }
+
+// Where `needle` (lowercase) starts in `s` from `from`, case aside; npos when nowhere.
+size_t findFolded(std::string_view s, std::string_view needle, size_t from) {
+  if (needle.empty() || s.size() < needle.size()) return std::string_view::npos;
+  const char first = needle[0];
+  for (size_t i = from; i + needle.size() <= s.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(s[i])) != first) continue;
+    size_t k = 1;
+    while (k < needle.size() && std::tolower(static_cast<unsigned char>(s[i + k])) == needle[k]) ++k;
+    if (k == needle.size()) return i;
+  }
+  return std::string_view::npos;
+}
+
+// Text without the control characters no page shows (they would be drawn as boxes): C0 but for
+// the blanks, DEL, and C1 (U+0080-U+009F). `text` is valid UTF-8.
+std::string visibleText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f') continue;
+    if (c == 0x7F) continue;
+    if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xA0) {
+      ++i;
+      continue;
+    }
+    out += static_cast<char>(c);
+  }
+  return out;
+}
+
+// The page kept beyond its text: a paragraph counts this much more.
+constexpr size_t kParagraphCost = 32;
+constexpr size_t kTitleLimit = 256;
+// Columns of a table row laid out side by side; the cells past them join the last.
+constexpr int kMaxCells = 8;
 
 bool isBlockTag(const std::string& name) {
   static const char* blocks[] = {"p",          "div", "br",      "h1",      "h2",     "h3",
@@ -142,6 +184,30 @@ bool isBlockTag(const std::string& name) {
   for (const char* b : blocks)
     if (name == b) return true;
   return false;
+}
+
+// What a failed transfer was, in the platform's error numbers.
+WebError transferError(const net::HttpResponse& response) {
+  const std::string& text = response.errorText;
+  const std::string t = lower(text);
+  const auto has = [&](const char* part) { return t.find(part) != std::string::npos; };
+  int code = WebErrorCode::NetworkConnectionLost;
+  if (response.error == -2)
+    code = WebErrorCode::TimedOut;
+  else if (has("too large"))
+    code = WebErrorCode::DataLengthExceedsMaximum;
+  else if (has("redirects followed"))
+    code = WebErrorCode::TooManyRedirects;
+  else if (has("resolve"))
+    code = WebErrorCode::CannotFindHost;
+  else if (has("connect"))
+    code = WebErrorCode::CannotConnectToHost;
+  else if (has("redirect to a protocol") || has("not supported") || has("disabled") ||
+           has("unsupported protocol"))
+    code = WebErrorCode::RedirectToNonExistentLocation;  // led out of the web (file:, ftp:)
+  else if (has("url"))
+    code = WebErrorCode::BadURL;
+  return {code, text, response.status};
 }
 
 }  // namespace
@@ -164,18 +230,39 @@ std::string WebPage::plainText() const {
 
 WebPage parseWebPage(const std::string& rawBody, bool html) {
   WebPage page;
-  std::string body = sanitize(rawBody);
+  const std::string body = sanitize(rawBody);
+  // What the page keeps is bounded: its text (and a little for each paragraph) up to the limit,
+  // the rest is told as cut. So is the work: every search below goes forward from where the
+  // reading stands, never back over what was read.
+  size_t kept = 0;
+  auto full = [&] {
+    if (kept <= kWebPageTextLimit) return false;
+    page.cut = true;
+    return true;
+  };
   if (!html) {
     size_t start = 0;
-    while (start <= body.size()) {
+    while (start <= body.size() && !full()) {
       size_t nl = body.find('\n', start);
-      std::string line =
-          body.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+      std::string line = visibleText(std::string_view(body).substr(
+          start, nl == std::string::npos ? std::string::npos : nl - start));
       if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (!line.empty()) page.paragraphs.push_back({{{line, ""}}, false});
+      for (auto& c : line)
+        if (c == '\t' || c == '\r' || c == '\f') c = ' ';
+      if (kept + line.size() > kWebPageTextLimit) {
+        // A line past the limit keeps what fits.
+        line = foundation::utf8Prefix(line, kWebPageTextLimit - std::min(kept, kWebPageTextLimit));
+        kept = kWebPageTextLimit + 1;
+      }
+      if (!line.empty()) {
+        kept += line.size() + kParagraphCost;
+        page.paragraphs.push_back({{{std::move(line), ""}}, false});
+      }
       if (nl == std::string::npos) break;
       start = nl + 1;
     }
+    full();
+    if (page.cut) page.paragraphs.push_back({{{kWebPageCutText, ""}}, false});
     return page;
   }
   WebPage::Paragraph current;
@@ -195,16 +282,22 @@ WebPage parseWebPage(const std::string& rawBody, bool html) {
     }
     if (!current.runs.empty()) {
       if (inRow) current.cells = std::max(1, cell + 1);
-      page.paragraphs.push_back(current);
+      kept += kParagraphCost;
+      page.paragraphs.push_back(std::move(current));
     }
     current = {};
     pendingSpace = false;
     inRow = false;
     cell = -1;
   };
-  auto addText = [&](const std::string& raw) {
+  auto addText = [&](std::string_view raw) {
+    // Entities and blanks only shorten a text: what the page has room for is in this much of it.
+    const size_t room = kWebPageTextLimit - std::min(kept, kWebPageTextLimit);
+    const bool past = raw.size() > room + 16;
     std::string text;
-    for (char c : decodeEntities(raw)) {
+    const std::string decoded =
+        visibleText(decodeEntities(past ? foundation::utf8Prefix(raw, room + 16) : raw));
+    for (char c : decoded) {
       bool space = c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f';
       if (space) {
         pendingSpace = true;
@@ -216,21 +309,31 @@ WebPage parseWebPage(const std::string& rawBody, bool html) {
     }
     if (text.empty()) return;
     if (inTitle) {
-      page.title += text;
+      // A title is one line of the bar: what no bar shows is not kept.
+      if (page.title.size() < kTitleLimit) page.title = foundation::utf8Prefix(page.title + text, kTitleLimit);
       return;
     }
+    if (text.size() > room) {
+      text = foundation::utf8Prefix(text, room);
+      kept = kWebPageTextLimit + 1;
+    } else {
+      kept += text.size();
+      if (past) kept = kWebPageTextLimit + 1;
+    }
+    if (text.empty()) return;
     const int in = inRow ? std::max(cell, 0) : 0;
     if (!current.runs.empty() && current.runs.back().href == href &&
         current.runs.back().cell == in)
       current.runs.back().text += text;
     else
-      current.runs.push_back({text, href, in});
+      current.runs.push_back({std::move(text), href, in});
   };
+  const std::string_view all(body);
   size_t i = 0;
-  while (i < body.size()) {
+  while (i < body.size() && !full()) {
     if (body[i] != '<') {
       size_t next = body.find('<', i);
-      addText(body.substr(i, next == std::string::npos ? std::string::npos : next - i));
+      addText(all.substr(i, next == std::string::npos ? std::string::npos : next - i));
       i = next == std::string::npos ? body.size() : next;
       continue;
     }
@@ -241,22 +344,24 @@ WebPage parseWebPage(const std::string& rawBody, bool html) {
     }
     size_t close = body.find('>', i);
     if (close == std::string::npos) break;  // a tag cut off at the end is dropped
-    std::string tag = body.substr(i + 1, close - i - 1);
+    const std::string_view tag = all.substr(i + 1, close - i - 1);
     i = close + 1;
     bool closing = !tag.empty() && tag[0] == '/';
-    std::string nameText = closing ? tag.substr(1) : tag;
+    const std::string_view nameText = closing ? tag.substr(1) : tag;
     size_t nameEnd = 0;
-    while (nameEnd < nameText.size() && std::isalnum(static_cast<unsigned char>(nameText[nameEnd])))
+    while (nameEnd < nameText.size() && nameEnd < 16 &&
+           std::isalnum(static_cast<unsigned char>(nameText[nameEnd])))
       ++nameEnd;
-    std::string name = lower(nameText.substr(0, nameEnd));
+    std::string name = lower(std::string(nameText.substr(0, nameEnd)));
     if (!closing && (name == "script" || name == "style" || name == "head")) {
       if (name == "head") {
         // The head only gives the title.
-        size_t end = lower(body).find("</head>", i);
-        std::string head = body.substr(i, end == std::string::npos ? std::string::npos : end - i);
-        size_t t = lower(head).find("<title>");
+        size_t end = findFolded(all, "</head>", i);
+        const std::string_view head =
+            all.substr(i, end == std::string::npos ? std::string::npos : end - i);
+        size_t t = findFolded(head, "<title>", 0);
         if (t != std::string::npos) {
-          size_t te = lower(head).find("</title>", t);
+          size_t te = findFolded(head, "</title>", t);
           inTitle = true;
           addText(head.substr(t + 7, te == std::string::npos ? std::string::npos : te - t - 7));
           inTitle = false;
@@ -264,9 +369,10 @@ WebPage parseWebPage(const std::string& rawBody, bool html) {
         i = end == std::string::npos ? body.size() : end + 7;
         continue;
       }
-      size_t end = lower(body).find("</" + name, i);
-      i = end == std::string::npos ? body.size() : body.find('>', end) + 1;
-      if (i == 0) i = body.size();
+      // Their text is no page text: on past their end tag.
+      size_t end = findFolded(all, "</" + name, i);
+      size_t after = end == std::string::npos ? std::string::npos : body.find('>', end);
+      i = after == std::string::npos ? body.size() : after + 1;
       continue;
     }
     if (name == "title") {
@@ -288,8 +394,9 @@ WebPage parseWebPage(const std::string& rawBody, bool html) {
         endParagraph();
         inRow = true;
       }
-      ++cell;
-      pendingSpace = false;
+      const bool joins = cell + 1 >= kMaxCells;
+      if (!joins) ++cell;
+      pendingSpace = joins;
       continue;
     }
     if (inRow && name != "tr" && name != "table") {
@@ -306,6 +413,8 @@ WebPage parseWebPage(const std::string& rawBody, bool html) {
     }
   }
   endParagraph();
+  full();
+  if (page.cut) page.paragraphs.push_back({{{kWebPageCutText, ""}}, false});
   return page;
 }
 
@@ -354,6 +463,64 @@ std::string resolveURL(const std::string& base, const std::string& href) {
   if (out.empty()) out = "/";
   if (!joined.empty() && joined.back() == '/' && out.back() != '/') out += "/";
   return origin + out + query;
+}
+
+bool webErrorPasses(const WebError& error) {
+  switch (error.code) {
+    case WebErrorCode::TimedOut:
+    case WebErrorCode::CannotFindHost:
+    case WebErrorCode::CannotConnectToHost:
+    case WebErrorCode::NetworkConnectionLost:
+      return true;
+    case WebErrorCode::BadServerResponse:
+      return error.httpStatus >= 500 || error.httpStatus == 408 || error.httpStatus == 429;
+    default:
+      return false;
+  }
+}
+
+WebAnswer readWebAnswer(long status, const std::string& contentType, const std::string& body) {
+  WebAnswer answer;
+  if (status < 200 || status > 299) {
+    // An error page is no page: an empty one would stand as a blank page, a full one as the
+    // page asked for.
+    answer.error = {WebErrorCode::BadServerResponse, "HTTP status " + std::to_string(status),
+                    status};
+    return answer;
+  }
+  const std::string media = net::httpMediaType(contentType);
+  const bool html = media.empty() || media.find("html") != std::string::npos;
+  const bool textual = html || media.rfind("text/", 0) == 0 ||
+                       media.find("xml") != std::string::npos || media == "application/json" ||
+                       media == "application/javascript";
+  if (!textual) {
+    answer.error = {WebErrorCode::CannotDecodeContentData, "not a page: " + media, status};
+    return answer;
+  }
+  std::string charset = net::httpCharset(contentType);
+  if (charset.empty() && html) charset = net::htmlDeclaredCharset(body);
+  net::DecodedText text = net::decodeHttpText(body, charset);
+  if ((charset.empty() || !text.known) && text.malformed > 0) {
+    // Undeclared and no UTF-8: the Chinese servers' own set, when it reads far more cleanly.
+    net::DecodedText gb = net::decodeHttpText(body, "gb18030");
+    if (gb.malformed * 16 <= text.malformed) text = std::move(gb);
+  }
+  // Binary or garbage: NUL bytes, or control characters and broken sequences beyond what a
+  // stray few in a text would be.
+  size_t odd = text.malformed;
+  bool nul = false;
+  for (char ch : text.text) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (c == 0) nul = true;
+    if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f') || c == 0x7F) ++odd;
+  }
+  if (nul || odd * 32 > text.text.size()) {
+    answer.error = {WebErrorCode::CannotDecodeContentData, "the body is no text", status};
+    return answer;
+  }
+  answer.ok = true;
+  answer.page = parseWebPage(text.text, html);
+  return answer;
 }
 
 // --- the page's view --------------------------------------------------------------------------
@@ -467,7 +634,7 @@ void WebView::loadHTMLString(const std::string& html, const std::string& baseURL
   loading_ = true;
   loadingType_ = WebViewNavigationType::Other;
   if (d) d->webViewDidStartLoad(*this);
-  finished(baseURL, -1, html, true);
+  finished(baseURL, -1, parseWebPage(html, true));
 }
 
 void WebView::start(const std::string& url, WebViewNavigationType type, int historyIndex) {
@@ -497,28 +664,24 @@ void WebView::start(const std::string& url, WebViewNavigationType type, int hist
         if (!self || generation != self->generation_) return;
         self->request_.reset();
         if (response.error != 0) {
-          const std::string& t = response.errorText;
-          int code = response.error == -2                     ? WebErrorCode::TimedOut
-                     : t.find("resolve") != std::string::npos ? WebErrorCode::CannotFindHost
-                     : t.find("connect") != std::string::npos ? WebErrorCode::CannotConnectToHost
-                     : t.find("URL") != std::string::npos || t.find("protocol") != std::string::npos
-                         ? WebErrorCode::BadURL
-                         : WebErrorCode::NetworkConnectionLost;
-          self->failed({code, t});
+          self->failed(transferError(response));
           return;
         }
-        std::string contentType = lower(response.header("Content-Type"));
-        bool html = contentType.empty() || contentType.find("html") != std::string::npos;
-        self->finished(url, historyIndex, response.body, html);
+        WebAnswer answer = readWebAnswer(response.status, response.header("Content-Type"),
+                                         response.body);
+        if (!answer.ok) {
+          self->failed(answer.error);
+          return;
+        }
+        self->finished(url, historyIndex, std::move(answer.page));
       });
 }
 
-void WebView::finished(const std::string& url, int historyIndex, const std::string& body,
-                       bool html) {
+void WebView::finished(const std::string& url, int historyIndex, WebPage page) {
   auto hold = sharedView();
   loading_ = false;
   loadingURL_.clear();
-  show(url, parseWebPage(body, html));
+  show(url, std::move(page));
   if (historyIndex >= 0) {
     index_ = historyIndex;
   } else if (!url.empty() && (index_ < 0 || history_[index_] != url)) {
@@ -609,6 +772,7 @@ void WebView::show(const std::string& url, WebPage page) {
     for (auto& r : p.runs)
       if (!r.href.empty()) r.href = resolveURL(url_, r.href);
   scroll_->setContentOffset(gfx::Point(0, 0));
+  laidOutWidth_ = -1;
   layoutPage();
 }
 
@@ -666,14 +830,55 @@ std::vector<std::string> wrapUnits(const std::string& text) {
   return tokens;
 }
 
+// `token` (one word, no blank) in pieces each no wider than `span`, split between characters:
+// the widest run that fits, found by halving over at most a line's worth of characters.
+std::vector<std::string> brokenToWidth(const std::string& token, const gfx::Font& font,
+                                       double span) {
+  constexpr size_t kLineMost = 256;  // more characters than any line holds
+  std::vector<size_t> ends;          // where each character ends
+  for (size_t i = 0; i < token.size();) {
+    unsigned char c = static_cast<unsigned char>(token[i]);
+    size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
+    i = std::min(token.size(), i + n);
+    ends.push_back(i);
+  }
+  std::vector<std::string> pieces;
+  const std::string_view all(token);
+  size_t from = 0;  // byte where the next piece starts
+  size_t k = 0;     // its first character
+  while (k < ends.size()) {
+    const auto fits = [&](size_t j) {
+      return gfx::measureText(all.substr(from, ends[j] - from), font).width <= span;
+    };
+    size_t lo = k, hi = std::min(ends.size() - 1, k + kLineMost);
+    if (fits(hi)) {
+      lo = hi;
+    } else {
+      // At least one character a line, however narrow the page.
+      while (lo < hi) {
+        const size_t mid = (lo + hi + 1) / 2;
+        if (fits(mid))
+          lo = mid;
+        else
+          hi = mid - 1;
+      }
+    }
+    pieces.emplace_back(all.substr(from, ends[lo] - from));
+    from = ends[lo];
+    k = lo + 1;
+  }
+  return pieces;
+}
+
 constexpr double kCellGap = 8;
 constexpr double kBackStripHeight = 32;
 
 }  // namespace
 
-void WebView::layoutPage() {
+bool WebView::layoutText(double width) {
+  if (width == laidOutWidth_) return false;
+  laidOutWidth_ = width;
   fragments_.clear();
-  double width = std::max(10.0, bounds().width() - 2 * kWebMargin);
   double y = kWebMargin;
   // Lays runs out from `left` within `span`, from line top `top`: the bottom of the last line.
   auto layRuns = [&](const std::vector<const WebPage::Run*>& runs, const gfx::Font& font,
@@ -681,6 +886,19 @@ void WebView::layoutPage() {
     const double lineHeight = std::ceil(font.pointSize() * 1.45);
     double x = 0;
     double line = top;
+    auto place = [&](const std::string& token, double w, const std::string& href) {
+      bool merge = !fragments_.empty() && fragments_.back().href == href &&
+                   fragments_.back().frame.y() == line &&
+                   std::abs(fragments_.back().frame.maxX() - (kWebMargin + left + x)) < 0.01;
+      if (merge) {
+        fragments_.back().text += token;
+        fragments_.back().frame.size.width += w;
+      } else {
+        fragments_.push_back(
+            {token, gfx::Rect(kWebMargin + left + x, line, w, lineHeight), href, heading});
+      }
+      x += w;
+    };
     for (const WebPage::Run* run : runs) {
       for (const auto& token : wrapUnits(run->text)) {
         double w = gfx::measureText(token, font).width;
@@ -689,17 +907,18 @@ void WebView::layoutPage() {
           x = 0;
           line += lineHeight;
         }
-        bool merge = !fragments_.empty() && fragments_.back().href == run->href &&
-                     fragments_.back().frame.y() == line &&
-                     std::abs(fragments_.back().frame.maxX() - (kWebMargin + left + x)) < 0.01;
-        if (merge) {
-          fragments_.back().text += token;
-          fragments_.back().frame.size.width += w;
-        } else {
-          fragments_.push_back(
-              {token, gfx::Rect(kWebMargin + left + x, line, w, lineHeight), run->href, heading});
+        if (w <= span) {
+          place(token, w, run->href);
+          continue;
         }
-        x += w;
+        // A word wider than the page (an address, a long number) breaks at the edge.
+        for (const auto& piece : brokenToWidth(token, font, span)) {
+          if (x > 0) {
+            x = 0;
+            line += lineHeight;
+          }
+          place(piece, gfx::measureText(piece, font).width, run->href);
+        }
       }
     }
     return line + lineHeight;
@@ -709,11 +928,13 @@ void WebView::layoutPage() {
     double bottom = y;
     if (p.cells > 0) {
       // A table row: its cells side by side, each wrapping in its own column.
-      const double column = width / p.cells;
-      for (int c = 0; c < p.cells; ++c) {
-        std::vector<const WebPage::Run*> runs;
-        for (const auto& run : p.runs)
-          if (run.cell == c) runs.push_back(&run);
+      const int columns = std::min(p.cells, kMaxCells);
+      const double column = width / columns;
+      std::vector<std::vector<const WebPage::Run*>> byColumn(static_cast<size_t>(columns));
+      for (const auto& run : p.runs)
+        byColumn[static_cast<size_t>(std::clamp(run.cell, 0, columns - 1))].push_back(&run);
+      for (int c = 0; c < columns; ++c) {
+        const auto& runs = byColumn[static_cast<size_t>(c)];
         if (runs.empty()) continue;
         bottom = std::max(bottom, layRuns(runs, font, p.heading, c * column,
                                           std::max(10.0, column - kCellGap), y));
@@ -725,6 +946,14 @@ void WebView::layoutPage() {
     }
     y = bottom + 6;
   }
+  laidOutHeight_ = y;
+  return true;
+}
+
+void WebView::layoutPage() {
+  const double width = std::max(10.0, bounds().width() - 2 * kWebMargin);
+  const bool relaid = layoutText(width);
+  const double y = laidOutHeight_;
   // The way back from a followed link, above the page (never over its text).
   const bool back = showsBack_ && canGoBack() && index_ < static_cast<int>(followed_.size()) &&
                     followed_[static_cast<size_t>(index_)];
@@ -751,9 +980,13 @@ void WebView::layoutPage() {
   const double strip = back ? kBackStripHeight : 0;
   scroll_->setFrame(gfx::Rect(0, strip, bounds().width(), std::max(0.0, bounds().height() - strip)));
   double height = std::max(y + kWebMargin, scroll_->bounds().height());
-  content_->setFrame(gfx::Rect(0, 0, bounds().width(), height));
-  scroll_->setContentSize(gfx::Size(bounds().width(), height));
-  content_->setNeedsDisplay();
+  const gfx::Rect content(0, 0, bounds().width(), height);
+  // Laid out again on every layout pass: only a new text or size is drawn again.
+  if (relaid || !(content_->frame() == content)) {
+    content_->setFrame(content);
+    scroll_->setContentSize(content.size);
+    content_->setNeedsDisplay();
+  }
 }
 
 }  // namespace ui

@@ -39,12 +39,28 @@ constexpr int UnsupportedURL = -1002;
 constexpr int CannotFindHost = -1003;
 constexpr int CannotConnectToHost = -1004;
 constexpr int NetworkConnectionLost = -1005;
+constexpr int TooManyRedirects = -1007;
+// A redirect to where no page is fetched from (file:, ftp:): refused.
+constexpr int RedirectToNonExistentLocation = -1010;
+// The server answered with an error status (the error's httpStatus says which).
+constexpr int BadServerResponse = -1011;
+// The body is no text a page shows (binary, garbage, an image).
+constexpr int CannotDecodeContentData = -1016;
+// The body is longer than any page is read.
+constexpr int DataLengthExceedsMaximum = -1103;
 }  // namespace WebErrorCode
 
 struct WebError {
   int code = 0;
   std::string description;
+  long httpStatus = 0;  // the answer's status for BadServerResponse
 };
+
+// A failure that may pass by itself: the server away, slow, cut off or busy (a 5xx status, 408,
+// 429), its host not found. Asked again, the page may come. The others would fail the same way
+// again: an address that is no web page's, a redirect where none may lead, a page the server
+// refuses (4xx), a body that is no text or too long; a cancelled load is none at all.
+bool webErrorPasses(const WebError& error);
 
 // Every method is optional.
 class WebViewDelegate {
@@ -88,12 +104,32 @@ struct WebPage {
   };
   std::string title;
   std::vector<Paragraph> paragraphs;
+  // The page's text went on past kWebPageTextLimit: what follows was not kept, and the page
+  // ends with kWebPageCutText.
+  bool cut = false;
   // The page as plain text: paragraphs separated by "\n", a row's cells by "\t".
   std::string plainText() const;
 };
 
-// Reads HTML (or plain text when `html` is false) into paragraphs and links; never fails.
+// The text a page keeps and lays out, in bytes: a longer page is cut there and says so (the
+// pages shown are a few kilobytes; a long one would hold the screen for seconds and megabytes).
+inline constexpr size_t kWebPageTextLimit = 256 * 1024;
+inline constexpr const char* kWebPageCutText = "（页面过长，以下内容未显示）";
+
+// Reads HTML (or plain text when `html` is false) into paragraphs and links; never fails. Its
+// time grows with the body's length alone; control characters are dropped.
 WebPage parseWebPage(const std::string& body, bool html);
+
+// What an HTTP answer gives a web view: its page, or why there is none. An answer outside 2xx
+// fails (BadServerResponse); so does a body that is no text (CannotDecodeContentData). The text
+// is read in the charset the Content-Type names, else the one an HTML page declares, else UTF-8
+// (a body that is no UTF-8 but reads cleanly as GB18030 is read so).
+struct WebAnswer {
+  bool ok = false;
+  WebError error;  // when not ok
+  WebPage page;    // when ok
+};
+WebAnswer readWebAnswer(long status, const std::string& contentType, const std::string& body);
 // `href` made absolute against `base` (http URLs); empty when it cannot be.
 std::string resolveURL(const std::string& base, const std::string& href);
 
@@ -151,10 +187,12 @@ class WebView : public View {
 
  private:
   void start(const std::string& url, WebViewNavigationType type, int historyIndex);
-  void finished(const std::string& url, int historyIndex, const std::string& body, bool html);
+  void finished(const std::string& url, int historyIndex, WebPage page);
   void failed(const WebError& error);
   void show(const std::string& url, WebPage page);
   void layoutPage();
+  // The page's text laid out at `width`; false when it already was (same page, same width).
+  bool layoutText(double width);
 
   std::weak_ptr<WebViewDelegate> delegate_;
   std::shared_ptr<ScrollView> scroll_;
@@ -176,6 +214,9 @@ class WebView : public View {
   std::vector<bool> followed_;
   WebViewNavigationType loadingType_ = WebViewNavigationType::Other;
   std::shared_ptr<View> backStrip_;
+  // The width the fragments were laid out at (negative: the page changed since).
+  double laidOutWidth_ = -1;
+  double laidOutHeight_ = 0;
 };
 
 }  // namespace ui

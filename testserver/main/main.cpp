@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "platform/foundation/Log.h"
+#include "testserver/HttpPages.h"
 #include "testserver/Market.h"
 #include "testserver/TestServer.h"
 
@@ -73,6 +74,8 @@ void Usage() {
       "                             answers the first N requests MAIN/CHILD with an error\n"
       "                             and the text \"服务器繁忙，请稍后再试\" for the user (one\n"
       "                             kind a role: a later one for the same role replaces it)\n"
+      "                         [--web-error STATUS N]  the web port answers the first N\n"
+      "                             pages asked with STATUS (400-599) and an empty body\n"
       "                         [--with-parent PID]  end when PID, the process that started it,\n"
       "                             ends (a script's servers never outlive the script)\n"
       "                         [--later YYYYMMDD HHMM]  at SIGHUP, stop and start again on\n"
@@ -187,6 +190,10 @@ int main(int argc, char** argv) {
       i += 2;
       ok = ok && value(&v) && v > 0 && v < 1000;
       if (ok) errorAnswers.push_back({static_cast<testserver::Role>(r), kind, static_cast<int>(v)});
+    } else if (a == "--web-error") {
+      long status = 0;
+      ok = value(&status) && status >= 400 && status <= 599 && value(&v) && v > 0 && v < 1000;
+      if (ok) testserver::SetWebErrorAnswers(static_cast<int>(status), static_cast<int>(v));
     } else if (a == "--late") {
       ok = i + 1 < argc && ParseLateness(argv[++i], &options.lateLeast, &options.lateMost);
     } else if (a == "--script-clock") {
