@@ -101,6 +101,12 @@ TEST_F(PortraitPage, PushesFollowTheNewestBarAndLeaveAScrolledBackWindowAlone) {
   EXPECT_EQ(k->fMaxValue, max);
   EXPECT_EQ(k->redrawRequests, redraws);
 
+  // A reply of the bars held leaves the scrolled-back window on its days.
+  Feed(*k, Series(52), 1);
+  EXPECT_EQ(k->EndIndex, 10);
+  EXPECT_EQ(k->StartIndex, 36);
+  Window(25, 51);
+
   // A full store on the newest bar drops bar 0 and stays on the newest bar.
   Feed(*k, Series(400), 1);
   const uint32_t second = k->KDataArray[1].Date;
@@ -113,10 +119,11 @@ TEST_F(PortraitPage, PushesFollowTheNewestBarAndLeaveAScrolledBackWindowAlone) {
   // and dates keep their values, and every quote refreshes the header.
   Tap({100, 150});
   ASSERT_TRUE(k->IsShowPriceDetailPanel);
-  const int ruler = k->iRulerIndex;
-  Feed(*k, Series(400), 1);
+  const uint32_t ruler = k->KDataArray[static_cast<size_t>(k->iRulerIndex)].Date;
+  Feed(*k, Series(400), 1);  // a day earlier: the ruler's bar is one further on
   EXPECT_TRUE(k->IsShowPriceDetailPanel);
-  EXPECT_EQ(k->iRulerIndex, ruler);
+  ASSERT_GE(k->iRulerIndex, k->EndIndex);
+  EXPECT_EQ(k->KDataArray[static_cast<size_t>(k->iRulerIndex)].Date, ruler);
   const std::string date = k->startDateTime->text();
   const float low = k->fMinValue;
   const int refreshes = page->quoteRefreshes;

@@ -49,7 +49,10 @@ class LandscapeServer : public detailtest::DetailClientTest {
     ui::Device::current().setOrientation(o);
     auto* land = dynamic_cast<LandscapeKline*>(pager->landscape());
     if (!land) return nullptr;
-    if (page == kPageKLine && !WaitFor([&] { return !land->klineView->KDataArray.empty(); }))
+    // (The day bars the K-line page held show at once; their refresh is answered too.)
+    if (page == kPageKLine && !WaitFor([&] {
+          return !land->klineView->KDataArray.empty() && pager->holdsCurrentAnswer();
+        }))
       return nullptr;
     return land;
   }
@@ -293,7 +296,8 @@ TEST_F(LandscapeServer, AfterATurnUprightAndBackThePeriodBarShowsTheChartsPeriod
   server->clearReceivedRequests();
   ui::Device::current().setOrientation(ui::DeviceOrientation::LandscapeLeft);
   ASSERT_EQ(dynamic_cast<LandscapeKline*>(pager->landscape()), land);
-  ASSERT_TRUE(WaitFor([&] { return !land->klineView->KDataArray.empty(); }));
+  ASSERT_TRUE(WaitFor(
+      [&] { return !land->klineView->KDataArray.empty() && pager->holdsCurrentAnswer(); }));
   // Day bars asked for and shown, "日线" marked, and "除权" offers its four buttons.
   EXPECT_EQ(KLinePeriods(), std::vector<int>{1});
   EXPECT_EQ(land->getTimeCircle(), 1);
