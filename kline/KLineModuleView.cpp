@@ -488,9 +488,10 @@ void KLineModuleView::keepPlace(uint32_t newestShown, int span, uint32_t rulerOn
     return -1;
   };
   if (const int at = indexOf(newestShown); at >= 0 && at + 1 < n && span >= 0) {
-    // As many bars as before; a window that would start before the oldest bar starts on it.
+    // As many bars as before (as many as there are); a window that would start before the
+    // oldest bar starts on it.
     StartIndex = std::min(n - 1, std::max(at, span));
-    EndIndex = StartIndex - span;
+    EndIndex = std::max(0, StartIndex - span);
     CalcArguments();
     requestRedraw();
   }
