@@ -422,7 +422,8 @@ void KLineModuleView::SetKlineArray(const tagLocalKData* bars, const uint8_t* he
     // The portrait page keeps its place and its cross-hair over a reply of the bars it held.
     const int shown = static_cast<int>(KDataArray.size());
     const bool scrolledBack = sameBars && StartIndex >= 0 && StartIndex + 1 < shown;
-    const uint32_t newestShown = scrolledBack ? KDataArray[static_cast<size_t>(StartIndex)].Date : 0;
+    const uint32_t newestShown =
+        scrolledBack ? KDataArray[static_cast<size_t>(StartIndex)].Date : 0;
     const uint32_t rulerOn = sameBars && iRulerIndex >= 0 && iRulerIndex < shown
                                  ? KDataArray[static_cast<size_t>(iRulerIndex)].Date
                                  : 0;

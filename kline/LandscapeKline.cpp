@@ -517,7 +517,8 @@ void LandscapeKline::startFromPagersBars() {
   const tagLocalStockData& quote = klineView->m_stockdata;
   const bool shown =
       quote.code[0] != '\0'
-          ? quote.market == head[0] && code == std::string(quote.code, strnlen(quote.code, sizeof quote.code))
+          ? quote.market == head[0] &&
+                code == std::string(quote.code, strnlen(quote.code, sizeof quote.code))
           : code == stockCodeStr;
   if (shown) SetKlineArray(bars.data(), head.data(), 1);
 }

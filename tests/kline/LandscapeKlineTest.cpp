@@ -297,8 +297,8 @@ TEST_F(LandscapeServer, AfterATurnUprightAndBackThePeriodBarShowsTheChartsPeriod
   server->clearReceivedRequests();
   ui::Device::current().setOrientation(ui::DeviceOrientation::LandscapeLeft);
   ASSERT_EQ(dynamic_cast<LandscapeKline*>(pager->landscape()), land);
-  ASSERT_TRUE(WaitFor(
-      [&] { return !land->klineView->KDataArray.empty() && pager->holdsCurrentAnswer(); }));
+  ASSERT_TRUE(
+      WaitFor([&] { return !land->klineView->KDataArray.empty() && pager->holdsCurrentAnswer(); }));
   // Day bars asked for and shown, "日线" marked, and "除权" offers its four buttons.
   EXPECT_EQ(KLinePeriods(), std::vector<int>{1});
   EXPECT_EQ(land->getTimeCircle(), 1);
@@ -681,8 +681,8 @@ TEST_F(LandscapeServer, APeriodTappedWhileAnotherLoadsIsTheOneAskedAndShown) {
   // A finger on the bar's item, through the veil over it (items of the row's first page).
   auto tap = [&](int item) {
     ui::Button* b = bar.subItem(0, item);
-    const gfx::Point at = ui::screenPointFromUpright(b->convertPointToView(
-        {b->bounds().width() / 2, b->bounds().height() / 2}, land->view()));
+    const gfx::Point at = ui::screenPointFromUpright(
+        b->convertPointToView({b->bounds().width() / 2, b->bounds().height() / 2}, land->view()));
     ui::Application::shared().sendTouch(ui::TouchPhase::Began, 0, at);
     ui::Application::shared().sendTouch(ui::TouchPhase::Ended, 0, at);
   };
@@ -732,7 +732,8 @@ TEST_F(LandscapeServer, TurnedWithTheDayBarsHeldTheChartShowsThemAtOnce) {
   ASSERT_NE(page, nullptr);
   const KLineModuleView& held = *page->chart();
   ASSERT_TRUE(WaitFor([&] { return held.m_knum() > 100 && pager->holdsCurrentAnswer(); }));
-  for (const auto side : {ui::DeviceOrientation::LandscapeLeft, ui::DeviceOrientation::LandscapeRight}) {
+  for (const auto side :
+       {ui::DeviceOrientation::LandscapeLeft, ui::DeviceOrientation::LandscapeRight}) {
     SCOPED_TRACE(static_cast<int>(side));
     server->clearReceivedRequests();
     server->setFault(testserver::Role::Quote, kKLineAsked, testserver::Fault::Hold);
@@ -776,7 +777,8 @@ std::string PanelFailure(const KLineModuleView& chart) {
            std::to_string(chart.EndIndex) + ".." + std::to_string(chart.StartIndex);
   const tagLocalKData& bar = chart.KDataArray[static_cast<size_t>(r)];
   // (Day bars: the cases below mark no minute bar.)
-  if (!bubble || chart.timeLandscapeLabel->timelabel()->text() != kline::BarDateText(bar.Date, false))
+  if (!bubble ||
+      chart.timeLandscapeLabel->timelabel()->text() != kline::BarDateText(bar.Date, false))
     return "the bubble names another day than the bar's";
   if (chart.priceDetailPanel->valueLabel(3)->text() != chart.priceText(bar.close))
     return "the panel's close is another bar's";
@@ -806,7 +808,8 @@ TEST_F(LandscapeServer, AfterTurnsThePanelDescribesABarTheChartShows) {
   pager->updateDataForSubPage(kPageKLine);
   auto* page = dynamic_cast<AnalysisView*>(pager->pageView(kTagKLinePage));
   ASSERT_NE(page, nullptr);
-  ASSERT_TRUE(WaitFor([&] { return page->chart()->m_knum() > 100 && pager->holdsCurrentAnswer(); }));
+  ASSERT_TRUE(
+      WaitFor([&] { return page->chart()->m_knum() > 100 && pager->holdsCurrentAnswer(); }));
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.landscape) + " dragged " + std::to_string(c.dragged));
     if (c.landscape) {
@@ -819,9 +822,9 @@ TEST_F(LandscapeServer, AfterTurnsThePanelDescribesABarTheChartShows) {
     for (int i = 0; i < c.dragged; ++i) chart.DragKLine(true);
     // A finger on the chart: on a candle left of the middle, or under the price area.
     auto tap = [&](gfx::Point p) {
-      const gfx::Point at = c.landscape
-                                ? ui::screenPointFromUpright(chart.convertPointToView(p, land->view()))
-                                : chart.convertPointToView(p, nullptr);
+      const gfx::Point at =
+          c.landscape ? ui::screenPointFromUpright(chart.convertPointToView(p, land->view()))
+                      : chart.convertPointToView(p, nullptr);
       ui::Application::shared().sendTouch(ui::TouchPhase::Began, 0, at);
       ui::Application::shared().sendTouch(ui::TouchPhase::Ended, 0, at);
       ui::renderScreen(1);  // what the panel shows is as drawn
