@@ -3,9 +3,11 @@
 // talks to them only through these roles.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/ChartData.h"
 #include "panels/PageRoles.h"
@@ -38,6 +40,13 @@ class KLineFeedRole : public QuotePage {
   virtual void awaitBars() {}
   // The quote of the request that brought the bars came after them: they are judged against it.
   virtual void quoteCaughtUp() {}
+  // The bars the chart holds and a K-line head naming them (security, period, count) as an
+  // answer's does; false while it holds none. Another chart of the security starts from them.
+  virtual bool heldBars(std::vector<tagLocalKData>& bars, std::array<uint8_t, 21>& head) const {
+    (void)bars;
+    (void)head;
+    return false;
+  }
 };
 
 // What the landscape screen asks of the pager.
@@ -48,6 +57,8 @@ class LandscapeKlineDelegate {
   virtual void RequestDataTrendline() = 0;
   virtual void preButton() {}
   virtual void nextButton() {}
+  // The pager's K-line page (null without one): the landscape chart starts from its bars.
+  virtual const KLineFeedRole* kLinePage() const { return nullptr; }
 };
 
 class KLinePageRole : public KLineFeedRole {

@@ -104,6 +104,7 @@ class TrendlineController : public ui::ViewController,
   // --- requests ----------------------------------------------------------------------------
   void RequestDataTrendline() override;
   void RequestKlineData(uint8_t period) override;
+  const KLineFeedRole* kLinePage() const override { return page<KLinePageRole>(kTagKLinePage); }
   void RequestDataDetail();
   void RequestFenBiDataDetail();
   void RequestMiniDataDetail();

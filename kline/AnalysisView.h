@@ -24,6 +24,9 @@ class AnalysisView : public PublicView, public KLinePageRole {
   void quoteCaughtUp() override {
     if (chart_) chart_->quoteCaughtUp();
   }
+  bool heldBars(std::vector<tagLocalKData>& bars, std::array<uint8_t, 21>& head) const override {
+    return chart_ && chart_->heldBars(bars, head);
+  }
   void setTagLocalWeightData(const tagLocalWeightData* events, int count) override;
   void setTrevaneFlag(uint8_t flag) override;
   // The pager, which serves the page's requests (null once it goes).

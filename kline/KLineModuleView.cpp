@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/ByteOrder.h"
 #include "core/CoreConfig.h"
 #include "core/CoreState.h"
 #include "core/MIniFile.h"
@@ -406,6 +407,11 @@ void KLineModuleView::SetKlineArray(const tagLocalKData* bars, const uint8_t* he
     return;
   }
   if (isPush == 1) awaitingBars_ = false;
+  // Bars of the security held (the period was checked above), not another's.
+  const bool sameSecurity =
+      head && count > 0 && barsMarket_ == head[0] &&
+      std::strncmp(barsCode_, reinterpret_cast<const char*>(head + 1), 8) == 0;
+  const bool sameBars = sameSecurity && !KSourceDataArray.empty();
   // The security the bars are of, from the answer's key (market, then the code).
   if (head && count > 0) {
     barsMarket_ = head[0];
@@ -413,11 +419,22 @@ void KLineModuleView::SetKlineArray(const tagLocalKData* bars, const uint8_t* he
     std::memcpy(barsCode_, head + 1, 8);
   }
   if (isPush == 1) {
-    // The portrait page keeps its ruler and panel over a reply.
+    // The portrait page keeps its place and its cross-hair over a reply of the bars it held.
+    const int shown = static_cast<int>(KDataArray.size());
+    const bool scrolledBack = sameBars && StartIndex >= 0 && StartIndex + 1 < shown;
+    const uint32_t newestShown =
+        scrolledBack ? KDataArray[static_cast<size_t>(StartIndex)].Date : 0;
+    const uint32_t rulerOn = sameBars && iRulerIndex >= 0 && iRulerIndex < shown
+                                 ? KDataArray[static_cast<size_t>(iRulerIndex)].Date
+                                 : 0;
+    const int span = StartIndex - EndIndex;
     if (!portrait_) hideRulerAndPanel();
     KSourceDataArray.assign(bars, bars + count);
     if (!KSourceDataArray.empty())
       CalcKLine(KSourceDataArray, static_cast<int32_t>(KSourceDataArray.size()), 0);
+    // Emptied by a quote of that security (flag 0), the page had no dates to keep its
+    // cross-hair by: it stays where it stood, on a bar of the new window.
+    if (portrait_) keepPlace(newestShown, span, rulerOn, sameSecurity && !sameBars);
     followQuote();
     judgeAgreement();
     return;
@@ -460,6 +477,47 @@ void KLineModuleView::SetKlineArray(const tagLocalKData* bars, const uint8_t* he
   }
   followQuote();
   judgeAgreement();
+}
+
+void KLineModuleView::keepPlace(uint32_t newestShown, int span, uint32_t rulerOn,
+                                bool rulerByIndex) {
+  const int n = static_cast<int>(KDataArray.size());
+  // Dates rise along the series: the newest bar of that date (a date is one bar's).
+  auto indexOf = [&](uint32_t date) {
+    for (int i = n - 1; date != 0 && i >= 0; --i)
+      if (KDataArray[static_cast<size_t>(i)].Date == date) return i;
+    return -1;
+  };
+  if (const int at = indexOf(newestShown); at >= 0 && at + 1 < n && span >= 0) {
+    // As many bars as before (as many as there are); a window that would start before the
+    // oldest bar starts on it.
+    StartIndex = std::min(n - 1, std::max(at, span));
+    EndIndex = std::max(0, StartIndex - span);
+    CalcArguments();
+    requestRedraw();
+  }
+  if (iRulerIndex == -1 && !IsShowPriceDetailPanel) return;
+  // A tap right of the newest bar of a window scrolled back marks the bar after it.
+  const int r = rulerByIndex ? (iRulerIndex < n ? iRulerIndex : -1) : indexOf(rulerOn);
+  if (r < 0 || r < EndIndex || r > StartIndex + 1) {
+    hideRulerAndPanel();
+    requestRedraw();
+    return;
+  }
+  iRulerIndex = r;
+  if (IsShowPriceDetailPanel) ShowRefreshPriceDetailPanel(r);
+}
+
+bool KLineModuleView::heldBars(std::vector<tagLocalKData>& bars,
+                               std::array<uint8_t, 21>& head) const {
+  if (KSourceDataArray.empty()) return false;
+  bars = KSourceDataArray;
+  head.fill(0);
+  head[0] = barsMarket_;
+  std::memcpy(head.data() + 1, barsCode_, 8);
+  head[9] = static_cast<uint8_t>(KCircleType);
+  WriteLE16(head.data() + 11, static_cast<uint16_t>(bars.size()));
+  return true;
 }
 
 void KLineModuleView::quoteCaughtUp() {
@@ -518,8 +576,8 @@ void KLineModuleView::updateWeightType(int32_t type) {
 }
 
 void KLineModuleView::SetTimeCircle(int32_t period) {
-  showDateTag(false);
-  iRulerIndex = -1;
+  // The panel goes with the cross-hair: left up, it described a bar no longer marked.
+  hideRulerAndPanel();
   if (period != KCircleType) forgetBars();
   KCircleType = period;
 }

@@ -1,7 +1,8 @@
 // The K-line chart of the landscape K-line screen: up to 400 bars of one security as candles with
 // three average lines, a date strip, a label row and a lower pane (volume or an indicator). The
 // host hands on what the detail pager feeds it; every arrival lays out the window on the newest
-// bars and asks for one redraw, which recomputes adjustment, averages and texts.
+// bars (the portrait page's window scrolled back stays on its days) and asks for one redraw,
+// which recomputes adjustment, averages and texts.
 #pragma once
 
 #include <array>
@@ -76,11 +77,16 @@ class KLineModuleView : public ui::View, public KLineFeedRole {
   void SetKlineArray(const tagLocalKData* bars, const uint8_t* head, uint16_t isPush) override;
   void awaitBars() override { awaitingBars_ = true; }
   void quoteCaughtUp() override;
+  bool heldBars(std::vector<tagLocalKData>& bars, std::array<uint8_t, 21>& head) const override;
   void SetDataInfo(const tagLocalStockData& stock, uint16_t isPush) override;
   void setTagLocalWeightData(const tagLocalWeightData* events, int count) override;
   void setTrevaneFlag(uint8_t flag) override { _bHasTrevane = static_cast<int8_t>(flag); }
   void updateWeightType(int32_t type);
+  // The cross-hair, its panel and bubble go with any period set; another period's bars too.
   void SetTimeCircle(int32_t period);
+  // Every bar held goes (another period or another security, a screen that leaves), and the
+  // chart shows none.
+  void forgetBars();
   int32_t getTimeCircle() const { return KCircleType; }
   // Declares that the last bar agrees with the quote held (see figures::TodaysBarIsTheQuote),
   // and that no price of a bar that has one reads "----" (pricesNotShown).
@@ -233,8 +239,6 @@ class KLineModuleView : public ui::View, public KLineFeedRole {
   void requestRedraw(const gfx::Rect& rect);
   // Takes the panel and the date bubble down and clears the ruler.
   void hideRulerAndPanel();
-  // Every bar held goes (another period or another security), and the chart shows none.
-  void forgetBars();
   // Puts the date tag up or takes it down; the date labels it covers give way to it.
   void showDateTag(bool shown);
   void coverDateLabels();
@@ -248,6 +252,12 @@ class KLineModuleView : public ui::View, public KLineFeedRole {
   // quote's open, high, low, 最新 and 总量; the minute bar still being made closes at 最新 and
   // spans it. A bar answer or push that lags the quote then shows no older figure beside it.
   void followQuote();
+  // The portrait page's place over a reload of the bars it held (a refresh, the page shown again
+  // after a turn): a window scrolled back stays on the days it showed (newestShown, the date of
+  // its newest bar, 0 for a window on the newest bars; span, StartIndex - EndIndex), and the
+  // cross-hair on its bar (rulerOn; rulerByIndex: on its index, no dates were held) while the
+  // window shows it; else the cross-hair goes with its panel and bubble.
+  void keepPlace(uint32_t newestShown, int span, uint32_t rulerOn, bool rulerByIndex);
   // After a quote or bars came: agreeing bars end a catch-up; disagreeing ones are judged again
   // a moment later (the other part of the minute may still be on its way) and then asked for.
   void judgeAgreement();

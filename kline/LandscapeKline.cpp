@@ -366,6 +366,9 @@ void LandscapeKline::viewDidLoad() {
   overlay = Overlay::create({0, 66, H, chartHeight});
   overlay->setAlpha(0.5);
   overlay->setBackgroundColor(gfx::Color::black());
+  // A veil only: it lies over the period bar too, and a period tapped while another's bars are
+  // on their way is the one the user wants now.
+  overlay->setUserInteractionEnabled(false);
   _realView->addSubview(overlay);
 
   // The stored pane; main-force panes need right 30.
@@ -402,6 +405,13 @@ void LandscapeKline::viewDidAppear(bool animated) {
   shownLandscape = this;
   if (auto* app = VerdanAppDelegate::sharedAppDelegate()) app->hiddenBottomHurricaneLamp();
   ui::Application::shared().setStatusBarHidden(true);
+}
+
+void LandscapeKline::viewDidDisappear(bool animated) {
+  ui::ViewController::viewDidDisappear(animated);
+  // Out of sight the bars get no pushes: the next showing starts from the pager page's, which
+  // did, rather than from these.
+  if (klineView) klineView->forgetBars();
 }
 
 void LandscapeKline::viewWillDisappear(bool animated) {
@@ -487,9 +497,30 @@ void LandscapeKline::changeToPage(int page) {
     _delegate->RequestDataTrendline();
   } else {
     _barBtnChange->setTitle("走势");
+    if (klineView->m_knum() == 0) startFromPagersBars();
+    const bool held = klineView->m_knum() > 0;
     _delegate->RequestKlineData(static_cast<uint8_t>(getTimeCircle() & 0xff));
+    // Bars on show are only refreshed: nothing veiled, no "Loading" while a late server answers.
+    if (held) return;
   }
   startRefreshKLineView();
+}
+
+void LandscapeKline::startFromPagersBars() {
+  const KLineFeedRole* page = _delegate ? _delegate->kLinePage() : nullptr;
+  std::vector<tagLocalKData> bars;
+  std::array<uint8_t, 21> head{};
+  if (!page || !page->heldBars(bars, head) || head[9] != getTimeCircle()) return;
+  // Of the security shown: its quote's, or before any quote the code the pager named.
+  const std::string code(reinterpret_cast<const char*>(head.data() + 1),
+                         strnlen(reinterpret_cast<const char*>(head.data() + 1), 8));
+  const tagLocalStockData& quote = klineView->m_stockdata;
+  const bool shown =
+      quote.code[0] != '\0'
+          ? quote.market == head[0] &&
+                code == std::string(quote.code, strnlen(quote.code, sizeof quote.code))
+          : code == stockCodeStr;
+  if (shown) SetKlineArray(bars.data(), head.data(), 1);
 }
 
 void LandscapeKline::startRefreshKLineView() {

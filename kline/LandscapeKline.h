@@ -96,6 +96,7 @@ class LandscapeKline : public ui::ViewController,
   void viewWillAppear(bool animated) override;
   void viewDidAppear(bool animated) override;
   void viewWillDisappear(bool animated) override;
+  void viewDidDisappear(bool animated) override;
   bool shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation orientation) override;
   // Turns the screen for the device's landscape orientation (3: a quarter turn, 4: three).
   void DEVS();
@@ -132,6 +133,9 @@ class LandscapeKline : public ui::ViewController,
 
  private:
   class TrendForward;
+  // Turned to (or switched to) the K-line page with no bars of its own, the chart starts from the
+  // bars the pager's K-line page holds of the security and period shown.
+  void startFromPagersBars();
   // Steps 1 to 3 of a period change: veil, chart period, "TrendCommand".
   void changePeriod(int code);
   // The chart's bars disagree with the quote after a late answer or a lost push: the pager asks

@@ -101,6 +101,12 @@ TEST_F(PortraitPage, PushesFollowTheNewestBarAndLeaveAScrolledBackWindowAlone) {
   EXPECT_EQ(k->fMaxValue, max);
   EXPECT_EQ(k->redrawRequests, redraws);
 
+  // A reply of the bars held leaves the scrolled-back window on its days.
+  Feed(*k, Series(52), 1);
+  EXPECT_EQ(k->EndIndex, 10);
+  EXPECT_EQ(k->StartIndex, 36);
+  Window(25, 51);
+
   // A full store on the newest bar drops bar 0 and stays on the newest bar.
   Feed(*k, Series(400), 1);
   const uint32_t second = k->KDataArray[1].Date;
@@ -113,10 +119,11 @@ TEST_F(PortraitPage, PushesFollowTheNewestBarAndLeaveAScrolledBackWindowAlone) {
   // and dates keep their values, and every quote refreshes the header.
   Tap({100, 150});
   ASSERT_TRUE(k->IsShowPriceDetailPanel);
-  const int ruler = k->iRulerIndex;
-  Feed(*k, Series(400), 1);
+  const uint32_t ruler = k->KDataArray[static_cast<size_t>(k->iRulerIndex)].Date;
+  Feed(*k, Series(400), 1);  // a day earlier: the ruler's bar is one further on
   EXPECT_TRUE(k->IsShowPriceDetailPanel);
-  EXPECT_EQ(k->iRulerIndex, ruler);
+  ASSERT_GE(k->iRulerIndex, k->EndIndex);
+  EXPECT_EQ(k->KDataArray[static_cast<size_t>(k->iRulerIndex)].Date, ruler);
   const std::string date = k->startDateTime->text();
   const float low = k->fMinValue;
   const int refreshes = page->quoteRefreshes;
@@ -126,6 +133,51 @@ TEST_F(PortraitPage, PushesFollowTheNewestBarAndLeaveAScrolledBackWindowAlone) {
   EXPECT_EQ(k->startDateTime->text(), date);
   EXPECT_EQ(k->fMinValue, low);
   EXPECT_EQ(page->quoteRefreshes, refreshes + 1);
+}
+
+// A reply of the bars held (a refresh, the page shown again after a turn) leaves a window
+// scrolled back on the days it showed, and the cross-hair on its bar while the window shows it;
+// else the cross-hair goes with its panel and bubble, never left on another bar.
+TEST_F(PortraitPage, AReplyOfTheBarsHeldKeepsTheDaysShownAndTheCrossHairsBar) {
+  const struct {
+    const char* what;
+    int count, firstDay;  // the reply: `count` bars from that day
+    int newest;           // the day then newest in the window (-1: the reply's newest)
+    bool crossHair;       // the cross-hair's day (day 20) still marked
+  } cases[] = {
+      {"the same bars", 52, 0, 36, true},
+      {"a day on", 53, 0, 36, true},
+      {"the oldest day gone", 52, 1, 36, true},
+      {"fewer bars than the window", 20, 17, 36, true},
+      {"fewer, the cross-hair's day gone: all of them", 20, 21, -1, false},
+      {"the newest day shown not among them", 30, 40, -1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Feed(*k, Series(52), 1);
+    Window(10, 36);
+    Tap({k->kStartXCoor + 10 * 10 + 5, 150});  // day 20
+    ASSERT_EQ(k->iRulerIndex, 20);
+    ASSERT_TRUE(k->IsShowPriceDetailPanel);
+    Feed(*k, Series(c.count, c.firstDay), 1);
+    const int n = k->m_knum();
+    ASSERT_GE(k->EndIndex, 0);
+    ASSERT_LE(k->EndIndex, k->StartIndex);
+    ASSERT_LT(k->StartIndex, n);
+    EXPECT_EQ(k->KDataArray[static_cast<size_t>(k->StartIndex)].Date,
+              c.newest < 0 ? k->KDataArray.back().Date : Day(c.newest));
+    EXPECT_EQ(k->StartIndex - k->EndIndex, std::min(26, n - 1));
+    EXPECT_EQ(k->IsShowPriceDetailPanel != 0, c.crossHair);
+    EXPECT_EQ(k->timeLandscapeLabel->isHidden(), !c.crossHair);
+    if (c.crossHair) {
+      ASSERT_GE(k->iRulerIndex, k->EndIndex);
+      EXPECT_EQ(k->KDataArray[static_cast<size_t>(k->iRulerIndex)].Date, Day(20));
+      EXPECT_EQ(k->timeLandscapeLabel->timelabel()->text(), kline::BarDateText(Day(20), false));
+    } else {
+      EXPECT_EQ(k->iRulerIndex, -1);
+    }
+    Tap({160, k->BaseYCoor + 40});
+  }
 }
 
 TEST_F(PortraitPage, DragsRefuseAtBothEndsAndPinchesStopAtTheLimits) {

@@ -100,6 +100,19 @@ TEST_F(KLineTouch, ATapPutsUpRulerPanelAndBubbleAndATapOutsideTakesThemDown) {
   EXPECT_FALSE(chart->IsShowPriceDetailPanel);
   EXPECT_EQ(chart->iRulerIndex, -1);
   EXPECT_TRUE(chart->timeLandscapeLabel->isHidden());
+
+  // A period set (the day period again, as the landscape screen leaving sets it, or another)
+  // takes the panel down with the cross-hair.
+  for (const int period : {1, 5}) {
+    Feed(*chart, Series(60), 1);
+    Tap({85, 100});
+    ASSERT_TRUE(chart->IsShowPriceDetailPanel);
+    chart->SetTimeCircle(period);
+    EXPECT_FALSE(chart->IsShowPriceDetailPanel) << period;
+    EXPECT_EQ(chart->iRulerIndex, -1) << period;
+    EXPECT_TRUE(chart->timeLandscapeLabel->isHidden()) << period;
+    chart->SetTimeCircle(1);
+  }
 }
 
 // The cross-hair belongs to the security it was placed on: a quote of the same one keeps it,

@@ -7,6 +7,7 @@
 
 #include "core/CoreState.h"
 #include "detail/TrendlineView.h"
+#include "kline/AnalysisView.h"
 #include "kline/KLineClasses.h"
 #include "kline/LandscapeKline.h"
 #include "kline/SettingsMenu.h"
@@ -49,7 +50,10 @@ class LandscapeServer : public detailtest::DetailClientTest {
     ui::Device::current().setOrientation(o);
     auto* land = dynamic_cast<LandscapeKline*>(pager->landscape());
     if (!land) return nullptr;
-    if (page == kPageKLine && !WaitFor([&] { return !land->klineView->KDataArray.empty(); }))
+    // (The day bars the K-line page held show at once; their refresh is answered too.)
+    if (page == kPageKLine && !WaitFor([&] {
+          return !land->klineView->KDataArray.empty() && pager->holdsCurrentAnswer();
+        }))
       return nullptr;
     return land;
   }
@@ -293,7 +297,8 @@ TEST_F(LandscapeServer, AfterATurnUprightAndBackThePeriodBarShowsTheChartsPeriod
   server->clearReceivedRequests();
   ui::Device::current().setOrientation(ui::DeviceOrientation::LandscapeLeft);
   ASSERT_EQ(dynamic_cast<LandscapeKline*>(pager->landscape()), land);
-  ASSERT_TRUE(WaitFor([&] { return !land->klineView->KDataArray.empty(); }));
+  ASSERT_TRUE(
+      WaitFor([&] { return !land->klineView->KDataArray.empty() && pager->holdsCurrentAnswer(); }));
   // Day bars asked for and shown, "日线" marked, and "除权" offers its four buttons.
   EXPECT_EQ(KLinePeriods(), std::vector<int>{1});
   EXPECT_EQ(land->getTimeCircle(), 1);
@@ -660,6 +665,197 @@ TEST_F(LandscapeServer, AStillScreenDrawsNothingUntilAPushOrAFingerChangesIt) {
   still = FramesOver(3);
   EXPECT_EQ(still.drawn, 0);
   EXPECT_EQ(still.laidOut, 0u);
+}
+
+// The K-line answers held back (a late server), the quote's answered.
+constexpr testserver::RequestKind kKLineAsked{145, 32};
+
+// Against a server late with the bars of the first period tapped, the second one tapped while
+// they load is asked and shown; the first one's answer, come at last, changes nothing.
+TEST_F(LandscapeServer, APeriodTappedWhileAnotherLoadsIsTheOneAskedAndShown) {
+  LoggedIn("30,31");
+  LandscapeKline* land = Turned("600000");
+  ASSERT_NE(land, nullptr);
+  KLineModuleView& chart = *land->klineView;
+  GroupBarView& bar = *land->_groupBarCircle;
+  // A finger on the bar's item, through the veil over it (items of the row's first page).
+  auto tap = [&](int item) {
+    ui::Button* b = bar.subItem(0, item);
+    const gfx::Point at = ui::screenPointFromUpright(
+        b->convertPointToView({b->bounds().width() / 2, b->bounds().height() / 2}, land->view()));
+    ui::Application::shared().sendTouch(ui::TouchPhase::Began, 0, at);
+    ui::Application::shared().sendTouch(ui::TouchPhase::Ended, 0, at);
+  };
+  const struct {
+    int first, then;  // items: 0 日线, 1 周线, 2 月线, 3 5分钟
+  } cases[] = {{3, 1}, {0, 2}, {1, 0}};
+  const int codes[] = {1, 2, 3, 4};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.first) + " then " + std::to_string(c.then));
+    server->clearReceivedRequests();
+    server->setFault(testserver::Role::Quote, kKLineAsked, testserver::Fault::Hold, 1);
+    tap(c.first);
+    ASSERT_TRUE(WaitFor([&] { return KLinePeriods().size() == 1; }));
+    ASSERT_FALSE(land->overlay->isHidden());
+    tap(c.then);
+    EXPECT_EQ(land->getTimeCircle(), codes[c.then]);
+    ASSERT_TRUE(WaitFor([&] { return !chart.KDataArray.empty() && pager->holdsCurrentAnswer(); }));
+    EXPECT_EQ(KLinePeriods(), (std::vector<int>{codes[c.first], codes[c.then]}));
+    EXPECT_TRUE(land->overlay->isHidden());
+    EXPECT_TRUE(land->myActivity->isHidden());
+    const std::vector<tagLocalKData> shown = chart.KDataArray;
+    const int newest = chart.StartIndex;
+    // The first period's answer at last.
+    server->clearReceivedRequests();
+    server->releaseHeld(testserver::Role::Quote);
+    for (int i = 0; i < 10; ++i) advance(0.1);
+    EXPECT_EQ(land->getTimeCircle(), codes[c.then]);
+    EXPECT_EQ(bar.selSubItemIndex(0), c.then);
+    ASSERT_EQ(chart.KDataArray.size(), shown.size());
+    EXPECT_EQ(std::memcmp(chart.KDataArray.data(), shown.data(), shown.size() * sizeof shown[0]),
+              0);
+    EXPECT_EQ(chart.StartIndex, newest);
+    EXPECT_TRUE(land->overlay->isHidden());
+    server->setFault(testserver::Role::Quote, testserver::Fault::None);
+  }
+}
+
+// Turned on the K-line page that holds the day bars, the landscape chart shows them at once,
+// veiled by nothing, while a late server answers their refresh; the answer keeps them on show.
+TEST_F(LandscapeServer, TurnedWithTheDayBarsHeldTheChartShowsThemAtOnce) {
+  LoggedIn("30,31");
+  pager = Open("600000", 1, 1);
+  ASSERT_NE(pager, nullptr);
+  pager->changeUIToSubPage(kPageKLine);
+  pager->updateDataForSubPage(kPageKLine);
+  auto* page = dynamic_cast<AnalysisView*>(pager->pageView(kTagKLinePage));
+  ASSERT_NE(page, nullptr);
+  const KLineModuleView& held = *page->chart();
+  ASSERT_TRUE(WaitFor([&] { return held.m_knum() > 100 && pager->holdsCurrentAnswer(); }));
+  for (const auto side :
+       {ui::DeviceOrientation::LandscapeLeft, ui::DeviceOrientation::LandscapeRight}) {
+    SCOPED_TRACE(static_cast<int>(side));
+    server->clearReceivedRequests();
+    server->setFault(testserver::Role::Quote, kKLineAsked, testserver::Fault::Hold);
+    ui::Device::current().setOrientation(side);
+    auto* land = dynamic_cast<LandscapeKline*>(pager->landscape());
+    ASSERT_NE(land, nullptr);
+    const KLineModuleView& chart = *land->klineView;
+    // Before any answer: the page's bars, whole, on the newest day.
+    ASSERT_EQ(chart.m_knum(), held.m_knum());
+    EXPECT_EQ(chart.KDataArray.back().Date, held.KDataArray.back().Date);
+    EXPECT_EQ(chart.StartIndex, chart.m_knum() - 1);
+    EXPECT_TRUE(land->overlay->isHidden());
+    EXPECT_TRUE(land->myActivity->isHidden());
+    ASSERT_TRUE(WaitFor([&] { return KLinePeriods() == std::vector<int>{1}; }));
+    // The refresh, late: the bars stay on show meanwhile and after.
+    for (int i = 0; i < 20; ++i) {
+      advance(0.5);
+      ASSERT_EQ(chart.m_knum(), held.m_knum()) << i;
+      ASSERT_TRUE(land->myActivity->isHidden()) << i;
+    }
+    server->releaseHeld(testserver::Role::Quote);
+    server->setFault(testserver::Role::Quote, testserver::Fault::None);
+    ASSERT_TRUE(WaitFor([&] { return pager->holdsCurrentAnswer(); }));
+    EXPECT_GT(chart.m_knum(), 100);
+    EXPECT_TRUE(land->overlay->isHidden());
+    ui::Device::current().setOrientation(ui::DeviceOrientation::Portrait);
+    Rest();
+    ASSERT_FALSE(pager->isLandscape());
+    ASSERT_TRUE(WaitFor([&] { return pager->holdsCurrentAnswer(); }));
+  }
+}
+
+// What the cross-hair's panel and bubble say agrees with the chart: the bar marked lies in the
+// window, and they read its date and close; or they are gone with the cross-hair.
+std::string PanelFailure(const KLineModuleView& chart) {
+  const bool bubble = chart.timeLandscapeLabel && !chart.timeLandscapeLabel->isHidden();
+  if (!chart.IsShowPriceDetailPanel) return bubble ? "a bubble without its panel" : "";
+  const int r = chart.iRulerIndex;
+  if (r < chart.EndIndex || r > chart.StartIndex || r >= static_cast<int>(chart.KDataArray.size()))
+    return "the panel's bar " + std::to_string(r) + " is not in the window " +
+           std::to_string(chart.EndIndex) + ".." + std::to_string(chart.StartIndex);
+  const tagLocalKData& bar = chart.KDataArray[static_cast<size_t>(r)];
+  // (Day bars: the cases below mark no minute bar.)
+  if (!bubble ||
+      chart.timeLandscapeLabel->timelabel()->text() != kline::BarDateText(bar.Date, false))
+    return "the bubble names another day than the bar's";
+  if (chart.priceDetailPanel->valueLabel(3)->text() != chart.priceText(bar.close))
+    return "the panel's close is another bar's";
+  return "";
+}
+
+// A cross-hair put on the candles (of a window dragged back, or on the newest ones) before the
+// device turns and turns back: each chart keeps its place and the cross-hair's bar, or its panel
+// goes with the cross-hair; never a panel of a bar it does not show.
+TEST_F(LandscapeServer, AfterTurnsThePanelDescribesABarTheChartShows) {
+  LoggedIn("30,31");
+  using O = ui::DeviceOrientation;
+  const struct {
+    bool landscape;  // the cross-hair put on the landscape chart, else on the page's
+    int dragged;     // bars dragged back first
+    std::vector<O> turns;
+  } cases[] = {
+      {false, 30, {O::LandscapeLeft, O::Portrait}},
+      {false, 0, {O::LandscapeRight, O::Portrait}},
+      {false, 45, {O::LandscapeLeft, O::LandscapeRight, O::Portrait}},
+      {true, 20, {O::Portrait, O::LandscapeLeft}},
+      {true, 0, {O::Portrait, O::LandscapeRight}},
+  };
+  pager = Open("600000", 1, 1);
+  ASSERT_NE(pager, nullptr);
+  pager->changeUIToSubPage(kPageKLine);
+  pager->updateDataForSubPage(kPageKLine);
+  auto* page = dynamic_cast<AnalysisView*>(pager->pageView(kTagKLinePage));
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(
+      WaitFor([&] { return page->chart()->m_knum() > 100 && pager->holdsCurrentAnswer(); }));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.landscape) + " dragged " + std::to_string(c.dragged));
+    if (c.landscape) {
+      ui::Device::current().setOrientation(O::LandscapeLeft);
+      Rest();
+    }
+    auto* land = dynamic_cast<LandscapeKline*>(pager->landscape());
+    KLineModuleView& chart = c.landscape ? *land->klineView : *page->chart();
+    ASSERT_TRUE(WaitFor([&] { return chart.m_knum() > 100 && pager->holdsCurrentAnswer(); }));
+    for (int i = 0; i < c.dragged; ++i) chart.DragKLine(true);
+    // A finger on the chart: on a candle left of the middle, or under the price area.
+    auto tap = [&](gfx::Point p) {
+      const gfx::Point at =
+          c.landscape ? ui::screenPointFromUpright(chart.convertPointToView(p, land->view()))
+                      : chart.convertPointToView(p, nullptr);
+      ui::Application::shared().sendTouch(ui::TouchPhase::Began, 0, at);
+      ui::Application::shared().sendTouch(ui::TouchPhase::Ended, 0, at);
+      ui::renderScreen(1);  // what the panel shows is as drawn
+    };
+    tap({chart.kStartXCoor + 60, chart.BaseYCoor - chart.kViewHeight / 2});
+    ASSERT_TRUE(chart.IsShowPriceDetailPanel);
+    ASSERT_EQ(PanelFailure(chart), "");
+    const uint32_t marked = chart.KDataArray[static_cast<size_t>(chart.iRulerIndex)].Date;
+    const uint32_t newest = chart.KDataArray[static_cast<size_t>(chart.StartIndex)].Date;
+    for (const O o : c.turns) {
+      ui::Device::current().setOrientation(o);
+      Rest();
+    }
+    ASSERT_EQ(pager->isLandscape(), c.landscape);
+    ASSERT_TRUE(WaitFor([&] { return pager->holdsCurrentAnswer(); }));
+    for (int i = 0; i < 5; ++i) advance(0.1);
+    ui::renderScreen(1);
+    EXPECT_EQ(PanelFailure(chart), "");
+    if (!c.landscape) {
+      // The page keeps its place and the cross-hair's bar.
+      ASSERT_TRUE(chart.IsShowPriceDetailPanel);
+      EXPECT_EQ(chart.KDataArray[static_cast<size_t>(chart.iRulerIndex)].Date, marked);
+      EXPECT_EQ(chart.KDataArray[static_cast<size_t>(chart.StartIndex)].Date, newest);
+    } else {
+      ui::Device::current().setOrientation(O::Portrait);
+      Rest();
+    }
+    // The next case starts on the newest bars without a cross-hair.
+    if (!c.landscape) tap({160, chart.BaseYCoor + 40});
+    chart.CalcKLine(chart.KSourceDataArray, chart.m_knum(), 0);
+  }
 }
 
 }  // namespace
