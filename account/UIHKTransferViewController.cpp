@@ -79,9 +79,9 @@ void UIHKTransferViewController::renewAfterTransfer() {
 
 std::string UIHKTransferViewController::figuresQuestion() const {
   // After which transfer, the page, and whose amount may go out.
-  return foundation::format("%d|%d+%d|%d|%d|%s", transfersRenewed_, renewStart_,
-                            m_cols.pagerecnum, m_pCtrlBankSel->currentIndex(),
-                            m_pCtrlMoneySel->currentIndex(), GetDataCenter().GetAccount().c_str());
+  return foundation::format("%d|%d+%d|%d|%d|%s", transfersRenewed_, renewStart_, m_cols.pagerecnum,
+                            m_pCtrlBankSel->currentIndex(), m_pCtrlMoneySel->currentIndex(),
+                            GetDataCenter().GetAccount().c_str());
 }
 
 void UIHKTransferViewController::renewFigures() {
@@ -476,8 +476,9 @@ uint16_t UIHKTransferViewController::sendCanTransfer() {
   // Field 13 carries the trade-login password, the slot that field 16 of the trade requests
   // carries too; the other slot holds the login's second text.
   const std::string password = GetDataCenter().GetAssetPassword();
-  return MakeRequest_CanTransfer(GlobalTradeRequest(), 0, account.c_str(), password.c_str(),
-                                 std::atoi(entry.currencies[static_cast<size_t>(currency)].c_str()));
+  return MakeRequest_CanTransfer(
+      GlobalTradeRequest(), 0, account.c_str(), password.c_str(),
+      std::atoi(entry.currencies[static_cast<size_t>(currency)].c_str()));
 }
 
 void UIHKTransferViewController::resetContent() {

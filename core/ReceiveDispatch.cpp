@@ -202,7 +202,8 @@ void ReadAndDispatch(CoreConnection which, const net::SocketPtr& socket, const c
     ReceiveRecordView view;
     ReceiveRecordView::From(record, kReceiveRecordSize, view);
     std::string name = dispatch(record, view);
-    if (!name.empty() && !HoldForRelogin(which, name, record, view)) PostReceiveRecord(name, record);
+    if (!name.empty() && !HoldForRelogin(which, name, record, view))
+      PostReceiveRecord(name, record);
     // The network is quiet only a moment after what the packet handed on (see IsNetworkQuiet).
     NoteBytesReceived();
     connection.AnswerArrived(view.header);
