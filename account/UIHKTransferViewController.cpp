@@ -65,6 +65,11 @@ UIHKTransferViewController::UIHKTransferViewController() {
 
 void UIHKTransferViewController::renewAfterTransfer() {
   figuresStale_ = true;
+  // What was asked before this transfer tells nothing of it.
+  ++transfersRenewed_;
+  renewStart_ = m_listdbf.GetStartRecNum();
+  renewedAssets_.reset();
+  renewedTransferable_.clear();
   if (!renewal_.active())
     renewal_.setAsk(ui::WhileAlive(this, &UIHKTransferViewController::renewFigures));
   if (staleNotice_) staleNotice_->setHidden(false);
@@ -72,23 +77,70 @@ void UIHKTransferViewController::renewAfterTransfer() {
   renewFigures();
 }
 
+std::string UIHKTransferViewController::figuresQuestion() const {
+  // After which transfer, the page, and whose amount may go out.
+  return foundation::format("%d|%d+%d|%d|%d|%s", transfersRenewed_, renewStart_, m_cols.pagerecnum,
+                            m_pCtrlBankSel->currentIndex(), m_pCtrlMoneySel->currentIndex(),
+                            GetDataCenter().GetAccount().c_str());
+}
+
 void UIHKTransferViewController::renewFigures() {
   if (!figuresStale_) return;
-  renewal_.begin();
-  // The page the table shows, and what may go out of the chosen bank and currency now.
-  requestAssetInfo(m_listdbf.GetStartRecNum());
-  if (m_RequestCode[kAssets] > 0) renewal_.expect(static_cast<uint16_t>(m_RequestCode[kAssets]));
-  requestCanTransferInfo();
-  if (m_RequestCode[kCanTransfer] > 0)
-    renewal_.expect(static_cast<uint16_t>(m_RequestCode[kCanTransfer]));
+  renewal_.begin(figuresQuestion());
+  // The parts go in one order every round (the page, then the amount): an earlier round's answer
+  // answers the same part of the latest.
+  const uint16_t assets = sendAssetPage(renewStart_);
+  if (assets == 0) return;  // the round lapses and asks again
+  renewal_.expect(assets);
+  const uint16_t transferable = sendCanTransfer();
+  renewalAsksTransferable_ = transferable != 0;
+  if (transferable != 0) renewal_.expect(transferable);
+}
+
+void UIHKTransferViewController::takeRenewalPart(const ReceiveRecordView& view, bool assets) {
+  const uint16_t code = view.requestCode();
+  // That part came already, from another round: the first answer is the one shown.
+  if (!renewal_.awaits(code)) return;
+  if (view.header.isError()) {
+    renewalFailed();
+    return;
+  }
+  if (assets) {
+    switch (renewedAssets_.add(view)) {
+      case accountui::PacketGather::Step::Whole:
+        break;
+      case accountui::PacketGather::Step::Broken:
+        renewalFailed();
+        return;
+      default:
+        return;
+    }
+  } else {
+    MDBF table;
+    if (table.Parse(view.body, view.bodyLen) >= 0 && table.GetRecordNum() > 0) table.Seek(0);
+    renewedTransferable_ = table.GetNSString(73);
+  }
+  renewal_.answered(code);
+  renewed();
 }
 
 void UIHKTransferViewController::renewed() {
   if (!figuresStale_ || !renewal_.current()) return;
   figuresStale_ = false;
   renewal_.stop();
+  // The table and what may go out change at once: never one from before beside one from after.
+  m_listdbf.CopyFrom(renewedAssets_.table(), 0, -1);
+  updateTableViewStatus();
+  if (renewalAsksTransferable_) m_pKZZJLabel->setText(renewedTransferable_);
   if (staleNotice_) staleNotice_->setHidden(true);
   fitAssetTable();
+  settleUnknownTransfer();
+}
+
+std::string UIHKTransferViewController::assetText(int index, int field) {
+  if (index < 0 || index >= m_listdbf.GetRecordNum()) return "";
+  m_listdbf.Seek(index);
+  return m_listdbf.GetNSString(field);
 }
 
 UIHKTransferViewController::~UIHKTransferViewController() {
@@ -308,6 +360,9 @@ void UIHKTransferViewController::viewDidAppear(bool animated) {
         const std::string text = TradeErrorText(data.data(), data.size());
         if (!text.empty()) ShowMessageAlert(text);
       });
+  // The figures after a transfer are being renewed (viewWillAppear asked them): the table alone
+  // asked now would show beside the amount of before.
+  if (figuresStale_) return;
   showWaiting();
   banksAfterAssets_ = true;
   requestAssetInfo();
@@ -383,11 +438,15 @@ void UIHKTransferViewController::DataRefresh() {
   requestAssetInfo();
 }
 
+uint16_t UIHKTransferViewController::sendAssetPage(int start) {
+  return MakeRequest_BankInfo(GlobalTradeRequest(), 0, static_cast<uint8_t>(m_cols.func), start,
+                              m_cols.pagerecnum, "", m_cols.field,
+                              static_cast<uint8_t>(m_cols.bigFunc));
+}
+
 void UIHKTransferViewController::requestAssetInfo(int start) {
   assetsIncoming_.reset();
-  m_RequestCode[kAssets] = MakeRequest_BankInfo(
-      GlobalTradeRequest(), 0, static_cast<uint8_t>(m_cols.func), start, m_cols.pagerecnum, "",
-      m_cols.field, static_cast<uint8_t>(m_cols.bigFunc));
+  m_RequestCode[kAssets] = sendAssetPage(start);
   expectAnswer(m_RequestCode[kAssets]);
 }
 
@@ -404,16 +463,20 @@ void UIHKTransferViewController::requestBankInfo() {
 }
 
 void UIHKTransferViewController::requestCanTransferInfo() {
+  if (const uint16_t code = sendCanTransfer()) m_RequestCode[kCanTransfer] = code;
+}
+
+uint16_t UIHKTransferViewController::sendCanTransfer() {
   const int bank = m_pCtrlBankSel->currentIndex();
   const int currency = m_pCtrlMoneySel->currentIndex();
-  if (!Within(bank, m_arrayBank.size())) return;
+  if (!Within(bank, m_arrayBank.size())) return 0;
   const BankEntry& entry = m_arrayBank[static_cast<size_t>(bank)];
-  if (!Within(currency, entry.currencies.size())) return;
+  if (!Within(currency, entry.currencies.size())) return 0;
   const std::string account = GetDataCenter().GetAccount();
   // Field 13 carries the trade-login password, the slot that field 16 of the trade requests
   // carries too; the other slot holds the login's second text.
   const std::string password = GetDataCenter().GetAssetPassword();
-  m_RequestCode[kCanTransfer] = MakeRequest_CanTransfer(
+  return MakeRequest_CanTransfer(
       GlobalTradeRequest(), 0, account.c_str(), password.c_str(),
       std::atoi(entry.currencies[static_cast<size_t>(currency)].c_str()));
 }
@@ -575,6 +638,12 @@ void UIHKTransferViewController::recvmsg(const foundation::Notification& notific
   const int child = view.header.ChildType;
   const int code = view.requestCode();
   const bool last = view.header.isLastPart();
+  // The renewal after a transfer: its answers are its own, whichever of its rounds they answer.
+  if (figuresStale_ && (child == m_cols.func || child == TradeChild::kCanTransfer) &&
+      renewal_.takes(static_cast<uint16_t>(code))) {
+    takeRenewalPart(view, child == m_cols.func);
+    return;
+  }
   // The answers the box waits for are taken only while it waits: once a time-out or a failure
   // was shown, a late one changes nothing (no "sent" for a transfer the user believes failed).
   if (child == TradeChild::kBankInfo && code == m_RequestCode[kBankInfo]) {
@@ -603,19 +672,6 @@ void UIHKTransferViewController::recvmsg(const foundation::Notification& notific
         waiter_.failed();
       else
         hideWaiting();
-    } else if (figuresStale_ && renewal_.takes(static_cast<uint16_t>(code))) {
-      // A part of the background renewal: a refusal is asked again, not shown.
-      m_RequestCode[slot] = -1;
-      MDBF table;
-      if (view.header.isError()) {
-        renewalFailed();
-        return;
-      }
-      if (table.Parse(view.body, view.bodyLen) >= 0 && table.GetRecordNum() > 0) table.Seek(0);
-      m_pKZZJLabel->setText(table.GetNSString(73));
-      renewal_.answered(static_cast<uint16_t>(code));
-      renewed();
-      return;
     }
     m_RequestCode[slot] = -1;
     MDBF table;
@@ -650,28 +706,6 @@ void UIHKTransferViewController::recvmsg(const foundation::Notification& notific
     return;
   }
   if (child == m_cols.func && code == m_RequestCode[kAssets]) {
-    const bool renewing = figuresStale_ && renewal_.takes(static_cast<uint16_t>(code));
-    if (renewing) {
-      if (view.header.isError()) {
-        renewalFailed();
-        return;
-      }
-      switch (assetsIncoming_.add(view)) {
-        case accountui::PacketGather::Step::Whole:
-          break;
-        case accountui::PacketGather::Step::Broken:
-          renewalFailed();
-          return;
-        default:
-          return;
-      }
-      m_listdbf.CopyFrom(assetsIncoming_.table(), 0, -1);
-      updateTableViewStatus();
-      renewal_.answered(static_cast<uint16_t>(code));
-      renewed();
-      settleUnknownTransfer();
-      return;
-    }
     if (!waiter_.takes(static_cast<uint16_t>(code))) return;
     if (view.header.isError()) {
       waiter_.failed();
@@ -702,16 +736,17 @@ void UIHKTransferViewController::showAccountAlert(const std::string& message,
 
 void UIHKTransferViewController::requestCouldNotGo(const ReceiveRecordView& view) {
   const int code = view.requestCode();
-  const auto slot = std::find(m_RequestCode.begin(), m_RequestCode.end(), code);
-  if (code <= 0 || slot == m_RequestCode.end()) return;
-  const bool renewing = figuresStale_ && renewal_.takes(static_cast<uint16_t>(code));
-  // The transferable amount goes without the box: its loss is told by the renewal or not at all.
-  if (!renewing && !waiter_.takes(static_cast<uint16_t>(code))) return;
-  *slot = -1;
-  if (renewing) {
-    renewalFailed();
+  if (code <= 0) return;
+  if (figuresStale_ && renewal_.takes(static_cast<uint16_t>(code))) {
+    // Only the latest round's loss asks again: an earlier round's was replaced already.
+    if (renewal_.asLatest(static_cast<uint16_t>(code)) == code) renewalFailed();
     return;
   }
+  const auto slot = std::find(m_RequestCode.begin(), m_RequestCode.end(), code);
+  if (slot == m_RequestCode.end()) return;
+  // The transferable amount goes without the box: its loss is told not at all.
+  if (!waiter_.takes(static_cast<uint16_t>(code))) return;
+  *slot = -1;
   waiter_.failed();
   ShowMessageAlert(kTradeLoginFirst);
 }
@@ -748,6 +783,9 @@ void UIHKTransferViewController::emptyTradeData() {
   assetsIncoming_.reset();
   renewal_.stop();
   figuresStale_ = false;
+  renewStart_ = 0;
+  renewedAssets_.reset();
+  renewedTransferable_.clear();
   m_arrayBank.clear();
   m_listdbf.Clear();
   m_nCurrentPwdFlag = 0xFFFFF;
@@ -812,9 +850,12 @@ void UIHKTransferViewController::listSelValueChanged(int index, UIDropDownList& 
     return;
   }
   // What may go out is the chosen bank's and currency's: the figure of another currency goes
-  // while the new one is asked for.
+  // while the new one is asked for (after a transfer, with the table it goes beside).
   m_pKZZJLabel->setText("");
-  requestCanTransferInfo();
+  if (figuresStale_)
+    renewFigures();
+  else
+    requestCanTransferInfo();
 }
 
 void UIHKTransferViewController::adjustPosition(int32_t flag) {
@@ -999,6 +1040,12 @@ void UIHKTransferViewController::tableTableViewReloadDataWithStatus(Table_TableV
                  m_cols.pagerecnum);
   const int32_t start = status == 2 ? paging.next : paging.previous;
   if (start < 0) return;
+  // After a transfer the page asked comes with the amount of the same moment.
+  if (figuresStale_) {
+    renewStart_ = start;
+    renewFigures();
+    return;
+  }
   showWaiting();
   requestAssetInfo(start);
 }

@@ -69,7 +69,9 @@ class UIHKTransferViewController : public UICustomTableBaseController,
   void DataRefresh();
   // After a transfer was taken: the table and the transferable amount are asked again in the
   // background, without the waiting box, again and again until they come; meanwhile the table
-  // says its figures are from before.
+  // says its figures are from before. The first answer of any round to each is taken, and the
+  // two are shown together once both came, so the form never shows a figure from before the
+  // transfer beside one from after it.
   void renewAfterTransfer();
   void requestAssetInfo(int start = 0);
   void requestBankInfo();
@@ -124,6 +126,8 @@ class UIHKTransferViewController : public UICustomTableBaseController,
   ui::Label* notRenewedNotice() const { return staleNotice_.get(); }
   const RenewingRequest& renewal() const { return renewal_; }
   int settleCode() const { return settleCode_; }
+  // The text of a field of the asset record shown at `index` of the page ("" when none).
+  std::string assetText(int index, int field);
 
  private:
   void showWaiting();
@@ -135,9 +139,19 @@ class UIHKTransferViewController : public UICustomTableBaseController,
   // The box waits for the answer with that code (none for a code the builder did not give).
   void expectAnswer(int code);
   void closeKeyboard();
-  // One round of the background renewal: the page shown and the transferable amount.
+  // One round of the background renewal: the page shown and the transferable amount. Named by
+  // what it asks, so that a round the screen begins again (a refresh, a reappearance) takes the
+  // late answers of the rounds before it as the rounds asked again by themselves do.
   void renewFigures();
+  std::string figuresQuestion() const;
+  // A part of the renewal answered (the asset page, or the transferable amount).
+  void takeRenewalPart(const ReceiveRecordView& view, bool assets);
+  // Both parts came: shown at once.
   void renewed();
+  // The asset page from `start` and the transferable amount of the bank and currency chosen:
+  // the code each went under (0: nothing asked).
+  uint16_t sendAssetPage(int start);
+  uint16_t sendCanTransfer();
   void fillListsFromBank(int index);
   void fitAssetTable();
   // The reply's record table for one-packet answers; false (and the text shown) for an error.
@@ -163,6 +177,15 @@ class UIHKTransferViewController : public UICustomTableBaseController,
   int settleCode_ = -1;
   RenewingRequest renewal_;
   bool figuresStale_ = false;
+  // The transfers whose figures were renewed: each begins a question of its own, whose rounds
+  // take nothing asked before it.
+  int transfersRenewed_ = 0;
+  // The page the renewal asks (paging meanwhile asks another).
+  int renewStart_ = 0;
+  // The parts of the renewal that came, held until both are in.
+  accountui::PacketGather renewedAssets_;
+  std::string renewedTransferable_;
+  bool renewalAsksTransferable_ = false;
   std::shared_ptr<ui::Label> staleNotice_;
   std::vector<BankEntry> m_arrayBank;
   std::shared_ptr<UIDropDownList> m_pCtrlBankSel;

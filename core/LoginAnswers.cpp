@@ -147,7 +147,21 @@ bool HandleRZLoginAnswer(const uint8_t* record) {
   return true;
 }
 
+namespace {
+
+// The answers held while the session's relogin was under way go on once the session a quote
+// login leaves is settled (its QSID taken, or the session reset).
+struct ReleaseHeldAnswersAtEnd {
+  ReleaseHeldAnswersAtEnd() = default;
+  ReleaseHeldAnswersAtEnd(const ReleaseHeldAnswersAtEnd&) = delete;
+  ReleaseHeldAnswersAtEnd& operator=(const ReleaseHeldAnswersAtEnd&) = delete;
+  ~ReleaseHeldAnswersAtEnd() { ReleaseAnswersHeldForRelogin(); }
+};
+
+}  // namespace
+
 bool HandleHQLoginAnswer(const uint8_t* record) {
+  const ReleaseHeldAnswersAtEnd release;
   ReceiveRecordView view;
   if (!ReceiveRecordView::From(record, kReceiveRecordSize, view)) return false;
   NoteQuoteLoginAnswered();
@@ -170,6 +184,7 @@ bool HandleHQLoginAnswer(const uint8_t* record) {
 }
 
 void HandleReloginAnswer(const uint8_t* record) {
+  const ReleaseHeldAnswersAtEnd release;
   ReceiveRecordView view;
   if (!ReceiveRecordView::From(record, kReceiveRecordSize, view)) return;
   NoteQuoteLoginAnswered();

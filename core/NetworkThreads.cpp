@@ -208,6 +208,7 @@ void PutLoginInFront(CoreConnection which, int childType, std::vector<uint8_t>& 
                                    (chain ? GetLoginUserName() : GetSessionUserName()).c_str(),
                                    (chain ? GetLoginPassword() : GetSessionPassword()).c_str(),
                                    buffer, sizeof(buffer));
+      if (!chain && length > 0) NoteReloginSent();
     }
   } else if (which == CoreConnection::Message) {
     if (CDataIP* list = ListFor(which)) list->RestoreList();
@@ -292,6 +293,7 @@ void StopNetworkThreads() {
   for (int i = 0; i < kConnectionCount; ++i) Sockets()[i].JoinAttempts();
   state.stopping = false;
   g_quoteDropped = false;
+  ForgetAnswersHeldForRelogin();
   g_quoteLoginSentAt = 0;
   g_quoteLoginLapses = 0;
   g_askQuoteLoginAgain = false;

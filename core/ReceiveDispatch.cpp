@@ -2,7 +2,10 @@
 // answers to their handlers and post the rest on the main thread by page name.
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/AppHooks.h"
 #include "core/CDataCenter.h"
@@ -91,6 +94,67 @@ void PostReceiveStatus(const std::string& name, int32_t status, uint8_t pageId) 
 
 namespace {
 
+// The relogin under way and the error answers held until it is answered (see NoteReloginSent).
+struct HeldForRelogin {
+  std::mutex mutex;
+  bool underWay = false;
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> records;
+};
+HeldForRelogin& HeldAnswers() {
+  static HeldForRelogin held;
+  return held;
+}
+
+// Holds the record when it is an error answer of a server that answers for the session while
+// the session's relogin is under way.
+bool HoldForRelogin(CoreConnection which, const std::string& name, const uint8_t* record,
+                    const ReceiveRecordView& view) {
+  if (which != CoreConnection::Message && which != CoreConnection::PriceAlert) return false;
+  if (view.status != kReceiveStatusPacket || !view.header.isError()) return false;
+  HeldForRelogin& held = HeldAnswers();
+  std::lock_guard<std::mutex> guard(held.mutex);
+  if (!held.underWay) return false;
+  foundation::logInfo("error answer [%d,%d] %u held until the relogin is answered",
+                      view.header.MainType, view.header.ChildType, view.requestCode());
+  held.records.emplace_back(name, std::vector<uint8_t>(record, record + kReceiveRecordSize));
+  return true;
+}
+
+}  // namespace
+
+void NoteReloginSent() {
+  HeldForRelogin& held = HeldAnswers();
+  std::lock_guard<std::mutex> guard(held.mutex);
+  held.underWay = true;
+}
+
+bool IsReloginUnderWay() {
+  HeldForRelogin& held = HeldAnswers();
+  std::lock_guard<std::mutex> guard(held.mutex);
+  return held.underWay;
+}
+
+void ReleaseAnswersHeldForRelogin() {
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> records;
+  {
+    HeldForRelogin& held = HeldAnswers();
+    std::lock_guard<std::mutex> guard(held.mutex);
+    held.underWay = false;
+    records.swap(held.records);
+  }
+  // In their order, behind what the login's answer posted.
+  for (const auto& [name, record] : records) PostReceiveRecord(name, record.data());
+}
+
+void ForgetAnswersHeldForRelogin() {
+  HeldForRelogin& held = HeldAnswers();
+  std::lock_guard<std::mutex> guard(held.mutex);
+  held.underWay = false;
+  held.records.clear();
+}
+
+namespace {
+
 // What a dispatch step decided for one packet: the name to post under, or none.
 using Dispatch = std::string (*)(uint8_t* record, const ReceiveRecordView& view);
 
@@ -138,7 +202,8 @@ void ReadAndDispatch(CoreConnection which, const net::SocketPtr& socket, const c
     ReceiveRecordView view;
     ReceiveRecordView::From(record, kReceiveRecordSize, view);
     std::string name = dispatch(record, view);
-    if (!name.empty()) PostReceiveRecord(name, record);
+    if (!name.empty() && !HoldForRelogin(which, name, record, view))
+      PostReceiveRecord(name, record);
     // The network is quiet only a moment after what the packet handed on (see IsNetworkQuiet).
     NoteBytesReceived();
     connection.AnswerArrived(view.header);

@@ -70,3 +70,16 @@ void PostReceiveRecord(const std::string& name, const uint8_t* record);
 // A record holding only the status word (and `pageId` in its header's page byte), posted under
 // `name`.
 void PostReceiveStatus(const std::string& name, int32_t status, uint8_t pageId = 0);
+
+// The session's own login on a reopened quote connection (its relogin) went out and has had no
+// answer yet. Meanwhile an error answer of the message or price-alert server may be a refusal of
+// the session that relogin renews (a restarted server forgot it, "登录已失效"): it says nothing
+// of the session yet, so it is held, and handed on once a quote login is answered
+// (ReleaseAnswersHeldForRelogin), when the screens judge it against the session that answer
+// leaves: a request of the renewed session's past is asked again, and only a session truly
+// gone is told as lost. Any thread.
+void NoteReloginSent();
+bool IsReloginUnderWay();
+void ReleaseAnswersHeldForRelogin();
+// The network stops: no relogin is under way, and what was held goes unposted.
+void ForgetAnswersHeldForRelogin();

@@ -1,5 +1,6 @@
 // The transfer screen after a transfer was taken (the figures renewed in the background, a stall
 // there told as such and never as a failed transfer) and the password a refusal asks for.
+#include <functional>
 #include <string>
 
 #include "tests/account/TransferScreenSupport.h"
@@ -56,6 +57,77 @@ TEST_F(TransferFiguresTest, AStalledRefreshAfterATransferLeavesTheReceiptAndRene
   EXPECT_EQ(screen->transferableLabel()->text(), "8100.00");
   EXPECT_FALSE(TimeOutShown());
   EXPECT_TRUE(receipt->isVisible());
+}
+
+// The figures after a transfer whose first asking is answered only after the screen asked again
+// by itself (its 刷新, its coming back into sight): that late answer is the same question's and is
+// taken, the table and what may go out shown at once. An answer asked before another transfer
+// tells nothing of that one and is not taken.
+TEST_F(TransferFiguresTest, AnEarlierRoundsLateAnswerIsTakenUnlessAnotherTransferCameBetween) {
+  LaunchAndLogIn();
+  struct Case {
+    const char* name;
+    std::function<void(UIHKTransferViewController&)> askAgain;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"the refresh button", [](UIHKTransferViewController& s) { s.DataRefresh(); }, true},
+      {"shown again",
+       [&](UIHKTransferViewController&) {
+         Navigation()->pushViewController(std::make_shared<UIHKTransferSMViewController>(), false);
+         Navigation()->popViewControllerAnimated(false);
+       },
+       true},
+      {"another transfer",
+       [&](UIHKTransferViewController& s) {
+         Fill(s, "123456", "654321", "1");
+         EXPECT_TRUE(Confirm());
+         ui::AlertView::dismissAll();
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto screen = Open(1);
+    const std::string before = screen->transferableLabel()->text();
+    const std::string tableBefore = screen->assetText(0, 32);
+    ASSERT_EQ(before, tableBefore);
+    int64_t cents = 0;
+    ASSERT_TRUE(ParseMoneyCents(before, &cents));
+    const std::string after = CentsText(cents - 10000);
+    // The asset page of the first asking after the transfer is kept back.
+    server->setFault(Role::Trade, RequestKind{146, 46}, Fault::Hold);
+    Fill(*screen, "123456", "654321", "100");
+    ASSERT_TRUE(Confirm());
+    ui::AlertView::dismissAll();
+    ASSERT_TRUE(WaitForRequests(Role::Trade, 146, 46, 1));
+    // What may go out came; alone it changes nothing shown.
+    pump([] { return false; }, 0.3);
+    EXPECT_EQ(screen->transferableLabel()->text(), before);
+    EXPECT_TRUE(screen->figuresRenewing());
+
+    // Asked again; the pages asked from now on are never answered, the first one comes now.
+    server->clearReceivedRequests();
+    server->setFault(Role::Trade, RequestKind{146, 46}, Fault::Stall);
+    c.askAgain(*screen);
+    ASSERT_TRUE(WaitForRequests(Role::Trade, 146, 46, 1)) << "not asked again";
+    server->releaseHeld(Role::Trade);
+    pump([&] { return !screen->figuresRenewing(); }, 1);
+    if (c.taken) {
+      EXPECT_FALSE(screen->figuresRenewing());
+      EXPECT_EQ(screen->transferableLabel()->text(), after);
+      EXPECT_EQ(screen->assetText(0, 32), after);
+      EXPECT_TRUE(screen->notRenewedNotice()->isHidden());
+    } else {
+      EXPECT_TRUE(screen->figuresRenewing());
+      EXPECT_EQ(screen->transferableLabel()->text(), before);
+      EXPECT_EQ(screen->assetText(0, 32), tableBefore);
+    }
+    server->clearFaults();
+    ui::AlertView::dismissAll();
+    Navigation()->popViewControllerAnimated(false);
+    Settle();
+  }
 }
 
 // An empty password row is refused by the broker with the name its caption gives it: the balance

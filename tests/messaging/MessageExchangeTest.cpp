@@ -506,6 +506,45 @@ TEST_F(MessageExchangeTest, TheServersRefusalOfTheSessionBeforeARenewalIsAskedAg
   ui::AlertView::dismissAll();
 }
 
+// Found after a server restart at 20-25 s late: the list asked under the session the restarted
+// server forgot was refused ("登录已失效，请重新登录") while the session's relogin was on its way,
+// the centre told it, and the relogin was accepted a moment later: the message said the opposite
+// of what happened. The refusal waits for the relogin's answer; the session it renews asks the
+// list again and nothing is told. A refusal with no relogin under way is still told (above).
+TEST_F(MessageExchangeTest, ARefusalWhileTheSessionsReloginIsOnItsWayIsNotToldOnceItIsAccepted) {
+  MyMessage* centre = ShownCentreOfAnEmptyMailbox();
+  ASSERT_NE(centre, nullptr);
+  const std::string qsid = GetQSID();
+  ui::AlertView::dismissAll();
+  server->clearReceivedRequests();
+  // The server restarted: the quote connection goes, the relogin's answer is late, and what was
+  // asked under the session before it is refused.
+  server->setFault(Role::Quote, testserver::RequestKind{kMainTypeLogin, LoginChild::kLoginHQ},
+                   Fault::Hold);
+  server->dropConnections(Role::Quote);
+  ASSERT_TRUE(WaitFor([&] {
+    for (const auto& r : server->receivedRequests(Role::Quote))
+      if (r.header.MainType == kMainTypeLogin && r.header.ChildType == LoginChild::kLoginHQ)
+        return true;
+    return false;
+  })) << "no relogin";
+  ASSERT_TRUE(WaitFor([] { return IsReloginUnderWay(); }));
+  SetQSID("000000001");
+  centre->server().poll();
+  ASSERT_TRUE(WaitFor([&] { return Requests(100).size() == 1; }));
+  pump([] { return false; }, 0.3);
+  EXPECT_TRUE(ui::AlertView::visibleAlerts().empty()) << ui::AlertView::topAlert()->message();
+
+  server->clearFaults();
+  server->releaseHeld(Role::Quote);
+  ASSERT_TRUE(WaitFor([&] { return GetQSID() == qsid; })) << "the relogin was not accepted";
+  EXPECT_TRUE(WaitFor([&] { return Requests(100).size() >= 2; })) << "not asked again";
+  EXPECT_TRUE(WaitFor([&] { return centre->server().requestCode(MessageServer::kList) == -1; }));
+  pump([] { return false; }, 0.3);
+  for (const auto& alert : ui::AlertView::visibleAlerts()) ADD_FAILURE() << alert->message();
+  EXPECT_FALSE(IsReloginUnderWay());
+}
+
 TEST_F(MessageExchangeTest, TheServerKeepsSentMailsAndAnswersWithItsText) {
   server->startMailboxEmpty("zhang");
   LogIn("zhang");
