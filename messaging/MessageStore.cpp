@@ -154,6 +154,8 @@ void SharedMessages::forget() {
   sentReadInPart = false;
   askFromStart = false;
   restoring = false;
+  listedFor.clear();
+  fetching = false;
   for (MyMessageStore* member : members) member->synced_ = false;
 }
 
@@ -415,6 +417,13 @@ bool MyMessageStore::addNewMessage(const Value& fetched) {
     messagesChanged();
   }
   return saved;
+}
+
+bool MyMessageStore::holdsMessage(int64_t id) {
+  const Array& total = totalMessages();
+  return std::any_of(total.begin(), total.end(), [id](const Value& m) {
+    return !m["id"].isNull() && m["id"].toInt(0) == id;
+  });
 }
 
 std::optional<Array> MyMessageStore::getAllMessageWithIndex(const Value& row, Dictionary* summary) {

@@ -36,6 +36,11 @@ struct SharedMessages {
   bool askFromStart = false;
   // Mail fetched again is put in its place by id among what was read, not first.
   bool restoring = false;
+  // The user whose mail list the server has answered in this session: until then the count of
+  // mail is not known (the centre shows "----", never 0 for a user who has mail on its way).
+  std::string listedFor;
+  // Contents named by a list answer are still being fetched.
+  bool fetching = false;
   std::vector<MyMessageStore*> members;
   bool observing = false;
 

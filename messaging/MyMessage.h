@@ -94,6 +94,8 @@ class MyMessage : public ui::ViewController,
   static constexpr int kTagDelete = 1105;
   static constexpr int kAlertClearAll = 501;
   static constexpr int kAlertClearSent = 502;
+  // The count while the number of mails is not known yet.
+  static constexpr const char* kUnknownCount = "共----条消息(----条未读)";
   void updateUnreadMessageCount();
   void arrangePanes();
   void toolViewClicked(int tag);
