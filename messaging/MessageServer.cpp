@@ -16,6 +16,7 @@
 #include "messaging/BrokerDirectory.h"
 #include "messaging/MessageStore.h"
 #include "messaging/MessagingSession.h"
+#include "messaging/SentMailAnswers.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
@@ -118,6 +119,8 @@ void MessageServer::requestList() {
   if (!inForce) return;
   messageList_.Clear();
   const std::string& user = *inForce;
+  // Mails left on their way when the client last closed go again under their codes (once).
+  LateMailSends::shared().resendUnsettled(store_.sentMessages(), kPageId);
   const int64_t start = store_.listStartId(user);
   // The round is named by its question: asked again the same (a poll while the answer to the
   // last is on its way), the earlier askings' answers are still taken, the first to come.

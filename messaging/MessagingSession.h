@@ -48,7 +48,11 @@ struct SharedMessages {
   void detach(MyMessageStore* member);
   void othersChanged(MyMessageStore* except);
   bool saveSentList();
+  // Stores a mail the server took: its record on its way is replaced, else it goes first.
   void saveSent(const foundation::Value& object);
+  // Keeps a mail on its way (state "sending", first, or in place of its earlier record), marks
+  // it refused (state "failed") or, with no state, drops its record.
+  void keepSent(const foundation::Value& object, const char* state);
   // Drops the arrays and the loaded user; the centres stay attached and rebuild on next load.
   void forget();
 };

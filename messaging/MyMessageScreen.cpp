@@ -12,6 +12,7 @@
 #include "messaging/BrokerDirectory.h"
 #include "messaging/MessageCells.h"
 #include "messaging/MessagingSession.h"
+#include "messaging/SentMailAnswers.h"
 #include "messaging/MyMessage.h"
 #include "messaging/MyMessageDetailController.h"
 #include "messaging/SendMessageViewController.h"
@@ -406,7 +407,13 @@ std::shared_ptr<ui::TableViewCell> MyMessage::tableViewCellForRowAtIndexPath(
       cell->dateLabel()->setText(m["sendMessageKey_date"].toString());
       cell->titleLabel()->setText(m["sendMessageKey_title"].toString());
       cell->senderLabel()->setText("收件人:" + m["sendMessageKey_showRecivers"].toString());
-      cell->setMessageSended();
+      const std::string state = SentRecordState(m);
+      if (state == sentmail::kSending)
+        cell->setMessageSending();
+      else if (state == sentmail::kFailed)
+        cell->setMessageFailed();
+      else
+        cell->setMessageSended();
     }
     return cell;
   }

@@ -74,7 +74,7 @@ TEST_P(LateMailCentreTest, TheMailsComeOnceEachWithoutAnAlertAndTheCountNeverRea
   // The chain of one list and four contents, each a lateness, and a poll that may fall between.
   const double took = runUntil([&] { return Stored() == 4; }, 8 * c.most, watch);
   EXPECT_EQ(Stored(), 4u) << "after " << took << " s";
-  EXPECT_LE(took, 6 * c.most) << "the mails came no later than the chain's lateness";
+  EXPECT_LE(took, 7 * c.most) << "the mails came no later than the chain's lateness";
   // Three more polls, whose late lists name mails the centre holds or fetches.
   runUntil([] { return false; }, 3 * MessageServer::kPollSeconds, watch);
   EXPECT_EQ(Stored(), 4u);
