@@ -1,9 +1,15 @@
-// The message centre against a server whose every answer comes late (on the manual clock): the
-// user logs in, opens 服务 and waits. The mails come one lateness after another; the list the poll
-// asks again meanwhile adds to the fetching, never starts it again; no message is asked for twice;
-// no alert stands that the user did not ask for; the count says it does not know until the list
-// is answered, and never reads 0 while the mails are on their way.
+// The message centre against a server whose every answer comes late (on the manual clock).
+// The user logs in, opens 服务 and waits: the mails come one lateness after another; the list the
+// poll asks again meanwhile adds to the fetching, never starts it again; no message is asked for
+// twice; no alert stands that the user did not ask for; the count says it does not know until the
+// list is answered, and never reads 0 while the mails are on their way.
+// A mail sent just before the client closes is on the sent list after the restart, and is marked
+// sent once the server's answer to it comes (or failed when the server refuses it).
 #include <map>
+
+#include "messaging/MySendMessageView.h"
+#include "messaging/SendMessageViewController.h"
+#include "tests/SessionSupport.h"
 
 #include "core/MDBF.h"
 #include "platform/ui/AlertView.h"
@@ -19,8 +25,7 @@ struct Lateness {
   double least, most;
 };
 
-class LateMailCentreTest : public messagingtest::MessageCentreTest,
-                           public ::testing::WithParamInterface<Lateness> {
+class LateServerCentre : public messagingtest::MessageCentreTest {
  protected:
   void StartLate(double least, double most) {
     server->stop();
@@ -49,20 +54,43 @@ class LateMailCentreTest : public messagingtest::MessageCentreTest,
     return asked;
   }
   size_t Stored() { return Centre() ? Centre()->store().totalMessages().size() : 0; }
+  static double RunUntil(const std::function<bool()>& done, double seconds,
+                         const std::function<void()>& eachStep = {}) {
+    return startuptest::RunOnLateServerUntil(done, seconds, eachStep);
+  }
+  // Logs zhang in and shows the 服务 tab.
+  void LogInAndOpenCentre(double late) {
+    Launch([&] { SetLoginInfo("zhang", "secret"); });
+    RunUntil([&] { return TabBarShown() && !OverlayShown(); }, 8 * late);
+    ASSERT_TRUE(TabBarShown() && !OverlayShown());
+    app->changeTabBarSelController(app->indexInTabBar(kSlotMessage));
+    ASSERT_NE(Centre(), nullptr);
+  }
+  // The client closes (its process ends: nothing of it stays in memory) and starts again on the
+  // same documents folder, the server running on.
+  void CloseAndStartAgain(double late) {
+    ui::AlertView::dismissAll();
+    ui::Application::shared().terminate();
+    app.reset();
+    ui::Application::shared().reset();
+    startuptest::CloseAllConnections();
+    MessagingSession::shared().reset();
+    MessagingSession::shared().setListPauseSeconds(0);
+    sessiontest::NoLogin();
+    SetLoggedIn(0);
+    foundation::UserDefaults::resetStandard();
+    LogInAndOpenCentre(late);
+  }
 };
+
+class LateMailCentreTest : public LateServerCentre, public ::testing::WithParamInterface<Lateness> {};
 
 TEST_P(LateMailCentreTest, TheMailsComeOnceEachWithoutAnAlertAndTheCountNeverReadsZero) {
   const Lateness c = GetParam();
   StartLate(c.least, c.most);
-  Launch([&] { SetLoginInfo("zhang", "secret"); });
-  const auto runUntil = [](const std::function<bool()>& done, double seconds,
-                           const std::function<void()>& eachStep = {}) {
-    return startuptest::RunOnLateServerUntil(done, seconds, eachStep);
-  };
-  runUntil([&] { return TabBarShown() && !OverlayShown(); }, 8 * c.most);
-  ASSERT_TRUE(TabBarShown() && !OverlayShown());
-  app->changeTabBarSelController(app->indexInTabBar(kSlotMessage));
-  ASSERT_NE(Centre(), nullptr);
+  LogInAndOpenCentre(c.most);
+  if (HasFatalFailure()) return;
+  const auto runUntil = &LateServerCentre::RunUntil;
   std::vector<std::string> counts;
   size_t alerts = 0;
   const auto watch = [&] {
@@ -93,6 +121,81 @@ INSTANTIATE_TEST_SUITE_P(Late, LateMailCentreTest,
                          [](const ::testing::TestParamInfo<Lateness>& info) {
                            return "From" + std::to_string(static_cast<int>(info.param.least)) +
                                   "To" + std::to_string(static_cast<int>(info.param.most)) + "s";
+                         });
+
+// The fault mended: a mail was stored on the device only when the server's answer came, so a
+// client closed two seconds after sending (the server 8-15 s late) had no record of a mail the
+// server had delivered: after the restart the sent list was empty and 我的投顾 showed nothing for
+// 李华. Now the mail is on record as it goes, and the restart settles it by sending it again
+// under its code: the server answers the repeat without a second copy, or refuses it.
+struct Closing {
+  const char* name;
+  bool refused;  // the server refuses the mail when it comes again
+};
+
+class SentBeforeCloseTest : public LateServerCentre, public ::testing::WithParamInterface<Closing> {};
+
+TEST_P(SentBeforeCloseTest, AMailSentJustBeforeTheClientClosedIsShownAfterTheRestart) {
+  {
+    const Closing c = GetParam();
+    StartLate(8, 15);
+    server->startMailboxEmpty("9002");
+    LogInAndOpenCentre(15);
+    if (HasFatalFailure()) return;
+    RunUntil([] { return AreBrokerTablesLoaded() != 0; }, 4 * 15);
+    const int li = FindBrokerIndex("9002");
+    ASSERT_GE(li, 0);
+    Centre()->doAction(1, Centre()->store().brokerListArray()[static_cast<size_t>(li)]);
+    auto* host = dynamic_cast<SendMessageViewController*>(Centre()->presentedViewController());
+    ASSERT_NE(host, nullptr);
+    host->view();
+    MySendMessageView& sheet = *host->sendMessageView();
+    const std::string content = std::string("收盘前还加仓吗？") + c.name;
+    sheet.editSubject()->setText("请教");
+    sheet.textViewContent()->setText(content);
+    sheet.button_Send();
+    RunUntil([] { return false; }, 2);
+    ASSERT_EQ(Centre()->store().sentMessages().size(), 1u) << "on record as it goes";
+    EXPECT_EQ(SentRecordState(Centre()->store().sentMessages().front()), sentmail::kSending);
+
+    RunUntil([&] { return server->mailbox("9002").size() == 1; }, 15);
+    if (c.refused)
+      server->setFault(Role::Message, {kMainTypeLogin, LoginChild::kMessageSendXml},
+                       startuptest::Fault::ErrorReply, 1, "发送失败");
+    CloseAndStartAgain(15);
+    if (HasFatalFailure()) return;
+    MyMessage* centre = Centre();
+    ASSERT_EQ(centre->store().sentMessages().size(), 1u) << "kept over the close";
+    const foundation::Value& mail = centre->store().sentMessages().front();
+    EXPECT_EQ(mail["sendMessageKey_content"].toString(), content);
+    foundation::Dictionary summary;
+    centre->store().getAllMessageWithIndex(
+        foundation::Value(foundation::Dictionary{{"broker_id", foundation::Value("9002")},
+                                                 {"broker_name", foundation::Value("李华")}}),
+        &summary);
+    EXPECT_EQ(summary.get("TOTAL").toInt(0), 1) << "我的投顾 counts it for 李华";
+    const char* settled = c.refused ? sentmail::kFailed : "";
+    RunUntil([&] { return SentRecordState(centre->store().sentMessages().front()) == settled; },
+             4 * 15);
+    ASSERT_EQ(centre->store().sentMessages().size(), 1u);
+    EXPECT_EQ(SentRecordState(centre->store().sentMessages().front()), settled);
+    EXPECT_EQ(server->mailbox("9002").size(), 1u) << "delivered once";
+    if (!c.refused) {
+      EXPECT_EQ(centre->store().sentMessages().front()["sendMessageKey_date"].toString(),
+                messagingtest::ServerStamp(server->mailbox("9002").front()));
+    }
+    // Read back as the file holds it.
+    MessagingSession::shared().reset();
+    centre->store().initMessageFromFile();
+    ASSERT_EQ(centre->store().sentMessages().size(), 1u);
+    EXPECT_EQ(SentRecordState(centre->store().sentMessages().front()), settled);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Late, SentBeforeCloseTest,
+                         ::testing::Values(Closing{"Taken", false}, Closing{"Refused", true}),
+                         [](const ::testing::TestParamInfo<Closing>& info) {
+                           return std::string(info.param.name);
                          });
 
 }  // namespace
