@@ -49,6 +49,7 @@ MessageServer::MessageServer(MyMessageStore& store, MessageServerListener& liste
 
 MessageServer::~MessageServer() {
   if (clientsTimer_) clientsTimer_->invalidate();
+  if (checkTimer_) checkTimer_->invalidate();
   foundation::NotificationCenter::defaultCenter().removeObserversOf(this);
 }
 
@@ -295,6 +296,9 @@ void MessageServer::requestOnOff() {
 
 void MessageServer::requestUploadOnOff() {
   if (IsAdviserLogin()) return;
+  // The query of an upload is on its way: its answer takes the switches as they are then. Asked
+  // again (the panes arranged at every mail stored), a late server's answer would never be taken.
+  if (uploadAfterQuery_ && pending_.codeOf(kOnOffQuery) != 0) return;
   uploadAfterQuery_ = true;
   requestOnOff();
 }
@@ -305,6 +309,8 @@ void MessageServer::settleSwitches() {
 
 void MessageServer::sendUploadOnOff() {
   uploadSent_ = true;
+  uploadedSwitches_ = MessagingSession::shared().directory().switchedHere;
+  uploadSentAt_ = foundation::Clock::now();
   const uint16_t code = pending_.renew(GlobalDataRequest(), kOnOffUpload);
   const std::string user = GetSessionUserName();
   const std::string password = GetSessionPassword();
@@ -432,17 +438,41 @@ void MessageServer::takeRecord(const uint8_t* record, int size) {
     case LoginChild::kOnOffQuery: {
       if (!matches(kOnOffQuery)) return;
       const bool upload = std::exchange(uploadAfterQuery_, false);
+      const bool check = std::exchange(checkAfterQuery_, false);
       if (error) {
         // The switches were not sent: the card shows the list the server was last known to hold.
         if (upload) ApplyOnOffUploadResult(1);
+        if (check) switchesToCheck_.clear();
         return fail(kOnOffQuery, view.errorText());
       }
       CLineStep kv;
       kv.Append(view.body, static_cast<uint32_t>(std::max(view.bodyLen, 0)));
       char list[1024] = {};
       kv.GetValue(21, list, sizeof list);
+      bool layAgain = false;
+      if (check && !switchesToCheck_.empty()) {
+        const std::vector<std::string> held = SplitIds(list);
+        std::map<std::string, bool> lost;
+        for (const auto& [id, off] : switchesToCheck_)
+          if ((std::find(held.begin(), held.end(), id) != held.end()) != off) lost.emplace(id, off);
+        switchesToCheck_.clear();
+        if (!lost.empty() && switchUploads_ < kSwitchUploads) {
+          foundation::logInfo("switched-off advisers: %zu switches undone by another upload, laid again",
+                              lost.size());
+          // A switch the user made since is the one that goes up.
+          for (const auto& [id, off] : lost) MessagingSession::shared().directory().switchedHere.emplace(id, off);
+          layAgain = true;
+        } else if (!lost.empty()) {
+          foundation::logError("!!!!!!! switched-off advisers: the server keeps undoing %zu switches",
+                               lost.size());
+          switchUploads_ = 0;
+          listener_.switchesNotKept();
+        } else {
+          switchUploads_ = 0;
+        }
+      }
       RebaseOffMessageBrokers(list);
-      if (upload) {
+      if (upload || layAgain) {
         if (IsOffMessageBrokersChanged())
           sendUploadOnOff();
         else
@@ -455,6 +485,25 @@ void MessageServer::takeRecord(const uint8_t* record, int size) {
       if (!matches(kOnOffUpload)) return;
       uploadSent_ = false;
       ApplyOnOffUploadResult(error ? 1 : 0);
+      if (error) {
+        switchUploads_ = 0;
+      } else if (!uploadedSwitches_.empty()) {
+        // Checked against the server's list a while later (see kLeastCheckWait).
+        ++switchUploads_;
+        for (const auto& [id, off] : uploadedSwitches_) switchesToCheck_[id] = off;
+        const double wait =
+            std::max(kLeastCheckWait, 2 * (foundation::Clock::now() - uploadSentAt_));
+        if (checkTimer_) checkTimer_->invalidate();
+        checkTimer_ = foundation::Timer::schedule(
+            wait, false, ui::WhileAlive(weak_from_this(), [](MessageServer& me) {
+              if (me.switchesToCheck_.empty()) return;
+              me.checkAfterQuery_ = true;
+              // An upload asked meanwhile asks the list itself: its answer checks too.
+              if (me.uploadAfterQuery_) return;
+              me.requestOnOff();
+            }));
+      }
+      uploadedSwitches_.clear();
       listener_.offListChanged();
       return;
     default:

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <map>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -36,6 +37,9 @@ class MessageServerListener {
   virtual void serverRefused(const std::string& text) { (void)text; }
   // The server's switched-off list came (the card shows what it holds).
   virtual void offListChanged() {}
+  // The user's switches, uploaded and laid again, were undone each time by another device's
+  // upload: the server does not hold them.
+  virtual void switchesNotKept() {}
 };
 
 class MessageServer : public std::enable_shared_from_this<MessageServer> {
@@ -51,6 +55,13 @@ class MessageServer : public std::enable_shared_from_this<MessageServer> {
   // to the fetching under way (a late server answers the poll's list while contents are on
   // their way).
   static constexpr double kContentPatience = 2 * kPollSeconds;
+  // The switches go up as a whole list laid on the server's list of a moment before: another
+  // device's upload made on an older list may land after this one and undo them. So the server's
+  // list is asked again a while after an upload was taken (twice the upload's round trip, at
+  // least kLeastCheckWait s: an upload made on the list before this one lands within it), and
+  // the switches it lost are laid on it and go up again, at most kSwitchUploads times in all.
+  static constexpr double kLeastCheckWait = 2;
+  static constexpr int kSwitchUploads = 3;
   // List requests of one question waited for at most (a server later than the poll).
   static constexpr size_t kListAsksKept = 8;
   // Request slots.
@@ -156,7 +167,15 @@ class MessageServer : public std::enable_shared_from_this<MessageServer> {
   bool needRequest_ = false;
   bool uploadAfterQuery_ = false;  // the awaited switched-off query precedes an upload
   bool uploadSent_ = false;        // a switched-off upload waits for its answer
+  bool checkAfterQuery_ = false;   // the awaited switched-off query checks an upload taken
   void sendUploadOnOff();
+  // This device's switches in the upload on its way, and in the uploads taken and not yet
+  // checked against the server's list (by id, true: switched off).
+  std::map<std::string, bool> uploadedSwitches_;
+  std::map<std::string, bool> switchesToCheck_;
+  int switchUploads_ = 0;
+  double uploadSentAt_ = 0;
+  std::shared_ptr<foundation::Timer> checkTimer_;
   bool observing_ = false;
   MDBF messageList_;
   // What the awaited list requests ask: user, session and start id.

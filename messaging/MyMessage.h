@@ -70,6 +70,8 @@ class MyMessage : public ui::ViewController,
   void directoryChanged(bool reloadTable) override;
   void serverRefused(const std::string& text) override;
   void offListChanged() override;
+  void switchesNotKept() override;
+  static constexpr const char* kSwitchesNotKeptText = "投顾消息设置未能保存，请重新设置";
 
   // --- the menu bar ---
   void changeSelSubItem(int item);

@@ -3,9 +3,12 @@
 // poll asks again meanwhile adds to the fetching, never starts it again; no message is asked for
 // twice; no alert stands that the user did not ask for; the count says it does not know until the
 // list is answered, and never reads 0 while the mails are on their way.
+// The advisers one device switches off are kept when another device of the user uploads its own
+// switches made on an older list, or the device is told that they were not kept.
 // A mail sent just before the client closes is on the sent list after the restart, and is marked
 // sent once the server's answer to it comes (or failed when the server refuses it).
 #include <map>
+#include <set>
 
 #include "messaging/MySendMessageView.h"
 #include "messaging/SendMessageViewController.h"
@@ -195,6 +198,73 @@ TEST_P(SentBeforeCloseTest, AMailSentJustBeforeTheClientClosedIsShownAfterTheRes
 INSTANTIATE_TEST_SUITE_P(Late, SentBeforeCloseTest,
                          ::testing::Values(Closing{"Taken", false}, Closing{"Refused", true}),
                          [](const ::testing::TestParamInfo<Closing>& info) {
+                           return std::string(info.param.name);
+                         });
+
+std::set<std::string> Ids(const std::string& text) {
+  std::set<std::string> out;
+  for (const std::string& id : SplitIds(text))
+    if (!id.empty()) out.insert(id);
+  return out;
+}
+
+struct Undoing {
+  const char* name;
+  bool always;  // the other device uploads its older list again whenever this one's lands
+};
+
+class SwitchesOnTwoDevicesTest : public LateServerCentre,
+                                 public ::testing::WithParamInterface<Undoing> {};
+
+// The fault mended: device A switched 李华 off; device B, whose list was fetched before A's
+// upload landed, switched 王明 off and its upload landed after A's: the server kept only 王明 off,
+// and A's 李华 was on again at its next visit to 服务. The other device is the server's store of
+// an upload (one process holds one client): its list lands as B's would, after A's upload.
+TEST_P(SwitchesOnTwoDevicesTest, ASwitchUndoneByAnotherDevicesOlderListIsLaidAgainOrTold) {
+  const Undoing c = GetParam();
+  StartLate(8, 15);
+  LogInAndOpenCentre(15);
+  if (HasFatalFailure()) return;
+  RunUntil([] { return AreBrokerTablesLoaded() && GetCurrentOffMessageBrokers().has_value(); },
+           6 * 15);
+  ASSERT_TRUE(GetCurrentOffMessageBrokers().has_value());
+  // A switches 李华 off on the card and closes it.
+  ToggleBrokerOnOff("9002", true);
+  Centre()->hiddenBrokerDetail(0);
+  RunUntil([&] { return server->switchedOffText("zhang") == "9002"; }, 3 * 15);
+  ASSERT_EQ(server->switchedOffText("zhang"), "9002");
+  // B's upload lands: 王明 off, laid on the list before A's.
+  server->storeSwitchedOff("zhang", "9001");
+  const auto undo = [&] {
+    if (c.always && Ids(server->switchedOffText("zhang")).count("9002"))
+      server->storeSwitchedOff("zhang", "9001");
+  };
+  const auto told = [] {
+    for (const auto& alert : ui::AlertView::visibleAlerts())
+      if (alert->message() == MyMessage::kSwitchesNotKeptText) return true;
+    return false;
+  };
+  const std::set<std::string> both = {"9001", "9002"};
+  RunUntil([&] { return c.always ? told() : Ids(server->switchedOffText("zhang")) == both; },
+           16 * 15, undo);
+  if (c.always) {
+    EXPECT_TRUE(told());
+    ui::AlertView::dismissAll();
+    return;
+  }
+  EXPECT_EQ(Ids(server->switchedOffText("zhang")), both);
+  EXPECT_FALSE(told());
+  // A's next visit to 服务 shows both off.
+  app->changeTabBarSelController(0);
+  app->changeTabBarSelController(app->indexInTabBar(kSlotMessage));
+  RunUntil([] { return false; }, 2 * 15);
+  EXPECT_EQ(Ids(GetCurrentOffMessageBrokers().value_or("")), both);
+  EXPECT_EQ(Ids(server->switchedOffText("zhang")), both);
+}
+
+INSTANTIATE_TEST_SUITE_P(Late, SwitchesOnTwoDevicesTest,
+                         ::testing::Values(Undoing{"Once", false}, Undoing{"Always", true}),
+                         [](const ::testing::TestParamInfo<Undoing>& info) {
                            return std::string(info.param.name);
                          });
 
