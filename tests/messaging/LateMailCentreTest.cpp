@@ -86,7 +86,8 @@ class LateServerCentre : public messagingtest::MessageCentreTest {
   }
 };
 
-class LateMailCentreTest : public LateServerCentre, public ::testing::WithParamInterface<Lateness> {};
+class LateMailCentreTest : public LateServerCentre,
+                           public ::testing::WithParamInterface<Lateness> {};
 
 TEST_P(LateMailCentreTest, TheMailsComeOnceEachWithoutAnAlertAndTheCountNeverReadsZero) {
   const Lateness c = GetParam();
@@ -136,63 +137,62 @@ struct Closing {
   bool refused;  // the server refuses the mail when it comes again
 };
 
-class SentBeforeCloseTest : public LateServerCentre, public ::testing::WithParamInterface<Closing> {};
+class SentBeforeCloseTest : public LateServerCentre,
+                            public ::testing::WithParamInterface<Closing> {};
 
 TEST_P(SentBeforeCloseTest, AMailSentJustBeforeTheClientClosedIsShownAfterTheRestart) {
-  {
-    const Closing c = GetParam();
-    StartLate(8, 15);
-    server->startMailboxEmpty("9002");
-    LogInAndOpenCentre(15);
-    if (HasFatalFailure()) return;
-    RunUntil([] { return AreBrokerTablesLoaded() != 0; }, 4 * 15);
-    const int li = FindBrokerIndex("9002");
-    ASSERT_GE(li, 0);
-    Centre()->doAction(1, Centre()->store().brokerListArray()[static_cast<size_t>(li)]);
-    auto* host = dynamic_cast<SendMessageViewController*>(Centre()->presentedViewController());
-    ASSERT_NE(host, nullptr);
-    host->view();
-    MySendMessageView& sheet = *host->sendMessageView();
-    const std::string content = std::string("收盘前还加仓吗？") + c.name;
-    sheet.editSubject()->setText("请教");
-    sheet.textViewContent()->setText(content);
-    sheet.button_Send();
-    RunUntil([] { return false; }, 2);
-    ASSERT_EQ(Centre()->store().sentMessages().size(), 1u) << "on record as it goes";
-    EXPECT_EQ(SentRecordState(Centre()->store().sentMessages().front()), sentmail::kSending);
+  const Closing c = GetParam();
+  StartLate(8, 15);
+  server->startMailboxEmpty("9002");
+  LogInAndOpenCentre(15);
+  if (HasFatalFailure()) return;
+  RunUntil([] { return AreBrokerTablesLoaded() != 0; }, 4 * 15);
+  const int li = FindBrokerIndex("9002");
+  ASSERT_GE(li, 0);
+  Centre()->doAction(1, Centre()->store().brokerListArray()[static_cast<size_t>(li)]);
+  auto* host = dynamic_cast<SendMessageViewController*>(Centre()->presentedViewController());
+  ASSERT_NE(host, nullptr);
+  host->view();
+  MySendMessageView& sheet = *host->sendMessageView();
+  const std::string content = std::string("收盘前还加仓吗？") + c.name;
+  sheet.editSubject()->setText("请教");
+  sheet.textViewContent()->setText(content);
+  sheet.button_Send();
+  RunUntil([] { return false; }, 2);
+  ASSERT_EQ(Centre()->store().sentMessages().size(), 1u) << "on record as it goes";
+  EXPECT_EQ(SentRecordState(Centre()->store().sentMessages().front()), sentmail::kSending);
 
-    RunUntil([&] { return server->mailbox("9002").size() == 1; }, 15);
-    if (c.refused)
-      server->setFault(Role::Message, {kMainTypeLogin, LoginChild::kMessageSendXml},
-                       startuptest::Fault::ErrorReply, 1, "发送失败");
-    CloseAndStartAgain(15);
-    if (HasFatalFailure()) return;
-    MyMessage* centre = Centre();
-    ASSERT_EQ(centre->store().sentMessages().size(), 1u) << "kept over the close";
-    const foundation::Value& mail = centre->store().sentMessages().front();
-    EXPECT_EQ(mail["sendMessageKey_content"].toString(), content);
-    foundation::Dictionary summary;
-    centre->store().getAllMessageWithIndex(
-        foundation::Value(foundation::Dictionary{{"broker_id", foundation::Value("9002")},
-                                                 {"broker_name", foundation::Value("李华")}}),
-        &summary);
-    EXPECT_EQ(summary.get("TOTAL").toInt(0), 1) << "我的投顾 counts it for 李华";
-    const char* settled = c.refused ? sentmail::kFailed : "";
-    RunUntil([&] { return SentRecordState(centre->store().sentMessages().front()) == settled; },
-             4 * 15);
-    ASSERT_EQ(centre->store().sentMessages().size(), 1u);
-    EXPECT_EQ(SentRecordState(centre->store().sentMessages().front()), settled);
-    EXPECT_EQ(server->mailbox("9002").size(), 1u) << "delivered once";
-    if (!c.refused) {
-      EXPECT_EQ(centre->store().sentMessages().front()["sendMessageKey_date"].toString(),
-                messagingtest::ServerStamp(server->mailbox("9002").front()));
-    }
-    // Read back as the file holds it.
-    MessagingSession::shared().reset();
-    centre->store().initMessageFromFile();
-    ASSERT_EQ(centre->store().sentMessages().size(), 1u);
-    EXPECT_EQ(SentRecordState(centre->store().sentMessages().front()), settled);
+  RunUntil([&] { return server->mailbox("9002").size() == 1; }, 15);
+  if (c.refused)
+    server->setFault(Role::Message, {kMainTypeLogin, LoginChild::kMessageSendXml},
+                     startuptest::Fault::ErrorReply, 1, "发送失败");
+  CloseAndStartAgain(15);
+  if (HasFatalFailure()) return;
+  MyMessage* centre = Centre();
+  ASSERT_EQ(centre->store().sentMessages().size(), 1u) << "kept over the close";
+  const foundation::Value& mail = centre->store().sentMessages().front();
+  EXPECT_EQ(mail["sendMessageKey_content"].toString(), content);
+  foundation::Dictionary summary;
+  centre->store().getAllMessageWithIndex(
+      foundation::Value(foundation::Dictionary{{"broker_id", foundation::Value("9002")},
+                                               {"broker_name", foundation::Value("李华")}}),
+      &summary);
+  EXPECT_EQ(summary.get("TOTAL").toInt(0), 1) << "我的投顾 counts it for 李华";
+  const char* settled = c.refused ? sentmail::kFailed : "";
+  RunUntil([&] { return SentRecordState(centre->store().sentMessages().front()) == settled; },
+           4 * 15);
+  ASSERT_EQ(centre->store().sentMessages().size(), 1u);
+  EXPECT_EQ(SentRecordState(centre->store().sentMessages().front()), settled);
+  EXPECT_EQ(server->mailbox("9002").size(), 1u) << "delivered once";
+  if (!c.refused) {
+    EXPECT_EQ(centre->store().sentMessages().front()["sendMessageKey_date"].toString(),
+              messagingtest::ServerStamp(server->mailbox("9002").front()));
   }
+  // Read back as the file holds it.
+  MessagingSession::shared().reset();
+  centre->store().initMessageFromFile();
+  ASSERT_EQ(centre->store().sentMessages().size(), 1u);
+  EXPECT_EQ(SentRecordState(centre->store().sentMessages().front()), settled);
 }
 
 INSTANTIATE_TEST_SUITE_P(Late, SentBeforeCloseTest,
