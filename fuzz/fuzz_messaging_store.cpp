@@ -2,7 +2,8 @@
 // menu item, one adviser's conversation and counts, and the adviser ordering must never crash,
 // whatever the files hold (wrong value types, missing keys, damaged lists). A new message and a
 // sent one stored after loading write no less than was read: what was read reads back, with the
-// new ones first, and a file that did not read whole is kept aside as it was.
+// new ones first, and a file that did not read whole is kept aside as it was. Sent mails left on
+// their way (code, state, what sends them again) read as such whatever their parts hold.
 // Input: a 2-byte little-endian length n, n bytes of the received file, the rest the sent file.
 #include <algorithm>
 #include <climits>
@@ -18,6 +19,7 @@
 #include "messaging/BrokerDirectory.h"
 #include "messaging/MessageStore.h"
 #include "messaging/MessagingSession.h"
+#include "messaging/SentMailAnswers.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/UserDefaults.h"
@@ -62,6 +64,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int index : store.showIndexArray()) {
       if (index < 0 || static_cast<size_t>(index) >= total.size()) std::abort();
     }
+  }
+  // Mails left on their way: what sends each again is read from whatever the record holds, and
+  // each is found again under its code to be settled.
+  for (const UnsettledMail& mail : UnsettledMails(store.sentMessages())) {
+    if (mail.code == 0 || mail.code != RequestSerial(mail.code)) std::abort();
+    if (SentRecordState(mail.record) != sentmail::kSending) std::abort();
+    if (UnsettledSentIndex(store.sentMessages(), mail.record) < 0) std::abort();
+    if (!SettledSentRecord(mail.record)[sentmail::kCode].isNull()) std::abort();
   }
   // Adviser rows named after the senders and receivers the files hold.
   foundation::Array rows;

@@ -323,7 +323,9 @@ void CommunionView::sendMessage(const std::string& title, const std::string& bod
     return;
   }
   requestCode_ = code;
-  sendMessage_ = std::move(mail);
+  // On the device's record from now on: a client closed before the answer keeps it.
+  sendMessage_ = SendingRecord(std::move(mail), static_cast<uint16_t>(code), MailResend{});
+  KeepMailSending(sendMessage_);
   if (sending_.size() >= kMaxPendingSends) sending_.erase(sending_.begin());
   sending_.push_back({code, sendMessage_});
 }
@@ -346,6 +348,7 @@ void CommunionView::recvmsg(const foundation::Notification& notification) {
   if (view.header.isError()) {
     if (last) waiter_.failed();
     // Nothing was sent: the reply goes back to the bar to be sent again.
+    ForgetMailSending(record);
     giveBack(record["sendMessageKey_content"].toString());
     ShowErrorText(view);
     return;

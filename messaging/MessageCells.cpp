@@ -75,6 +75,14 @@ void MyMessageCell::setMessageSended() {
   setReadMark("已发", "iphoneicon_sent.png");
 }
 
+void MyMessageCell::setMessageSending() {
+  setReadMark("待发", "iphoneicon_sent.png");
+}
+
+void MyMessageCell::setMessageFailed() {
+  setReadMark("失败", "iphoneicon_sent.png");
+}
+
 void MyMessageCell::setSenderLabelDisabled(bool disabled) {
   senderLabel_->setTextColor(disabled ? gfx::Color::grey(0.5) : Rgb(49, 49, 49));
 }

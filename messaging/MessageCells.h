@@ -34,6 +34,9 @@ class MyMessageCell : public ui::TableViewCell {
 
   void setMessageUnread(bool unread);
   void setMessageSended();
+  // A sent mail still on its way, or refused by the server.
+  void setMessageSending();
+  void setMessageFailed();
   void setSenderLabelDisabled(bool disabled);
   // Puts the sender back beside the date at its full width (a reused cell loses a shift left
   // over from editing).

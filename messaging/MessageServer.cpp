@@ -16,6 +16,7 @@
 #include "messaging/BrokerDirectory.h"
 #include "messaging/MessageStore.h"
 #include "messaging/MessagingSession.h"
+#include "messaging/SentMailAnswers.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
@@ -48,6 +49,7 @@ MessageServer::MessageServer(MyMessageStore& store, MessageServerListener& liste
 
 MessageServer::~MessageServer() {
   if (clientsTimer_) clientsTimer_->invalidate();
+  if (checkTimer_) checkTimer_->invalidate();
   foundation::NotificationCenter::defaultCenter().removeObserversOf(this);
 }
 
@@ -94,6 +96,8 @@ std::optional<std::string> MessageServer::MailUserInForce(const MyMessageStore& 
 // --- requests -----------------------------------------------------------------------------------
 
 int MessageServer::requestCode(Slot slot) const {
+  // The list's latest asking (earlier ones of the same question are still taken).
+  if (slot == kList) return awaited(kList, latestListCode_) ? latestListCode_ : -1;
   const uint16_t code = pending_.codeOf(slot);
   return code ? code : -1;
 }
@@ -115,17 +119,85 @@ void MessageServer::requestList() {
   std::optional<std::string> inForce = MailUserInForce(store_);
   if (!inForce) return;
   messageList_.Clear();
-  const uint16_t code = pending_.renew(GlobalDataRequest(), kList);
-  noteSession(kList);
   const std::string& user = *inForce;
-  askedFor_ = user;
+  // Mails left on their way when the client last closed go again under their codes (once).
+  LateMailSends::shared().resendUnsettled(store_.sentMessages(), kPageId);
   const int64_t start = store_.listStartId(user);
+  // The round is named by its question: asked again the same (a poll while the answer to the
+  // last is on its way), the earlier askings' answers are still taken, the first to come.
+  const std::string question = user + '\n' + GetQSID() + '\n' + std::to_string(start);
+  if (question != listQuestion_) pending_.forget(kList);
+  std::vector<uint16_t> earlier;
+  for (uint16_t oldest; (oldest = pending_.codeOf(kList)) != 0;) {
+    earlier.push_back(oldest);
+    pending_.take(oldest);
+  }
+  if (earlier.size() >= kListAsksKept)
+    earlier.erase(earlier.begin(), earlier.end() - static_cast<std::ptrdiff_t>(kListAsksKept - 1));
+  for (uint16_t code : earlier) pending_.expect(code, kList);
+  const uint16_t code = pending_.add(GlobalDataRequest(), kList);
+  latestListCode_ = code;
+  listQuestion_ = question;
+  noteSession(kList);
+  askedFor_ = user;
   MakeRequest_MessageList(GlobalDataRequest(), 0, code, start, kListPageSize, kPageId);
   Activity(true);
   needRequest_ = false;
 }
 
+bool MessageServer::held(int64_t id) const {
+  return store_.holdsMessage(id) &&
+         std::find(notSaved_.begin(), notSaved_.end(), id) == notSaved_.end();
+}
+
+bool MessageServer::contentUnderWay() const {
+  return pending_.codeOf(kContent) != 0 &&
+         foundation::Clock::now() - contentAskedAt_ < kContentPatience;
+}
+
+bool MessageServer::fetching() const {
+  if (contentUnderWay()) return true;
+  for (size_t i = static_cast<size_t>(std::max(currentRequestIndex_, 0)); i < listIds_.size(); ++i)
+    if (!held(listIds_[i].first)) return true;
+  return false;
+}
+
+bool MessageServer::mailListed() const {
+  const std::string& user = MessagingSession::shared().messages().listedFor;
+  return !user.empty() && user == store_.savedName();
+}
+
+void MessageServer::noteFetching() {
+  MessagingSession::shared().messages().fetching = fetching();
+  listener_.messageStored();
+}
+
+void MessageServer::takeList(const std::vector<std::pair<int64_t, int64_t>>& listed) {
+  const bool underWay = contentUnderWay();
+  if (!underWay) {
+    listIds_.clear();
+    currentRequestIndex_ = 0;
+  }
+  size_t added = 0;
+  for (const auto& entry : listed) {
+    const bool listedAlready = std::any_of(listIds_.begin(), listIds_.end(),
+                                           [&entry](const auto& e) { return e.first == entry.first; });
+    if (listedAlready || held(entry.first)) continue;
+    listIds_.push_back(entry);
+    ++added;
+  }
+  if (underWay)
+    foundation::logInfo("message list while fetching: %zu of %zu added", added, listed.size());
+  MessagingSession::shared().messages().listedFor = askedFor_;
+  if (!underWay) requestNextContent();
+  noteFetching();
+}
+
 void MessageServer::requestNextContent() {
+  // A message held (stored by an earlier fetching, or listed twice) is never asked again.
+  while (currentRequestIndex_ >= 0 && currentRequestIndex_ < static_cast<int>(listIds_.size()) &&
+         held(listIds_[static_cast<size_t>(currentRequestIndex_)].first))
+    ++currentRequestIndex_;
   if (currentRequestIndex_ < 0 || currentRequestIndex_ >= static_cast<int>(listIds_.size())) {
     return;
   }
@@ -136,7 +208,7 @@ void MessageServer::requestNextContent() {
     setNeedsRequest();
     return;
   }
-  auto [id, oid] = listIds_[currentRequestIndex_];
+  auto [id, oid] = listIds_[static_cast<size_t>(currentRequestIndex_)];
   foundation::logInfo("request message id ==== %lld  %lld", static_cast<long long>(id),
                       static_cast<long long>(oid));
   requestContent(id, oid);
@@ -146,6 +218,8 @@ void MessageServer::requestNextContent() {
 void MessageServer::requestContent(int64_t id, int64_t oid) {
   const uint16_t code = pending_.renew(GlobalDataRequest(), kContent);
   noteSession(kContent);
+  contentAskedId_ = id;
+  contentAskedAt_ = foundation::Clock::now();
   recMailData_.clear();
   nextMailPart_ = 0;
   MakeRequest_MessageGetContent(GlobalDataRequest(), 0, code, id, oid, 0, -1, kPageId);
@@ -222,6 +296,9 @@ void MessageServer::requestOnOff() {
 
 void MessageServer::requestUploadOnOff() {
   if (IsAdviserLogin()) return;
+  // The query of an upload is on its way: its answer takes the switches as they are then. Asked
+  // again (the panes arranged at every mail stored), a late server's answer would never be taken.
+  if (uploadAfterQuery_ && pending_.codeOf(kOnOffQuery) != 0) return;
   uploadAfterQuery_ = true;
   requestOnOff();
 }
@@ -232,6 +309,8 @@ void MessageServer::settleSwitches() {
 
 void MessageServer::sendUploadOnOff() {
   uploadSent_ = true;
+  uploadedSwitches_ = MessagingSession::shared().directory().switchedHere;
+  uploadSentAt_ = foundation::Clock::now();
   const uint16_t code = pending_.renew(GlobalDataRequest(), kOnOffUpload);
   const std::string user = GetSessionUserName();
   const std::string password = GetSessionPassword();
@@ -314,20 +393,24 @@ void MessageServer::takeRecord(const uint8_t* record, int size) {
       messageList_.Clear();
       if (messageList_.Parse(view.body, view.bodyLen) < 0) messageList_.Clear();
       foundation::logInfo("Receive message list:%d", messageList_.GetRecordNum());
-      listIds_.clear();
-      currentRequestIndex_ = 0;
+      std::vector<std::pair<int64_t, int64_t>> listed;
       for (int i = 0; i < messageList_.GetRecordNum(); ++i) {
         messageList_.Seek(i);
-        listIds_.emplace_back(messageList_.GetInt64(20), messageList_.GetInt64(42));
+        listed.emplace_back(messageList_.GetInt64(20), messageList_.GetInt64(42));
       }
-      requestNextContent();
+      takeList(listed);
       return;
     }
     case LoginChild::kMessageContent:
       if (!matches(kContent) || answerForAnotherUser(kContent)) return;
       Activity(false);
       if (error) {
-        fail(kContent, view.errorText());
+        // Asked for a message held meanwhile (a repeat nobody asked for): nothing to tell.
+        const bool repeat = held(contentAskedId_);
+        fail(kContent, repeat ? std::string() : view.errorText());
+        // The one refused is left; the others named by the list are still fetched.
+        requestNextContent();
+        noteFetching();
         return;
       }
       takeContentPart(view.header, view.body, view.bodyLen);
@@ -355,17 +438,41 @@ void MessageServer::takeRecord(const uint8_t* record, int size) {
     case LoginChild::kOnOffQuery: {
       if (!matches(kOnOffQuery)) return;
       const bool upload = std::exchange(uploadAfterQuery_, false);
+      const bool check = std::exchange(checkAfterQuery_, false);
       if (error) {
         // The switches were not sent: the card shows the list the server was last known to hold.
         if (upload) ApplyOnOffUploadResult(1);
+        if (check) switchesToCheck_.clear();
         return fail(kOnOffQuery, view.errorText());
       }
       CLineStep kv;
       kv.Append(view.body, static_cast<uint32_t>(std::max(view.bodyLen, 0)));
       char list[1024] = {};
       kv.GetValue(21, list, sizeof list);
+      bool layAgain = false;
+      if (check && !switchesToCheck_.empty()) {
+        const std::vector<std::string> held = SplitIds(list);
+        std::map<std::string, bool> lost;
+        for (const auto& [id, off] : switchesToCheck_)
+          if ((std::find(held.begin(), held.end(), id) != held.end()) != off) lost.emplace(id, off);
+        switchesToCheck_.clear();
+        if (!lost.empty() && switchUploads_ < kSwitchUploads) {
+          foundation::logInfo("switched-off advisers: %zu switches undone by another upload, laid again",
+                              lost.size());
+          // A switch the user made since is the one that goes up.
+          for (const auto& [id, off] : lost) MessagingSession::shared().directory().switchedHere.emplace(id, off);
+          layAgain = true;
+        } else if (!lost.empty()) {
+          foundation::logError("!!!!!!! switched-off advisers: the server keeps undoing %zu switches",
+                               lost.size());
+          switchUploads_ = 0;
+          listener_.switchesNotKept();
+        } else {
+          switchUploads_ = 0;
+        }
+      }
       RebaseOffMessageBrokers(list);
-      if (upload) {
+      if (upload || layAgain) {
         if (IsOffMessageBrokersChanged())
           sendUploadOnOff();
         else
@@ -378,6 +485,25 @@ void MessageServer::takeRecord(const uint8_t* record, int size) {
       if (!matches(kOnOffUpload)) return;
       uploadSent_ = false;
       ApplyOnOffUploadResult(error ? 1 : 0);
+      if (error) {
+        switchUploads_ = 0;
+      } else if (!uploadedSwitches_.empty()) {
+        // Checked against the server's list a while later (see kLeastCheckWait).
+        ++switchUploads_;
+        for (const auto& [id, off] : uploadedSwitches_) switchesToCheck_[id] = off;
+        const double wait =
+            std::max(kLeastCheckWait, 2 * (foundation::Clock::now() - uploadSentAt_));
+        if (checkTimer_) checkTimer_->invalidate();
+        checkTimer_ = foundation::Timer::schedule(
+            wait, false, ui::WhileAlive(weak_from_this(), [](MessageServer& me) {
+              if (me.switchesToCheck_.empty()) return;
+              me.checkAfterQuery_ = true;
+              // An upload asked meanwhile asks the list itself: its answer checks too.
+              if (me.uploadAfterQuery_) return;
+              me.requestOnOff();
+            }));
+      }
+      uploadedSwitches_.clear();
       listener_.offListChanged();
       return;
     default:
@@ -417,6 +543,7 @@ void MessageServer::takeContentPart(const PacketHeader& header, const uint8_t* b
     // broken message does not stop every later one.
     foundation::logError("!!!!!!! Error:XML parse failed! (%zu bytes)", text.size());
     requestNextContent();
+    noteFetching();
     return;
   }
   int64_t id = message["id"].toInt(0);
@@ -428,15 +555,17 @@ void MessageServer::takeContentPart(const PacketHeader& header, const uint8_t* b
     // cycle fetches it again and the store keeps it once.
     foundation::logError("!!!!!!! message %lld not saved, left on the server",
                          static_cast<long long>(id));
+    if (std::find(notSaved_.begin(), notSaved_.end(), id) == notSaved_.end()) notSaved_.push_back(id);
     return;
   }
+  std::erase(notSaved_, id);
   // The start id of the user the message was asked for (and stored for), never of a later login.
   auto& defaults = foundation::UserDefaults::standard();
   defaults.set(StartIdKey(askedFor_), Value(std::to_string(id)));
   defaults.synchronize();
   requestDelete(id);
   requestNextContent();
-  listener_.messageStored();
+  noteFetching();
 }
 
 Value MessageServer::MessageFromContent(const std::string& text) {

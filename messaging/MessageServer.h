@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <map>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -36,6 +37,9 @@ class MessageServerListener {
   virtual void serverRefused(const std::string& text) { (void)text; }
   // The server's switched-off list came (the card shows what it holds).
   virtual void offListChanged() {}
+  // The user's switches, uploaded and laid again, were undone each time by another device's
+  // upload: the server does not hold them.
+  virtual void switchesNotKept() {}
 };
 
 class MessageServer : public std::enable_shared_from_this<MessageServer> {
@@ -46,6 +50,20 @@ class MessageServer : public std::enable_shared_from_this<MessageServer> {
   // A directory list asked for and not answered in this long is asked again when the centre
   // shows.
   static constexpr double kDirectoryAnswerSeconds = 30;
+  // A content asked for and not answered in this long is taken as lost: the next list answer
+  // starts the fetching again from what is still not held. Until then a list answer only adds
+  // to the fetching under way (a late server answers the poll's list while contents are on
+  // their way).
+  static constexpr double kContentPatience = 2 * kPollSeconds;
+  // The switches go up as a whole list laid on the server's list of a moment before: another
+  // device's upload made on an older list may land after this one and undo them. So the server's
+  // list is asked again a while after an upload was taken (twice the upload's round trip, at
+  // least kLeastCheckWait s: an upload made on the list before this one lands within it), and
+  // the switches it lost are laid on it and go up again, at most kSwitchUploads times in all.
+  static constexpr double kLeastCheckWait = 2;
+  static constexpr int kSwitchUploads = 3;
+  // List requests of one question waited for at most (a server later than the poll).
+  static constexpr size_t kListAsksKept = 8;
   // Request slots.
   enum Slot { kList, kContent, kDelete, kStaff, kOnOffQuery, kOnOffUpload, kClients, kClientTags };
 
@@ -70,7 +88,10 @@ class MessageServer : public std::enable_shared_from_this<MessageServer> {
 
   // --- requests ---
   // The list and the contents are asked for only while the store holds the mail of the login in
-  // force (see MailUserInForce); otherwise the request waits, the list for a later call.
+  // force (see MailUserInForce); otherwise the request waits, the list for a later call. A list
+  // asked again with the same question (the same user, session and start id) still takes the
+  // answer of an earlier asking: the first answer to come is taken, so a server later than the
+  // poll still fills the centre.
   void requestList();
   void requestNextContent();
   void requestContent(int64_t id, int64_t oid);
@@ -95,6 +116,11 @@ class MessageServer : public std::enable_shared_from_this<MessageServer> {
   // force.
   void expect(Slot slot, uint16_t code);
   const std::vector<std::pair<int64_t, int64_t>>& pendingIds() const { return listIds_; }
+  // Contents named by a list answer are still to come.
+  bool fetching() const;
+  // The server has answered the mail list of the user whose mail the store holds (in this
+  // session): until then the number of mails is not known.
+  bool mailListed() const;
   bool hasDirectory() const { return receivedStaff_.GetRecordNum() > 0; }
 
   // The user whose mail may be asked for now: the login accepted last, when no other login is
@@ -112,6 +138,14 @@ class MessageServer : public std::enable_shared_from_this<MessageServer> {
   bool awaited(Slot slot, uint16_t code) const;
   void fail(Slot slot, const std::string& text);
   void takeContentPart(const PacketHeader& header, const uint8_t* body, int length);
+  // A list answer: starts the fetching, or, while one is under way, adds to it what it names
+  // that is neither held nor listed already. A message held is never asked for again.
+  void takeList(const std::vector<std::pair<int64_t, int64_t>>& listed);
+  bool contentUnderWay() const;
+  // Held by the store and saved: never asked for again.
+  bool held(int64_t id) const;
+  // Tells the shared state and the listener whether contents are still to come.
+  void noteFetching();
   void takeDirectoryPart(Slot slot, MDBF& table, const PacketHeader& header, const uint8_t* body,
                          int length);
   void requestDirectory(Slot slot, int32_t childType);
@@ -133,10 +167,26 @@ class MessageServer : public std::enable_shared_from_this<MessageServer> {
   bool needRequest_ = false;
   bool uploadAfterQuery_ = false;  // the awaited switched-off query precedes an upload
   bool uploadSent_ = false;        // a switched-off upload waits for its answer
+  bool checkAfterQuery_ = false;   // the awaited switched-off query checks an upload taken
   void sendUploadOnOff();
+  // This device's switches in the upload on its way, and in the uploads taken and not yet
+  // checked against the server's list (by id, true: switched off).
+  std::map<std::string, bool> uploadedSwitches_;
+  std::map<std::string, bool> switchesToCheck_;
+  int switchUploads_ = 0;
+  double uploadSentAt_ = 0;
+  std::shared_ptr<foundation::Timer> checkTimer_;
   bool observing_ = false;
   MDBF messageList_;
+  // What the awaited list requests ask: user, session and start id.
+  std::string listQuestion_;
+  uint16_t latestListCode_ = 0;
+  // Messages fetched and held whose save failed: fetched again, so that the save is tried again.
+  std::vector<int64_t> notSaved_;
   std::vector<std::pair<int64_t, int64_t>> listIds_;
+  // The content awaited: its id and when it was asked for.
+  int64_t contentAskedId_ = 0;
+  double contentAskedAt_ = 0;
   int currentRequestIndex_ = 0;
   // The user whose mail the outstanding list and content requests asked for.
   std::string askedFor_;

@@ -10,6 +10,7 @@
 #include "messaging/BrokerDirectory.h"
 #include "messaging/MessageDateFormatter.h"
 #include "messaging/MessagingSession.h"
+#include "messaging/SentMailAnswers.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
@@ -117,8 +118,14 @@ bool SharedMessages::saveSentList() {
 void SharedMessages::saveSent(const Value& object) {
   if (!object.isDictionary()) return;
   if (members.empty() || !loaded || messageFileName.empty()) return;
-  // As the file will hold it: a control character typed into a subject is not kept.
-  sent.insert(sent.begin(), XmlStorableValue(object));
+  // As the file will hold it: a control character typed into a subject is not kept. The
+  // record kept while the mail was on its way becomes this one, where it stands.
+  const int at = UnsettledSentIndex(sent, object);
+  Value stored = XmlStorableValue(SettledSentRecord(object));
+  if (at >= 0)
+    sent[static_cast<size_t>(at)] = std::move(stored);
+  else
+    sent.insert(sent.begin(), std::move(stored));
   saveSentList();
   std::vector<MyMessageStore*> copy = members;
   for (MyMessageStore* member : copy) {
@@ -142,6 +149,30 @@ void SharedMessages::saveSent(const Value& object) {
   }
 }
 
+void SharedMessages::keepSent(const Value& object, const char* state) {
+  if (!object.isDictionary() || !object[sentmail::kCode].isInteger()) return;
+  if (members.empty() || !loaded || sendMessageFileName.empty()) return;
+  const int at = UnsettledSentIndex(sent, object);
+  const bool sending = state && std::string(state) == sentmail::kSending;
+  // Refused or dropped: only a record kept on its way changes (none: it was never stored).
+  if (at < 0 && !sending) return;
+  if (!state) {
+    sent.erase(sent.begin() + at);
+    saveSentList();
+    othersChanged(nullptr);
+    return;
+  }
+  Value stored = XmlStorableValue(object);
+  stored.mutableDictionary().set(sentmail::kState, Value(state));
+  if (at >= 0)
+    sent[static_cast<size_t>(at)] = std::move(stored);
+  else
+    sent.insert(sent.begin(), std::move(stored));
+  saveSentList();
+  // The sent list, the adviser rows' counts and the conversations show it at once.
+  othersChanged(nullptr);
+}
+
 void SharedMessages::forget() {
   savedName.clear();
   loaded = false;
@@ -154,6 +185,8 @@ void SharedMessages::forget() {
   sentReadInPart = false;
   askFromStart = false;
   restoring = false;
+  listedFor.clear();
+  fetching = false;
   for (MyMessageStore* member : members) member->synced_ = false;
 }
 
@@ -415,6 +448,13 @@ bool MyMessageStore::addNewMessage(const Value& fetched) {
     messagesChanged();
   }
   return saved;
+}
+
+bool MyMessageStore::holdsMessage(int64_t id) {
+  const Array& total = totalMessages();
+  return std::any_of(total.begin(), total.end(), [id](const Value& m) {
+    return !m["id"].isNull() && m["id"].toInt(0) == id;
+  });
 }
 
 std::optional<Array> MyMessageStore::getAllMessageWithIndex(const Value& row, Dictionary* summary) {

@@ -81,6 +81,8 @@ class MyMessageStore {
   // rebuilds the shown list and the count and saves both files. True when the message is held and
   // both files were saved.
   bool addNewMessage(const foundation::Value& message);
+  // A received message with this id is held (fetched and stored).
+  bool holdsMessage(int64_t id);
   // One adviser's conversation rows (received first, then sent), or with `summary` its
   // "TOTAL", "UNREAD" and "LASTDATE" (rows then empty). Null for a row without "broker_id".
   std::optional<foundation::Array> getAllMessageWithIndex(const foundation::Value& row,

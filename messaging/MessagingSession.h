@@ -36,6 +36,11 @@ struct SharedMessages {
   bool askFromStart = false;
   // Mail fetched again is put in its place by id among what was read, not first.
   bool restoring = false;
+  // The user whose mail list the server has answered in this session: until then the count of
+  // mail is not known (the centre shows "----", never 0 for a user who has mail on its way).
+  std::string listedFor;
+  // Contents named by a list answer are still being fetched.
+  bool fetching = false;
   std::vector<MyMessageStore*> members;
   bool observing = false;
 
@@ -43,7 +48,11 @@ struct SharedMessages {
   void detach(MyMessageStore* member);
   void othersChanged(MyMessageStore* except);
   bool saveSentList();
+  // Stores a mail the server took: its record on its way is replaced, else it goes first.
   void saveSent(const foundation::Value& object);
+  // Keeps a mail on its way (state "sending", first, or in place of its earlier record), marks
+  // it refused (state "failed") or, with no state, drops its record.
+  void keepSent(const foundation::Value& object, const char* state);
   // Drops the arrays and the loaded user; the centres stay attached and rebuild on next load.
   void forget();
 };

@@ -141,6 +141,11 @@ void MyMessage::offListChanged() {
   if (brokerDetail_ && !brokerDetail_->isHidden()) brokerDetail_->refreshSwitch();
 }
 
+void MyMessage::switchesNotKept() {
+  // Told whether or not the centre shows: the user believes the switch made.
+  ShowMessageAlert(kSwitchesNotKeptText);
+}
+
 void MyMessage::serverRefused(const std::string& text) {
   if (visibled_) ShowMessageAlert(text);
 }

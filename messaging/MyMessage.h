@@ -70,6 +70,8 @@ class MyMessage : public ui::ViewController,
   void directoryChanged(bool reloadTable) override;
   void serverRefused(const std::string& text) override;
   void offListChanged() override;
+  void switchesNotKept() override;
+  static constexpr const char* kSwitchesNotKeptText = "投顾消息设置未能保存，请重新设置";
 
   // --- the menu bar ---
   void changeSelSubItem(int item);
@@ -94,6 +96,8 @@ class MyMessage : public ui::ViewController,
   static constexpr int kTagDelete = 1105;
   static constexpr int kAlertClearAll = 501;
   static constexpr int kAlertClearSent = 502;
+  // The count while the number of mails is not known yet.
+  static constexpr const char* kUnknownCount = "共----条消息(----条未读)";
   void updateUnreadMessageCount();
   void arrangePanes();
   void toolViewClicked(int tag);

@@ -11,6 +11,8 @@
 #include "core/MessageRequests.h"
 #include "messaging/BrokerDirectory.h"
 #include "messaging/MessageCells.h"
+#include "messaging/MessagingSession.h"
+#include "messaging/SentMailAnswers.h"
 #include "messaging/MyMessage.h"
 #include "messaging/MyMessageDetailController.h"
 #include "messaging/SendMessageViewController.h"
@@ -192,9 +194,17 @@ void MyMessage::reloadBrokerListTableView() {
 void MyMessage::updateUnreadMessageCount() {
   ui::Label* label = toolView_ ? dynamic_cast<ui::Label*>(toolView_->viewWithTag(kTagCount)) : nullptr;
   if (label) {
-    label->setText(selectedItem_ == 3
-                       ? foundation::format("共%d条已发消息", listCount())
-                       : foundation::format("共%d条消息(%d条未读)", listCount(), store_.unreadCount()));
+    // Until the server has answered the list, and while the mail it named is still on its way
+    // to a list that shows none yet, the number is not known: never 0 for a user with mail.
+    const bool unknown = selectedItem_ != 3 && IsUserSession() &&
+                         (!server_->mailListed() ||
+                          (MessagingSession::shared().messages().fetching && listCount() == 0));
+    if (selectedItem_ == 3)
+      label->setText(foundation::format("共%d条已发消息", listCount()));
+    else if (unknown)
+      label->setText(kUnknownCount);
+    else
+      label->setText(foundation::format("共%d条消息(%d条未读)", listCount(), store_.unreadCount()));
   }
   // The badge counts every unread mail, not the shown list's: the adviser pane and the sent
   // list show none, and the mails are no less unread for that.
@@ -397,7 +407,13 @@ std::shared_ptr<ui::TableViewCell> MyMessage::tableViewCellForRowAtIndexPath(
       cell->dateLabel()->setText(m["sendMessageKey_date"].toString());
       cell->titleLabel()->setText(m["sendMessageKey_title"].toString());
       cell->senderLabel()->setText("收件人:" + m["sendMessageKey_showRecivers"].toString());
-      cell->setMessageSended();
+      const std::string state = SentRecordState(m);
+      if (state == sentmail::kSending)
+        cell->setMessageSending();
+      else if (state == sentmail::kFailed)
+        cell->setMessageFailed();
+      else
+        cell->setMessageSended();
     }
     return cell;
   }

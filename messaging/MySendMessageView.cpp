@@ -466,25 +466,16 @@ void MySendMessageView::button_Send() {
     requestCode_ = waiter_.send(GlobalDataRequest());
   }
   auto text = [this](const char* key) { return sourceMessage_[key].toString(); };
-  auto orNull = [](const std::string& s) { return s.empty() ? nullptr : s.c_str(); };
-  int result;
+  MailResend how;
+  how.type = messageType_;
+  how.source = text("messagesource");
+  how.product = text("messageProductType");
+  how.ext1 = text("messageExt1");
   if (messageType_ == 7) {
-    const std::string source = text("messagesource"), gold = text("goldcode"),
-                      product = text("messageProductType"), ext1 = text("messageExt1"),
-                      task = text("taskid");
-    result = Request_MessageFuQuan(GlobalDataRequest(), 0, static_cast<uint16_t>(requestCode_),
-                                   nullptr, to.c_str(), subject.c_str(), content.c_str(), 0,
-                                   orNull(source), orNull(gold), orNull(product), orNull(ext1),
-                                   orNull(task), kPageId);
-  } else {
-    const std::string source = text("messagesource"), product = text("messageProductType"),
-                      ext1 = text("messageExt1");
-    result = MakeRequest_MessageSendXml(GlobalDataRequest(), 0, static_cast<uint16_t>(requestCode_),
-                                        nullptr, to.c_str(), subject.c_str(), content.c_str(),
-                                        messageType_, orNull(source), nullptr, orNull(product),
-                                        orNull(ext1), kPageId);
+    how.gold = text("goldcode");
+    how.task = text("taskid");
   }
-  if (result < 0) {
+  if (!SendMailRequest(static_cast<uint16_t>(requestCode_), mail, how, kPageId)) {
     // The builder refused (too long): nothing went out, so say so now, not after a time-out.
     waiter_.hide();
     setSending(false);
@@ -492,7 +483,9 @@ void MySendMessageView::button_Send() {
     ShowMessageAlert("内容过长，无法发送！");
     return;
   }
-  sendMessage_ = std::move(mail);
+  // On the device's record from now on: a client closed before the answer keeps it.
+  sendMessage_ = SendingRecord(std::move(mail), static_cast<uint16_t>(requestCode_), how);
+  KeepMailSending(sendMessage_);
 }
 
 void MySendMessageView::recvmsg(const foundation::Notification& notification) {
@@ -505,6 +498,7 @@ void MySendMessageView::recvmsg(const foundation::Notification& notification) {
   setSending(false);
   if (view.header.isError()) {
     waiter_.failed();
+    ForgetMailSending(sendMessage_);
     ShowErrorText(view);
     return;
   }

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "core/CoreState.h"
+#include "core/DataRequest.h"
 #include "core/MDBF.h"
+#include "core/MessageRequests.h"
 #include "core/MessageTypes.h"
 #include "core/PacketHeader.h"
 #include "messaging/MessageDateFormatter.h"
@@ -64,6 +66,125 @@ bool IsSendAnswer(const ReceiveRecordView& answer) {
           child == LoginChild::kGrantTask);
 }
 
+Value SendingRecord(Value mail, uint16_t code, const MailResend& how) {
+  if (!mail.isDictionary()) return mail;
+  foundation::Dictionary& d = mail.mutableDictionary();
+  d.set(sentmail::kCode, Value(static_cast<int64_t>(RequestSerial(code))));
+  d.set(sentmail::kState, Value(sentmail::kSending));
+  d.set(sentmail::kResend, Value(foundation::Dictionary{{"type", Value(how.type)},
+                                                        {"source", Value(how.source)},
+                                                        {"gold", Value(how.gold)},
+                                                        {"product", Value(how.product)},
+                                                        {"ext1", Value(how.ext1)},
+                                                        {"task", Value(how.task)}}));
+  return mail;
+}
+
+std::string SentRecordState(const Value& record) {
+  const Value& state = record[sentmail::kState];
+  if (!state.isString()) return {};
+  const std::string text = state.toString();
+  return text == sentmail::kSending || text == sentmail::kFailed ? text : std::string();
+}
+
+Value SettledSentRecord(Value record) {
+  if (!record.isDictionary()) return record;
+  foundation::Dictionary& d = record.mutableDictionary();
+  for (const char* key : {sentmail::kCode, sentmail::kState, sentmail::kResend}) d.remove(key);
+  return record;
+}
+
+int UnsettledSentIndex(const foundation::Array& sent, const Value& record) {
+  const Value& code = record[sentmail::kCode];
+  if (!code.isInteger()) return -1;
+  for (size_t i = 0; i < sent.size(); ++i) {
+    const Value& kept = sent[i];
+    if (kept[sentmail::kCode].isInteger() && kept[sentmail::kCode].toInt(-1) == code.toInt(-2) &&
+        !SentRecordState(kept).empty() && SameMail(kept, record))
+      return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void KeepMailSending(const Value& record) {
+  MessagingSession::shared().messages().keepSent(record, sentmail::kSending);
+}
+
+void MarkMailFailed(const Value& record) {
+  MessagingSession::shared().messages().keepSent(record, sentmail::kFailed);
+}
+
+void ForgetMailSending(const Value& record) {
+  MessagingSession::shared().messages().keepSent(record, nullptr);
+}
+
+std::vector<UnsettledMail> UnsettledMails(const foundation::Array& sent) {
+  std::vector<UnsettledMail> out;
+  for (const Value& record : sent) {
+    if (SentRecordState(record) != sentmail::kSending) continue;
+    const Value& code = record[sentmail::kCode];
+    const Value& how = record[sentmail::kResend];
+    const int64_t serial = code.isInteger() ? code.toInt(0) : 0;
+    if (serial <= 0 || serial != RequestSerial(static_cast<uint16_t>(serial)) ||
+        !how.isDictionary() || !how["type"].isInteger())
+      continue;
+    UnsettledMail mail;
+    mail.code = static_cast<uint16_t>(serial);
+    mail.record = record;
+    const int64_t type = how["type"].toInt(0);
+    mail.how.type = type >= 0 && type <= 255 ? static_cast<int>(type) : 0;
+    mail.how.source = how["source"].toString();
+    mail.how.gold = how["gold"].toString();
+    mail.how.product = how["product"].toString();
+    mail.how.ext1 = how["ext1"].toString();
+    mail.how.task = how["task"].toString();
+    out.push_back(std::move(mail));
+  }
+  return out;
+}
+
+bool SendMailRequest(uint16_t code, const Value& record, const MailResend& how, uint8_t pageId) {
+  const std::string to = record["sendMessageKey_recivers"].toString();
+  const std::string subject = record["sendMessageKey_title"].toString();
+  const std::string content = record["sendMessageKey_content"].toString();
+  auto orNull = [](const std::string& s) { return s.empty() ? nullptr : s.c_str(); };
+  int result;
+  if (how.type == 7) {
+    result = Request_MessageFuQuan(GlobalDataRequest(), 0, code, nullptr, to.c_str(),
+                                   subject.c_str(), content.c_str(), 0, orNull(how.source),
+                                   orNull(how.gold), orNull(how.product), orNull(how.ext1),
+                                   orNull(how.task), pageId);
+  } else {
+    result = MakeRequest_MessageSendXml(GlobalDataRequest(), 0, code, nullptr, to.c_str(),
+                                        subject.c_str(), content.c_str(), how.type,
+                                        orNull(how.source), orNull(how.gold), orNull(how.product),
+                                        orNull(how.ext1), pageId);
+  }
+  return result >= 0;
+}
+
+int LateMailSends::resendUnsettled(const foundation::Array& sent, uint8_t pageId) {
+  const std::string user = GetLoginUserName();
+  if (user.empty() || resentFor_ == user) return 0;
+  resentFor_ = user;
+  int count = 0;
+  for (UnsettledMail& mail : UnsettledMails(sent)) {
+    const uint16_t code = mail.code;
+    // Still waited for in this process (its time-out shown): its answer is on its way.
+    if (std::any_of(unanswered_.begin(), unanswered_.end(),
+                    [&](const Kept& kept) { return kept.code == code && kept.user == user; }))
+      continue;
+    if (!SendMailRequest(code, mail.record, mail.how, pageId)) {
+      MarkMailFailed(mail.record);
+      continue;
+    }
+    foundation::logInfo("request %u: a mail left on its way sent again under its code", code);
+    timedOut(code, std::move(mail.record), {});
+    ++count;
+  }
+  return count;
+}
+
 LateMailSends& LateMailSends::shared() {
   static LateMailSends keeper;
   return keeper;
@@ -100,6 +221,7 @@ LateMailSends::Earlier LateMailSends::takeEarlier(const Value& record) {
 
 void LateMailSends::reset() {
   unanswered_.clear();
+  resentFor_.clear();
   takenLate_.clear();
   if (observing_) foundation::NotificationCenter::defaultCenter().removeObserversOf(this);
   observing_ = false;
@@ -122,7 +244,11 @@ void LateMailSends::recvmsg(const foundation::Notification& notification) {
   Kept kept = std::move(*it);
   unanswered_.erase(it);
   // Another user's mail is not stored in this user's list; an error says it was not sent.
-  if (kept.user != GetLoginUserName() || answer.header.isError()) return;
+  if (kept.user != GetLoginUserName()) return;
+  if (answer.header.isError()) {
+    MarkMailFailed(kept.record);
+    return;
+  }
   foundation::logInfo("request %u: a mail taken by the server after its time-out was shown", code);
   kept.record = StampedBySendAnswer(std::move(kept.record), answer);
   if (kept.told)

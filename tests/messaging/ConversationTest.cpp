@@ -458,7 +458,8 @@ TEST_F(ConversationTest, OpensSortedRepliesToTheNewestReceivedAndStoresTheReply)
     std::lock_guard<std::mutex> hold(logged_);
     const auto& lines = lines_;
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], "CommunionView SendList(-" + std::to_string(sentBefore) + "-): to 9001, " +
+    // The reply is on the sent list's record from the moment it went.
+    EXPECT_EQ(lines[0], "CommunionView SendList(-" + std::to_string(sentBefore + 1) + "-): to 9001, " +
                             std::to_string(std::string("好的，收到").size()) + " bytes");
   }
   EXPECT_EQ(Alerts(), std::vector<std::string>{"消息已发送"});
@@ -505,7 +506,7 @@ TEST_F(ConversationTest, OpensSortedRepliesToTheNewestReceivedAndStoresTheReply)
   bar.buttonAction_send();
   bar.sendContent()->setText("第二条");
   bar.buttonAction_send();
-  ASSERT_TRUE(WaitFor([&] { return centre->store().sentMessages().size() == sentBefore + 3; }));
+  ASSERT_TRUE(WaitFor([&] { return messagingtest::SettledSent(centre->store()) == sentBefore + 3; }));
   foundation::setLogSink({});
   EXPECT_EQ(server->sentMails().size(), mailsBefore + 2);
   std::set<std::string> contents;
@@ -617,7 +618,7 @@ TEST_F(ConversationTest, AfterATimeOutEachReplyHasOneOutcomeAndNoneGoesTwice) {
       ASSERT_TRUE(WaitFor([] { return !ui::AlertView::visibleAlerts().empty(); }));
       EXPECT_EQ(Alerts(), std::vector<std::string>{"消息已发送"});
       ui::AlertView::dismissAll();
-      ASSERT_TRUE(WaitFor([&] { return centre->store().sentMessages().size() == stored + 1; }));
+      ASSERT_TRUE(WaitFor([&] { return messagingtest::SettledSent(centre->store()) == stored + 1; }));
       ++stored;
     }
     bar.sendContent()->setText(step.text);
@@ -628,7 +629,7 @@ TEST_F(ConversationTest, AfterATimeOutEachReplyHasOneOutcomeAndNoneGoesTwice) {
     EXPECT_FALSE(view.isWaiting()) << "the box stays after the answer";
     EXPECT_EQ(bar.sendContent()->text(), "");
     if (step.goesOut) {
-      ASSERT_TRUE(WaitFor([&] { return centre->store().sentMessages().size() == stored + 1; }));
+      ASSERT_TRUE(WaitFor([&] { return messagingtest::SettledSent(centre->store()) == stored + 1; }));
       ++stored;
     }
     advance(kRequestTimeoutSeconds + 1);
@@ -637,7 +638,7 @@ TEST_F(ConversationTest, AfterATimeOutEachReplyHasOneOutcomeAndNoneGoesTwice) {
     EXPECT_EQ(bar.sendContent()->text(), "");
     EXPECT_EQ(copiesAtServer(step.text), 1u);
   }
-  EXPECT_EQ(centre->store().sentMessages().size(), sentBefore + 3);
+  EXPECT_EQ(messagingtest::SettledSent(centre->store()), sentBefore + 3);
 }
 
 // A reply sent again from the bar while the server still stalls goes under its first code: the
@@ -737,11 +738,11 @@ TEST_F(ConversationTest, ASentMailTakesTheMarketsClockAndFollowsTheMailItAnswers
   };
   for (const Sender& sender : senders) {
     SCOPED_TRACE(sender.name);
-    const size_t before = centre->store().sentMessages().size();
+    const size_t before = messagingtest::SettledSent(centre->store());
     ASSERT_TRUE(sender.send());
     EXPECT_EQ(Alerts(), std::vector<std::string>{"消息已发送"});
     ui::AlertView::dismissAll();
-    ASSERT_TRUE(WaitFor([&] { return centre->store().sentMessages().size() == before + 1; }));
+    ASSERT_TRUE(WaitFor([&] { return messagingtest::SettledSent(centre->store()) == before + 1; }));
     const std::string stamp =
         centre->store().sentMessages().front()["sendMessageKey_date"].toString();
     EXPECT_EQ(stamp.substr(0, 10), dayText) << stamp;

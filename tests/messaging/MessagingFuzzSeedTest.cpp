@@ -13,6 +13,7 @@
 #include "messaging/BrokerDirectory.h"
 #include "messaging/MyMessage.h"
 #include "platform/foundation/PropertyList.h"
+#include "messaging/SentMailAnswers.h"
 #include "tests/messaging/MessagingTestSupport.h"
 
 namespace startuptest {
@@ -82,6 +83,20 @@ TEST_F(MessagingFuzzSeeds, StoreFilesAndContentAnswers) {
           {"sendMessageKey_date", foundation::Value("2026-12-07 09:30:00")},
           {"sendMessageKey_title", foundation::Value("回复")},
           {"sendMessageKey_content", foundation::Value("收到")}}));
+  // A refusal still on its way when the client closed: its code and what sends it again.
+  MailResend how;
+  how.type = 7;
+  how.source = "1003,7";
+  how.gold = "sz,000001|30";
+  how.task = "T1003";
+  KeepMailSending(SendingRecord(
+      foundation::Value(foundation::Dictionary{
+          {"sendMessageKey_recivers", foundation::Value("9002")},
+          {"sendMessageKey_showRecivers", foundation::Value("李华")},
+          {"sendMessageKey_date", foundation::Value("2026-12-07 09:31:00")},
+          {"sendMessageKey_title", foundation::Value("拒绝")},
+          {"sendMessageKey_content", foundation::Value("抱歉")}}),
+      77, how));
   foundation::NotificationCenter::defaultCenter().removeObserversOf(this);
 
   WriteSeed("messaging_content", "server_whole", contents[0]);

@@ -22,6 +22,7 @@
 #include "messaging/MessagingClasses.h"
 #include "messaging/MessagingSession.h"
 #include "messaging/MyMessage.h"
+#include "messaging/SentMailAnswers.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Dates.h"
 #include "platform/foundation/DurableFile.h"
@@ -85,6 +86,13 @@ inline void TagTable(MDBF& table, const std::vector<TagRow>& rows) {
   table.Clear();
   auto bytes = w.build();
   table.Parse(bytes.data(), static_cast<int>(bytes.size()));
+}
+
+// Sent mails the server took (a mail on its way is on record from the moment it is sent).
+inline size_t SettledSent(MyMessageStore& store) {
+  size_t n = 0;
+  for (const foundation::Value& record : store.sentMessages()) n += SentRecordState(record).empty();
+  return n;
 }
 
 // A mail's stamp on the server as the client writes dates: "yyyy-MM-dd HH:mm:ss".
