@@ -144,7 +144,8 @@ class RenewingRequest {
   // Seconds (Clock::now) since when the screen has not held a current answer; 0 while it holds one.
   double notCurrentSince() const { return state_->current ? 0 : state_->notCurrentSince; }
   // Seconds (Clock::now) since when the screen asks the question of its latest round (a round for
-  // another item, or begun anew after it stopped, asks from then on).
+  // another item, begun anew after it stopped, or begun once the answer came, asks from then on;
+  // only a round begun while the question still waits asks it since the round before).
   double askedSince() const { return state_->askedSince; }
   // Seconds (Clock::now) at which a part of that question was last answered (0: none yet).
   double partAnsweredAt() const { return state_->partAnsweredAt; }
