@@ -588,10 +588,8 @@ void NewStockSort::startBKTimer() {
   _bkTimer = foundation::Timer::schedule(kBoardRefreshSeconds, true, [weak](foundation::Timer&) {
     auto self = weak.lock();
     // Out of sight (boards chosen by another screen under the one on top) nothing hears the
-    // answer; a request on its way asks again by itself, as the lists' refresh leaves it.
-    if (!self || !self->inSight() || (self->rowsRequest_.active() && !self->rowsRequest_.current()))
-      return;
-    self->requestBK();
+    // answer.
+    if (self && self->inSight()) self->requestBK();
   });
 }
 
