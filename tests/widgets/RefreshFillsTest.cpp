@@ -23,7 +23,9 @@ struct RefreshedPage {
     bool answered;
   };
   std::vector<Sent> sent;
-  explicit RefreshedPage() { live.setAsk([this] { ask(); }); }
+  RefreshedPage() {
+    live.setAsk([this] { ask(); });
+  }
   void ask() {
     live.begin("沪深A股 page 1");
     sent.push_back({live.expect(NextRequestCode(counter)), foundation::Clock::now(), false});
