@@ -31,7 +31,10 @@
 // never goes out twice. A screen that asks the same again of itself (a timer, a reappearance, a
 // push that wants the page again) names its round by what it asks (QuestionOf the packet it
 // built, or the parameters that make it): a server slower than that refresh would otherwise never
-// fill the screen, each refresh throwing away the answer on its way.
+// fill the screen, each refresh throwing away the answer on its way. A round the screen begins
+// while out of sight (another screen chose what it shows, under the one on top) is stopped at
+// once: nothing hears its answer, so it is neither waited for nor asked again, and the screen's
+// appearance asks anew.
 #pragma once
 
 #include <cstdint>
