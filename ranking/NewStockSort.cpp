@@ -465,6 +465,7 @@ void NewStockSort::keep(int kind, uint16_t code, const uint8_t* packet, int leng
       rowsRequest_.setAsk(ui::WhileAlive(this, &NewStockSort::requestBK));
       rowsRequest_.begin(RenewingRequest::QuestionOf(packet, length));
       rowsRequest_.expect(code);
+      waitOnlyInSight();
     } else if (kind != kKeepBoardQuote) {
       rowsRequest_.stop();
     }
@@ -585,7 +586,10 @@ void NewStockSort::startBKTimer() {
   if (_bkTimer && _bkTimer->isValid()) return;
   std::weak_ptr<NewStockSort> weak = std::static_pointer_cast<NewStockSort>(weakSelf().lock());
   _bkTimer = foundation::Timer::schedule(kBoardRefreshSeconds, true, [weak](foundation::Timer&) {
-    if (auto self = weak.lock()) self->requestBK();
+    auto self = weak.lock();
+    // Out of sight (boards chosen by another screen under the one on top) nothing hears the
+    // answer.
+    if (self && self->inSight()) self->requestBK();
   });
 }
 

@@ -293,6 +293,14 @@ void StockSort::remember(uint16_t code, RequestKind kind, const uint8_t* packet,
   rowsRequest_.setAsk(ui::WhileAlive(this, [](StockSort& me) { me.requestCurrent(me.StartIndex); }));
   rowsRequest_.begin(RenewingRequest::QuestionOf(packet, length));
   rowsRequest_.expect(code);
+  waitOnlyInSight();
+}
+
+void StockSort::waitOnlyInSight() {
+  // Asked while out of sight (another screen chose this list's market under the screen on top):
+  // nothing hears the answer, so the round is not waited for nor asked again meanwhile; coming
+  // into sight asks anew, from then on (its same question still takes a late answer).
+  if (!observing_) rowsRequest_.stop();
 }
 
 void StockSort::requestCurrent(int start) {

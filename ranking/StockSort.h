@@ -150,6 +150,7 @@ class StockSort : public ui::ViewController,
   uint16_t lastRequestCode() const { return mRequestFlagCount[0]; }
   // The rows shown are the answer to the latest request.
   bool holdsCurrentAnswer() const { return rowsRequest_.current(); }
+  const RenewingRequest& rowsRequest() const { return rowsRequest_; }
   // How many replies or pushes have redrawn the list.
   int redraws() const { return redraws_; }
   RequestKind lastRequestKind() const { return lastKind_; }
@@ -185,6 +186,10 @@ class StockSort : public ui::ViewController,
   // asks again by itself until its answer comes. A request that asks what the round before it
   // asked (a refresh of the page shown) keeps that round's late answer taken.
   void remember(uint16_t code, RequestKind kind, const uint8_t* packet, int length);
+  // A round begun while the screen does not observe its answers (out of sight) is stopped.
+  void waitOnlyInSight();
+  // The screen observes its answers: it is in sight.
+  bool inSight() const { return observing_; }
   void rebuildRightTitle();
   // The titles of the value columns in their shown order; `selected` becomes the position of the
   // sorted column when it is on show and is left as it is otherwise.

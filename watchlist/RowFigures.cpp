@@ -124,4 +124,8 @@ std::string RowTextsDisagree(const std::string& now, const std::string& change,
   return line;
 }
 
+bool IsMainForceRankField(uint32_t fieldNo) {
+  return fieldNo >= 101 && fieldNo <= 107;
+}
+
 }  // namespace figures

@@ -3,6 +3,7 @@
 // same minute it shows the same ones.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "core/StockData.h"
@@ -29,5 +30,11 @@ tagLocalStockData CoherentRow(const tagLocalStockData& rec);
 // judged.
 std::string RowTextsDisagree(const std::string& now, const std::string& change,
                              const std::string& percent);
+
+// The main-force ranking's figures (主力资金, 买卖强度, the 5-, 10- and 20-day flows, 10日红柱,
+// 主力连红: fields 101-107). Only the main-force pages ask for them; a record made by any other
+// answer reads 0 there, which would pass for a figure: a row shows them ("----" until then) only
+// once an answer that carried them was taken.
+bool IsMainForceRankField(uint32_t fieldNo);
 
 }  // namespace figures

@@ -70,6 +70,12 @@ std::string CodeText(const tagLocalStockData& rec) {
   return std::string(rec.code, strnlen(rec.code, sizeof rec.code));
 }
 
+// A stock as the main-force rows known are kept: its market byte, then its code.
+template <size_t N>
+std::string MainForceKey(uint8_t market, const char (&code)[N]) {
+  return std::string(1, static_cast<char>(market)) + std::string(code, strnlen(code, N));
+}
+
 // The record's date and minute as one number (later moments are not always larger: only equality
 // is used); 0 when the record names no moment.
 uint32_t MinuteKey(const tagLocalStockData& rec) {
@@ -413,6 +419,7 @@ void SelfStockController::RequestData(uint8_t sortCode, int start, int count) {
     // the login ends.
     askAfterLogin_ = true;
     requestRevert_ = false;
+    pageAsksMainForce_ = false;
     pageRequest_.begin();
     pageRequest_.answered();
     takeStoredList();
@@ -423,6 +430,7 @@ void SelfStockController::RequestData(uint8_t sortCode, int start, int count) {
   WriteLE16(block + 3, static_cast<uint16_t>(std::clamp(start, 0, 0xFFFF)));
   WriteLE16(block + 5, static_cast<uint16_t>(std::clamp(count, 0, 0xFFFF)));
   const uint8_t* list2 = showZL_ ? kMainForceList2 : kQuoteList2;
+  pageAsksMainForce_ = showZL_ != 0;
   const uint16_t code = NextRequestCode(GlobalDataRequest());
   uint8_t buffer[1024] = {};
   const int n = MakeRequest_Sort(0, code, kPageId, block, kList1, list2, buffer, sizeof buffer);
@@ -498,6 +506,9 @@ void SelfStockController::recvmsg(const foundation::Notification& notification) 
       stockNum_ = std::clamp(taken, 0, WatchListPages::kPageSize);
       totalNum_ = taken < 0 ? 0 : static_cast<int>(std::min<uint32_t>(ReadLE32(head + 3), 1000000));
       if (stockNum_ > 0) QuoteCache_GetQuotes(sortData_.data(), items, stockNum_);
+      // The main-force figures of these stocks came with it (the cache merged them).
+      for (int i = 0; pageAsksMainForce_ && i < stockNum_; ++i)
+        mainForceKnown_.insert(MainForceKey(items[i].market, items[i].code));
       noteRowsArrived();
       std::weak_ptr<SelfStockController> weak = weakAs<SelfStockController>();
       foundation::performOnMain([weak] {
@@ -965,6 +976,10 @@ void SelfStockController::tableViewCellContent(ui::TableViewCell& cell, ui::Tabl
   }
 }
 
+bool SelfStockController::mainForceKnownFor(const tagLocalStockData& rec) const {
+  return mainForceKnown_.count(MainForceKey(rec.market, rec.code)) > 0;
+}
+
 void SelfStockController::updateCellContent(ui::TableViewCell& cell, ui::TableView& table,
                                             int position, const ui::IndexPath& path) {
   tagLocalStockData rec;
@@ -1004,7 +1019,13 @@ void SelfStockController::updateCellContent(ui::TableViewCell& cell, ui::TableVi
     }
     std::vector<std::string> texts;
     std::vector<gfx::Color> colors;
+    const bool mainForceKnown = mainForceKnownFor(rec);
     for (const auto& p : rankParam_) {
+      if (!mainForceKnown && figures::IsMainForceRankField(static_cast<uint32_t>(p.fieldNo()))) {
+        texts.emplace_back("----");
+        colors.push_back(gfx::Color::white());
+        continue;
+      }
       texts.push_back(GetFieldString(static_cast<uint32_t>(p.fieldNo()), rec));
       // The strength's weakest bands are drawn as the main-force ranking draws them, readable on
       // the rows.
@@ -1453,6 +1474,9 @@ bool SelfStockController::MenuBarShouldChangeToSubItem(int index, MenuBarView&) 
 void SelfStockController::MenuBarDidChangeToSubItem(int index, MenuBarView&) {
   if (index == 0 || index == 1) {
     showZL_ = static_cast<int8_t>(index);
+    // The quote tab's answers and pushes do not carry the main-force figures: those kept from an
+    // earlier visit are of another moment, and the tab shows its own answer's.
+    if (index == 1) mainForceKnown_.clear();
     if (table_) table_->setHidden(false);
     if (radarView_) radarView_->setHidden(true);
     initTableParams();

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -293,6 +294,12 @@ class SelfStockController : public ui::ViewController,
   // a row's stock or the column's value is missing.
   bool sortedColumnValues(uint8_t sortByte, std::vector<double>& out) const;
   int8_t showZL_ = 0;
+  // The stocks whose main-force figures (the 主力 tab's columns) came in an answer of that tab
+  // this screen took since the tab was chosen; the other rows show them "----" until theirs
+  // comes. Whether the latest page request asked for them.
+  std::set<std::string> mainForceKnown_;
+  bool pageAsksMainForce_ = false;
+  bool mainForceKnownFor(const tagLocalStockData& rec) const;
   RankParams rankParam_;
   double contentWidth_ = 0;
   double itemWidth_ = 72;

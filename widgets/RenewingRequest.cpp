@@ -70,7 +70,10 @@ void RenewingRequest::begin(std::string item) {
   s.waiting.clear();
   s.erred = false;
   if (s.current || !s.active) s.notCurrentSince = foundation::Clock::now();
-  if (!same || !s.active) {
+  // Asked anew: another question, the screen back from a stop, or the same question once its
+  // answer came (a refresh of a page that holds it). Only a round begun while the question still
+  // waits for its answer asks it since the round before.
+  if (!same || !s.active || s.current) {
     s.askedSince = foundation::Clock::now();
     s.partAnsweredAt = 0;
   }

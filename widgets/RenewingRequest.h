@@ -31,7 +31,10 @@
 // never goes out twice. A screen that asks the same again of itself (a timer, a reappearance, a
 // push that wants the page again) names its round by what it asks (QuestionOf the packet it
 // built, or the parameters that make it): a server slower than that refresh would otherwise never
-// fill the screen, each refresh throwing away the answer on its way.
+// fill the screen, each refresh throwing away the answer on its way. A round the screen begins
+// while out of sight (another screen chose what it shows, under the one on top) is stopped at
+// once: nothing hears its answer, so it is neither waited for nor asked again, and the screen's
+// appearance asks anew.
 #pragma once
 
 #include <cstdint>
@@ -144,7 +147,8 @@ class RenewingRequest {
   // Seconds (Clock::now) since when the screen has not held a current answer; 0 while it holds one.
   double notCurrentSince() const { return state_->current ? 0 : state_->notCurrentSince; }
   // Seconds (Clock::now) since when the screen asks the question of its latest round (a round for
-  // another item, or begun anew after it stopped, asks from then on).
+  // another item, begun anew after it stopped, or begun once the answer came, asks from then on;
+  // only a round begun while the question still waits asks it since the round before).
   double askedSince() const { return state_->askedSince; }
   // Seconds (Clock::now) at which a part of that question was last answered (0: none yet).
   double partAnsweredAt() const { return state_->partAnsweredAt; }

@@ -705,6 +705,90 @@ TEST_F(WatchListScreen, AWeakStrengthReadsOnTheRowsAsInTheMainForceRanking) {
   ParseRightsList("");
 }
 
+// The main-force columns (主力资金, 买卖强度...) read "----" until the 主力 tab's own answer: the
+// quote tab's answer leaves 0 there (it does not carry them), and a figure kept from another
+// screen's answer is of another moment beside the row's 0.00 that is not known either. Once the
+// answer comes, its figures; chosen again, the tab waits for its answer again.
+TEST_F(WatchListScreen, TheMainForceColumnsReadNotKnownUntilTheTabsAnswer) {
+  fillList(2);
+  open();
+  const SentPage quotes = lastPage();
+  reply(Record(17, quotes.code, PageReply(0, 2, 2, 2)));
+  ASSERT_EQ(screen_->stockNum(), 2);
+  ParseRightsList("30");
+  auto columnOf = [&](int field) {
+    size_t k = 0;
+    while (k < screen_->columns().size() && screen_->columns()[k].fieldNo() != field) ++k;
+    return k;
+  };
+  // The page with 102 and 101 (主力资金 in 10000ths of 100 millions, 买卖强度 in 10000ths) after
+  // the fixture's fields.
+  auto mainForcePage = [](int32_t flow, int32_t strength) {
+    const Bytes plain = PageReply(0, 2, 2, 2);
+    const size_t ids = quotelist::WireIds().size();
+    Bytes page(plain.begin(), plain.begin() + 9);
+    page.push_back(static_cast<uint8_t>(ids + 2));
+    page.insert(page.end(), plain.begin() + 10, plain.begin() + 10 + static_cast<long>(ids));
+    page.push_back(102);
+    page.push_back(101);
+    for (int k = 0; k < 2; ++k) {
+      const auto at = plain.begin() + 10 + static_cast<long>(ids) + 88 * k;
+      page.insert(page.end(), at, at + 88);
+      uint8_t v[8];
+      WriteLE32(v, static_cast<uint32_t>(flow));
+      WriteLE32(v + 4, static_cast<uint32_t>(strength));
+      page.insert(page.end(), v, v + 8);
+    }
+    return page;
+  };
+  auto shown = [&](int row, int field) {
+    Table_TableView& table = *screen_->tableView();
+    auto cell = ui::TableViewCell::create();
+    const ui::IndexPath path = ui::IndexPath::forRow(row, 0);
+    screen_->tableViewCellContent(*cell, *table.rightTableView(), Table_TableView::kRightTableTag,
+                                  path);
+    screen_->updateCellContent(*cell, *table.rightTableView(), Table_TableView::kRightTableTag,
+                               path);
+    auto* labels = dynamic_cast<CustomLabels*>(
+        cell->contentView()->viewWithTag(SelfStockController::kCellLabelsTag));
+    const size_t k = columnOf(field);
+    return labels && k < labels->labels().size() ? labels->labels()[k]->text() : "(none)";
+  };
+  struct Visit {
+    const char* name;
+    int32_t flow, strength;
+    const char* flowText;
+    const char* strengthText;
+  };
+  const Visit visits[] = {{"first visit", 8550, 5500, "0.855", "0.55"},
+                          {"chosen again", -1200, 6600, "-0.120", "0.66"}};
+  for (const Visit& visit : visits) {
+    SCOPED_TRACE(visit.name);
+    screen_->MenuBarDidChangeToSubItem(1, *screen_->menuBar());
+    ASSERT_TRUE(screen_->showsMainForce());
+    const SentPage asked = lastPage();
+    ASSERT_NE(asked.code, quotes.code);
+    // Waiting for a late answer; the quote tab's own answer, coming late, is not the tab's.
+    for (int k = 0; k < 10; ++k) {
+      foundation::Clock::advance(1);
+      drain();
+      if (k == 4) reply(Record(17, quotes.code, PageReply(0, 2, 2, 2)));
+      for (int row = 0; row < 2; ++row)
+        for (int field = 101; field <= 107; ++field)
+          EXPECT_EQ(shown(row, field), "----") << "row " << row << " field " << field;
+    }
+    EXPECT_NE(shown(0, 5), "----");  // 最新 is known
+    reply(Record(17, asked.code, mainForcePage(visit.flow, visit.strength)));
+    for (int row = 0; row < 2; ++row) {
+      EXPECT_EQ(shown(row, 102), visit.flowText);
+      EXPECT_EQ(shown(row, 101), visit.strengthText);
+    }
+    screen_->MenuBarDidChangeToSubItem(0, *screen_->menuBar());
+    reply(Record(17, lastPage().code, PageReply(0, 2, 2, 2)));
+  }
+  ParseRightsList("");
+}
+
 // A row built while the main-force columns were shown is used again after the quote columns
 // come back (the table keeps its cells): it must show every quote column, not only as many as
 // the main-force set had.
