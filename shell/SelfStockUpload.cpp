@@ -664,10 +664,19 @@ void ApplySelfStockUploadAnswer(const std::string& joined, uint16_t code) {
   struct FollowingUpload {
     ~FollowingUpload() {
       if (!SelfStock_IsDirty() || UploadInFlight() || Renewal().timer) return;
+      // The answer says the server holds the list held here (the same list asked to go again
+      // meanwhile, as a quote login after an outage does): it is not sent twice.
+      std::vector<tagCodeItem> confirmed;
+      if (settled && SelfStock_MayReplaceServerList() && !SelfStock_IsOffered() &&
+          SelfStock_GetConfirmed(confirmed) && SameList(confirmed, StoredKeys())) {
+        SelfStock_SetDirty(0);
+        return;
+      }
       // (an edit still in its quiet time goes up at its end)
       if (auto hooks = GetAppHooks(); hooks && !hooks->selfStockUploadScheduled())
         hooks->uploadSelfStock();
     }
+    bool settled = false;  // the answer was taken: what the server holds is known now
   } following;
   // The answer belongs to the list of the user who uploaded it: once another user's login has
   // taken the list over, it would put that user's server list in the new user's place.
@@ -705,6 +714,7 @@ void ApplySelfStockUploadAnswer(const std::string& joined, uint16_t code) {
   if (refresh && updateFlag == 1) {
     // The server holds no list of the user's: the device's, unless it is empty, goes up.
     UploadAnswered();
+    following.settled = true;
     SelfStock_SetOffered(0);
     SelfStock_SetUploadState(1);
     SelfStock_NoteConfirmed(nullptr, 0);
@@ -715,6 +725,7 @@ void ApplySelfStockUploadAnswer(const std::string& joined, uint16_t code) {
     return;
   }
   UploadAnswered();
+  following.settled = true;
   // The server has settled whose list this is: its own list came back, or it took this one.
   SelfStock_SetOffered(0);
   SelfStock_SetUploadState(1);
