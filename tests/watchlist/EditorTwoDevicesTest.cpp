@@ -285,6 +285,9 @@ struct OneUploadCase {
   const char* name;
   Server server;
   double late;
+  // The outage: the upload goes out a few seconds before its wait would end if counted from when
+  // it was queued, and its answer comes after that.
+  double away;
 };
 
 class OneUploadPerChange : public EditorTwoDevices,
@@ -303,7 +306,7 @@ TEST_P(OneUploadPerChange, AnEditQueuedInAnOutageReachesTheServerOnce) {
   const Keys edited = Stored();
   ASSERT_NE(Text(edited), Text(before));
   // Away for most of an upload's wait, then back: the wait starts when the upload goes.
-  Run(25);
+  Run(c.away);
   ComeBack();
   EXPECT_TRUE(BothHold(edited)) << server->watchListText("zhang3");
   Run(3 * (c.late + 30));
@@ -344,8 +347,9 @@ TEST_P(OneUploadPerChange, DoneAfterTheSearchScreenAddedSendsNothingMore) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EditorTwoDevices, OneUploadPerChange,
-                         ::testing::Values(OneUploadCase{"Sound", Server::Sound, 0},
-                                           OneUploadCase{"Late8To15", Server::Late, 11}),
+                         ::testing::Values(OneUploadCase{"Sound", Server::Sound, 0, 25},
+                                           OneUploadCase{"Late8To15", Server::Late, 11, 23},
+                                           OneUploadCase{"Late20To25", Server::Late, 22, 12}),
                          [](const ::testing::TestParamInfo<OneUploadCase>& info) {
                            return info.param.name;
                          });
