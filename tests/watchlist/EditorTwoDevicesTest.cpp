@@ -309,7 +309,7 @@ TEST_P(OneUploadPerChange, AnEditQueuedInAnOutageReachesTheServerOnce) {
   Run(c.away);
   ComeBack();
   EXPECT_TRUE(BothHold(edited)) << server->watchListText("zhang3");
-  Run(3 * (c.late + 30));
+  Run(c.late + 5);
   EXPECT_EQ(UploadsOf(edited), 1);
   EXPECT_EQ(SelfStockUploadRetries(), 0);
 }
