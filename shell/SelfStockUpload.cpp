@@ -19,6 +19,7 @@
 #include "core/SelfStock.h"
 #include "core/SendQueues.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "shell/ShellAlerts.h"
 
@@ -86,14 +87,61 @@ std::vector<tagCodeItem> StoredKeys() {
 std::vector<tagCodeItem> MergeSelfStockEdits(const std::vector<tagCodeItem>& base,
                                              const std::vector<tagCodeItem>& mine,
                                              const std::vector<tagCodeItem>& server) {
-  std::vector<tagCodeItem> merged;
+  // The server holds the list this device edited: the edits stand as they are.
+  if (SameList(base, server)) {
+    std::vector<tagCodeItem> own;
+    for (const tagCodeItem& item : mine) {
+      if (own.size() >= static_cast<size_t>(kSelfStockUploadMaxItems)) break;
+      if (!Holds(own, item)) own.push_back(item);
+    }
+    return own;
+  }
+  // The server's stocks that this device did not delete, and this device's additions (as many as
+  // the list has room for).
+  std::vector<tagCodeItem> kept;
   for (const tagCodeItem& item : server) {
     const bool deletedHere = Holds(base, item) && !Holds(mine, item);
-    if (!deletedHere && !Holds(merged, item)) merged.push_back(item);
+    if (!deletedHere && !Holds(kept, item)) kept.push_back(item);
   }
+  std::vector<tagCodeItem> added;
   for (const tagCodeItem& item : mine) {
-    if (merged.size() >= static_cast<size_t>(kSelfStockUploadMaxItems)) break;
-    if (!Holds(base, item) && !Holds(merged, item)) merged.push_back(item);
+    if (kept.size() + added.size() >= static_cast<size_t>(kSelfStockUploadMaxItems)) break;
+    if (!Holds(base, item) && !Holds(kept, item) && !Holds(added, item)) added.push_back(item);
+  }
+  // This device did not move any stock it kept (the order of the stocks both its list and the
+  // one it edited hold is the same in both): the server's order stands (the other device may
+  // have moved rows), this device's additions after it.
+  std::vector<tagCodeItem> keptInBaseOrder;
+  std::vector<tagCodeItem> keptInMyOrder;
+  std::vector<tagCodeItem> ownOrder;
+  for (const tagCodeItem& item : base)
+    if (Holds(mine, item) && !Holds(keptInBaseOrder, item)) keptInBaseOrder.push_back(item);
+  for (const tagCodeItem& item : mine) {
+    if (Holds(base, item) && !Holds(keptInMyOrder, item)) keptInMyOrder.push_back(item);
+    if (!Holds(ownOrder, item)) ownOrder.push_back(item);
+  }
+  std::vector<tagCodeItem> merged;
+  if (SameList(keptInBaseOrder, keptInMyOrder)) {
+    merged = kept;
+    merged.insert(merged.end(), added.begin(), added.end());
+    return merged;
+  }
+  // This device moved rows: its order of the stocks it holds, and each stock only the server
+  // holds (the other device's addition) after the stock it follows there.
+  for (const tagCodeItem& item : ownOrder)
+    if (Holds(kept, item) || Holds(added, item)) merged.push_back(item);
+  for (size_t i = 0; i < kept.size(); ++i) {
+    if (Holds(merged, kept[i])) continue;
+    auto at = merged.begin();
+    for (size_t j = i; j-- > 0;) {
+      auto found = std::find_if(merged.begin(), merged.end(),
+                                [&](const tagCodeItem& x) { return SameStock(x, kept[j]); });
+      if (found != merged.end()) {
+        at = found + 1;
+        break;
+      }
+    }
+    merged.insert(at, kept[i]);
   }
   return merged;
 }
@@ -219,27 +267,41 @@ bool SameApplication(const std::weak_ptr<AppHooks>& owner) {
   return hooks && hooks == GetAppHooks();
 }
 
+bool IsUploadQueued(uint16_t code) {
+  const uint16_t serial = RequestSerial(code);
+  return GetCoreSocket(CoreConnection::Quote).CountQueuedIf([serial](const uint8_t* header) {
+    return RequestSerialOf(header, kPacketHeaderSize) == serial;
+  }) > 0;
+}
+
+// How often a request waiting for its connection is looked at: its wait for an answer starts
+// when it goes out, not when it was queued (a server back after an outage has all of it).
+constexpr double kQueuedLook = 0.5;
+
 // The time-out looks at the upload's request: while it waits for its connection, or went out on
 // the connection still up, its answer may come yet, however late. A request still queued is left
-// to go; one sent long ago goes again beside it (the server may have lost it), the first answer
-// to either taken, each time after twice the wait before, up to four times the first. Only a
-// request its connection lost with it counts as failed and goes again as a new upload.
-void ArmUploadTimeOut(uint16_t code, double wait = 0) {
+// to go, and its wait starts when it has gone (`out` false: not seen gone yet); one sent long ago
+// goes again beside it (the server may have lost it), the first answer to either taken, each
+// time after twice the wait before, up to four times the first. Only a request its connection
+// lost with it counts as failed and goes again as a new upload.
+void ArmUploadTimeOut(uint16_t code, double wait = 0, bool out = false) {
   CancelRenewalTimer();
   UploadRenewal& r = Renewal();
   std::weak_ptr<AppHooks> owner = GetAppHooks();
   if (owner.expired()) return;
   if (wait <= 0) wait = r.timing.timeout;
-  r.timer = foundation::Timer::schedule(wait, false, [code, owner, wait](foundation::Timer&) {
+  const double first = out ? wait : std::min(kQueuedLook, wait);
+  r.timer = foundation::Timer::schedule(first, false, [code, owner, wait, out](foundation::Timer&) {
     Renewal().timer.reset();
     if (!SameApplication(owner) || RequestSerial(code) != SelfStockUploadAwaited()) return;
+    if (!out && IsAnswerAwaited(code)) {
+      // Still waiting for its connection, or gone since the last look: its wait starts now.
+      ArmUploadTimeOut(code, wait, !IsUploadQueued(code));
+      return;
+    }
     if (IsAnswerAwaited(code)) {
       const double next = std::min(wait * 2, Renewal().timing.timeout * 4);
-      const uint16_t serial = RequestSerial(code);
-      const bool queued =
-          GetCoreSocket(CoreConnection::Quote).CountQueuedIf([serial](const uint8_t* header) {
-            return RequestSerialOf(header, kPacketHeaderSize) == serial;
-          }) > 0;
+      const bool queued = IsUploadQueued(code);
       // The request names the session's user and QSID as they were: sent again only in that
       // session (no other login under way, none accepted since).
       const std::optional<std::string>& listOwner = UploadOwner();
@@ -247,10 +309,15 @@ void ArmUploadTimeOut(uint16_t code, double wait = 0) {
                                GetSessionUserName().compare(0, kSelfStockNameSize, *listOwner) == 0;
       UploadCopies& c = Copies();
       std::unique_lock<std::mutex> guard(c.lock);
-      // Still waiting for its connection: it goes when the connection does.
-      if (queued || c.packet.empty() || !sameSession) {
+      // Back in the queue (its connection went and came back): its wait starts when it goes.
+      if (queued) {
         guard.unlock();
-        ArmUploadTimeOut(code, next);
+        ArmUploadTimeOut(code, wait);
+        return;
+      }
+      if (c.packet.empty() || !sameSession) {
+        guard.unlock();
+        ArmUploadTimeOut(code, next, true);
         return;
       }
       const uint16_t again = NextRequestCode(GlobalDataRequest());
@@ -291,6 +358,11 @@ void ScheduleUploadAgain() {
     SelfStock_SetDirty(1);
     hooks->uploadSelfStock();
   });
+}
+
+int& UnchangedListDepth() {
+  static int depth = 0;
+  return depth;
 }
 
 int& UploadPacketSize() {
@@ -334,6 +406,16 @@ void SelfStockUploadFailed(uint16_t code, const std::u16string& text) {
   // The list is not on the server: it goes again, as an edit would send it.
   SelfStock_SetDirty(1);
   ScheduleUploadAgain();
+}
+
+UnchangedListNotUploaded::UnchangedListNotUploaded() {
+  ++UnchangedListDepth();
+}
+UnchangedListNotUploaded::~UnchangedListNotUploaded() {
+  --UnchangedListDepth();
+}
+bool UnchangedListNotUploaded::active() {
+  return UnchangedListDepth() > 0;
 }
 
 void SetSelfStockUploadPacketSize(int bytes) {
@@ -382,6 +464,21 @@ bool UploadSelfStock() {
     SelfStock_SetLoginUser(user.c_str());
     SelfStock_SetDirty(1);
     owner = SelfStock_GetLoginUser();
+  }
+  // A hand-over that changes nothing (an editor's "完成" after the same list went up from the
+  // search screen): the list the server holds, or the one on its way to it, is not sent again.
+  if (UnchangedListNotUploaded::active() && SelfStock_MayReplaceServerList() &&
+      !SelfStock_IsOffered()) {
+    const std::vector<tagCodeItem> held = StoredKeys();
+    std::vector<tagCodeItem> confirmed;
+    const bool onItsWay = UploadInFlight() && SameList(UploadedKeys(), held);
+    if (onItsWay ||
+        (!UploadInFlight() && SelfStock_GetConfirmed(confirmed) && SameList(confirmed, held))) {
+      foundation::logInfo("uploadSelfStock: the list is the server's already: not sent again");
+      SelfStock_SetDirty(0);
+      if (!onItsWay) SelfStock_SetUploadState(1);
+      return false;
+    }
   }
   // A list read in part from a damaged file, not edited since: it never replaces the user's list
   // on the server. The request offers nothing, so the server answers with its own list (which
@@ -554,14 +651,32 @@ void ApplySelfStockUploadAnswer(const std::string& joined, uint16_t code) {
   }
   TakeUploadAnswer(code);
   UploadInFlight() = false;
+  // A list the server's answer put in place of the stored one is told (an editor open on the
+  // list it replaced joins its edits to it).
+  struct TellTaken {
+    std::vector<tagCodeItem> before = StoredKeys();
+    ~TellTaken() {
+      if (!SameList(before, StoredKeys()))
+        foundation::NotificationCenter::defaultCenter().post(kSelfStockListTakenNotification);
+    }
+  } tell;
   // An edit made while the answer was awaited goes up now, on the list the answer leaves.
   struct FollowingUpload {
     ~FollowingUpload() {
       if (!SelfStock_IsDirty() || UploadInFlight() || Renewal().timer) return;
+      // The answer says the server holds the list held here (the same list asked to go again
+      // meanwhile, as a quote login after an outage does): it is not sent twice.
+      std::vector<tagCodeItem> confirmed;
+      if (settled && SelfStock_MayReplaceServerList() && !SelfStock_IsOffered() &&
+          SelfStock_GetConfirmed(confirmed) && SameList(confirmed, StoredKeys())) {
+        SelfStock_SetDirty(0);
+        return;
+      }
       // (an edit still in its quiet time goes up at its end)
       if (auto hooks = GetAppHooks(); hooks && !hooks->selfStockUploadScheduled())
         hooks->uploadSelfStock();
     }
+    bool settled = false;  // the answer was taken: what the server holds is known now
   } following;
   // The answer belongs to the list of the user who uploaded it: once another user's login has
   // taken the list over, it would put that user's server list in the new user's place.
@@ -599,6 +714,7 @@ void ApplySelfStockUploadAnswer(const std::string& joined, uint16_t code) {
   if (refresh && updateFlag == 1) {
     // The server holds no list of the user's: the device's, unless it is empty, goes up.
     UploadAnswered();
+    following.settled = true;
     SelfStock_SetOffered(0);
     SelfStock_SetUploadState(1);
     SelfStock_NoteConfirmed(nullptr, 0);
@@ -609,6 +725,7 @@ void ApplySelfStockUploadAnswer(const std::string& joined, uint16_t code) {
     return;
   }
   UploadAnswered();
+  following.settled = true;
   // The server has settled whose list this is: its own list came back, or it took this one.
   SelfStock_SetOffered(0);
   SelfStock_SetUploadState(1);

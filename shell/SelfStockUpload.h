@@ -33,7 +33,11 @@ int ParseSelfStockListText(const std::string& text, tagCodeItem* out, int max);
 // device's list, made from `base` (the server's list it last knew); `server` is the server's list
 // now, changed meanwhile by another device. The result is the server's list without the stocks
 // this device deleted from `base`, followed by the stocks it added (in its order) that the server
-// does not hold: the other device's additions and deletions stay, and so do this device's.
+// does not hold: the other device's additions and deletions stay, and so do this device's. A
+// server that holds `base` still gets `mine` as it is.
+// Where this device moved rows (the stocks of `base` it kept are in another order in `mine`),
+// its order stands instead: the stocks of `mine` the result holds in that order, each stock only
+// the server holds after the one it follows on the server (first when none does).
 std::vector<tagCodeItem> MergeSelfStockEdits(const std::vector<tagCodeItem>& base,
                                              const std::vector<tagCodeItem>& mine,
                                              const std::vector<tagCodeItem>& server);
@@ -47,6 +51,19 @@ inline constexpr uint8_t kSelfStockUploadOffer = 2;
 // Sends the list when it changed since the last upload: clean, upload state 0, then the 145/53
 // request on the quote queue. True when a request was queued. Main thread.
 bool UploadSelfStock();
+
+// While one is alive, an upload of the list the server holds already (the answer to the last
+// upload said so), or of the list an upload still unanswered carries, is not sent: the dirty mark
+// is cleared instead. For a hand-over that may change nothing (the editor's "完成" after the
+// list went up from the search screen opened over it). Main thread.
+class UnchangedListNotUploaded {
+ public:
+  UnchangedListNotUploaded();
+  ~UnchangedListNotUploaded();
+  UnchangedListNotUploaded(const UnchangedListNotUploaded&) = delete;
+  UnchangedListNotUploaded& operator=(const UnchangedListNotUploaded&) = delete;
+  static bool active();
+};
 
 // Asks the server for the user's list when no edit of this device waits to go up (none
 // changed, none sent and unanswered, none to be sent again): the list shown is then the device's
@@ -103,6 +120,10 @@ class SelfStockUploadAnswer {
   int partCount_ = 0;  // the count of the answer being joined; 0 when none
   int nextPart_ = 0;
 };
+
+// Posted (main thread, no object) when an answer changed the stored list: the server's list, or
+// this device's edits joined to it, in place of the list held before.
+inline constexpr char kSelfStockListTakenNotification[] = "SelfStockListTaken";
 
 // Stores what a whole answer says (main thread): upload state 1, the update flag, and with flag
 // 2 the server's list and time in place of the local ones; then saves the list.

@@ -19,6 +19,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/WhileAlive.h"
 #include "shell/ScreenRoles.h"
+#include "shell/SelfStockUpload.h"
 #include "shell/ShellAlerts.h"
 #include "shell/VerdanAppDelegate.h"
 #include "widgets/QuoteColors.h"
@@ -38,6 +39,25 @@ tagCodeItem KeyOfRow(const SearchRow& row) {
   item.market = static_cast<uint8_t>(row.Market);
   item.zqlb = static_cast<uint8_t>(row.StockType);
   return item;
+}
+
+std::vector<tagCodeItem> ItemsOf(const TListBuffer& list) {
+  std::vector<tagCodeItem> items(static_cast<size_t>(std::max(list.GetCount(), 0)));
+  if (!items.empty()) list.CopyOut(0, items.data(), list.GetCount());
+  return items;
+}
+
+std::vector<tagCodeItem> StoredItems() {
+  TListBuffer list;
+  SelfStock_CopyList(list);
+  return ItemsOf(list);
+}
+
+bool SameItems(const std::vector<tagCodeItem>& a, const std::vector<tagCodeItem>& b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](const tagCodeItem& x, const tagCodeItem& y) {
+           return x.market == y.market && std::strncmp(x.code, y.code, sizeof x.code) == 0;
+         });
 }
 
 std::shared_ptr<ui::Button> BarButton(const std::string& title, const gfx::Rect& frame) {
@@ -139,10 +159,15 @@ void Setting::viewDidLoad() {
 
   m_listcode.Clear();
   SelfStock_CopyList(m_listcode);
+  base_ = ItemsOf(m_listcode);
   m_filterlist = GetSearchHistory().GetArray();
   foundation::NotificationCenter::defaultCenter().addObserver(
       this, kNotificationName, [weak](const foundation::Notification& n) {
         if (auto me = weak.lock()) me->recvmsg(n);
+      });
+  foundation::NotificationCenter::defaultCenter().addObserver(
+      this, kSelfStockListTakenNotification, [weak](const foundation::Notification&) {
+        if (auto me = weak.lock()) me->storedListTaken();
       });
   observing_ = true;
 }
@@ -151,9 +176,17 @@ void Setting::viewWillAppear(bool animated) {
   ui::ViewController::viewWillAppear(animated);
   if (auto* app = VerdanAppDelegate::sharedAppDelegate()) app->hiddenBottomHurricaneLamp();
   iSelIndex = -1;
-  // The copy starts again from the stored list, also when coming back from the search screen.
-  m_listcode.Clear();
-  SelfStock_CopyList(m_listcode);
+  if (!shown_) {
+    // The copy starts from the stored list.
+    shown_ = true;
+    m_listcode.Clear();
+    SelfStock_CopyList(m_listcode);
+    base_ = ItemsOf(m_listcode);
+  } else {
+    // Back from the search screen or a detail: what was added or removed there (stored at once)
+    // joins the copy's edits.
+    rebase();
+  }
   selfstocklist_->reloadData();
   RequestData_StockName();
 }
@@ -194,15 +227,52 @@ int Setting::findInCopy(int market, const std::string& code) const {
 
 // --- Bar buttons ---
 
+std::vector<tagCodeItem> Setting::editsOnStoredList() const {
+  return MergeSelfStockEdits(base_, ItemsOf(m_listcode), StoredItems());
+}
+
+void Setting::rebase() {
+  const std::vector<tagCodeItem> joined = editsOnStoredList();
+  base_ = StoredItems();
+  m_listcode.Clear();
+  if (!joined.empty()) m_listcode.Append(joined.data(), static_cast<int>(joined.size()));
+}
+
+void Setting::storedListTaken() {
+  rebase();
+  foundation::logInfo("Setting: the server's list came (%d stocks), the edits joined to it (%d)",
+                      static_cast<int>(base_.size()), m_listcode.GetCount());
+  if (selfstocklist_) reloadBoth();
+  RequestData_StockName();
+}
+
 void Setting::SetSelfStockDone() {
-  if (auto delegate = delegate_.lock()) delegate->FinishSelfStock(m_listcode);
+  // The edits go onto the list held now: one the server sent since the copy was taken keeps the
+  // other device's changes.
+  const std::vector<tagCodeItem> joined = editsOnStoredList();
+  TListBuffer handed(0, sizeof(tagCodeItem), kCopyGrowStep);
+  if (!joined.empty()) handed.Append(joined.data(), static_cast<int>(joined.size()));
+  // The list may be the one the search screen sent up already: it is not sent twice.
+  if (auto delegate = delegate_.lock()) {
+    UnchangedListNotUploaded once;
+    delegate->FinishSelfStock(handed);
+  }
   dismissModalViewControllerAnimated(true);
 }
 
 void Setting::SetSelfStockCancel() {
-  if (!SelfStock_ReplaceAll(reinterpret_cast<const tagCodeItem*>(m_listcode.GetData()),
-                            m_listcode.GetCount())) {
+  // The search screen adds to the stored list: the edits so far are stored first, as a change of
+  // the user's (they go up with what is added there, or by themselves).
+  const std::vector<tagCodeItem> stored = StoredItems();
+  const std::vector<tagCodeItem> joined = editsOnStoredList();
+  if (!SelfStock_ReplaceAll(joined.data(), static_cast<int>(joined.size()))) {
     ShowMessageAlert(kSelfStockFullText);
+  }
+  base_ = StoredItems();
+  if (!SameItems(base_, stored)) {
+    SelfStock_StampNow();
+    SelfStock_SetDirty(1);
+    if (auto* app = VerdanAppDelegate::sharedAppDelegate()) app->startTimerForUpload();
   }
   if (auto* app = VerdanAppDelegate::sharedAppDelegate()) app->hiddenBottomHurricaneLamp();
   auto search = SearchStocks::create();

@@ -2,6 +2,9 @@
 // searches stocks with its own search bar and adds or removes them, and opens the stock search
 // screen in adding mode ("添加"). "完成" hands the copy to its delegate, which stores and uploads
 // it. Presented modally by the watch-list screen.
+// The copy's edits are the user's changes to the list it was taken from: a list the server sends
+// meanwhile (another device's edits) is shown at once with them joined to it, and what "添加" and
+// "完成" hand on is always those edits on the stored list as it is then, never the old copy whole.
 #pragma once
 
 #include <cstdint>
@@ -68,6 +71,9 @@ class Setting : public ui::ViewController,
   ui::SearchDisplayController* searchDisplay() const { return searchDisplay_.get(); }
   ui::TableView* resultTable() const;
   const TListBuffer& workingCopy() const { return m_listcode; }
+  // The list the copy's edits were made on (the stored list it was taken from, or the server's
+  // that came since).
+  const std::vector<tagCodeItem>& editedFrom() const { return base_; }
   const std::vector<SearchRow>& filterList() const { return m_filterlist; }
   uint16_t searchRequestCode() const { return mRequestFlagCount[0]; }
   uint16_t namesRequestCode() const { return mRequestFlagCount[1]; }
@@ -129,6 +135,12 @@ class Setting : public ui::ViewController,
   void configureButton(ui::View& rowView, int row);
   void reloadBoth();
   void reloadResults();
+  // The server's list came in place of the stored one: the copy's edits go onto it.
+  void storedListTaken();
+  // The copy's edits joined to the stored list as it is now.
+  std::vector<tagCodeItem> editsOnStoredList() const;
+  // The copy becomes its edits on the stored list, which they are made on from then on.
+  void rebase();
 
   std::weak_ptr<SettingDelegate> delegate_;
   std::shared_ptr<ui::TableView> selfstocklist_;
@@ -138,6 +150,8 @@ class Setting : public ui::ViewController,
   std::shared_ptr<ui::SearchBar> searchBar_;
   std::shared_ptr<ui::SearchDisplayController> searchDisplay_;
   TListBuffer m_listcode;
+  std::vector<tagCodeItem> base_;
+  bool shown_ = false;  // the copy was taken from the stored list at the first showing
   std::vector<SearchRow> m_filterlist;
   uint16_t mRequestFlagCount[5] = {};
   // The names of the copy's stocks: asked again by themselves after an error answer or none.

@@ -121,6 +121,9 @@ inline void EndClientAndServer(std::shared_ptr<VerdanAppDelegate>& app,
   if (app) ui::Application::shared().terminate();
   EXPECT_FALSE(AreNetworkThreadsRunning());
   app.reset();
+  // An upload left unanswered is the ended client's: no later case (one without a client of its
+  // own too) waits for its answer.
+  SetSelfStockUploadAwaited(0);
   ui::Application::shared().reset();
   server.stop();
   CloseAllConnections();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -128,10 +129,26 @@ TEST_F(UserSwitchWireTest, AnUploadDueDuringASwitchIsNotSentUnderTheNextLogin) {
   EXPECT_EQ(server->watchListText("zhang3"), "01600036,01600000");
 }
 
+// No client runs: the upload is built from the core's state alone. That state is the process's,
+// so the case starts from a known one (its own documents folder, no upload of an earlier case
+// awaited: one left unanswered when that case ended would hold this upload back).
+class UserSwitchUpload : public ::testing::Test {
+ protected:
+  void SetUp() override { documents_ = startuptest::FreshClientState("verdan-switch-upload"); }
+  void TearDown() override {
+    SetSelfStockUploadAwaited(0);
+    startuptest::ForgetTheDevicesUsers();
+    foundation::Clock::setReal();
+    std::error_code ec;
+    if (!documents_.empty()) std::filesystem::remove_all(documents_, ec);
+  }
+  std::string documents_;
+};
+
 // A login accepted by an answer that did not hand the list over (the relogin a new connection
 // sent in place of the chain's lost login): the first upload hands it over, so the new user's
 // list is asked of the server, never the earlier user's uploaded under the new name.
-TEST(UserSwitchUpload, AnAcceptedLoginWhoseListWasNotHandedOverGetsItsOwn) {
+TEST_F(UserSwitchUpload, AnAcceptedLoginWhoseListWasNotHandedOverGetsItsOwn) {
   SelfStock_Clear();
   SelfStock_ForgetKept();
   SelfStock_SetUserName("li4");
@@ -152,7 +169,6 @@ TEST(UserSwitchUpload, AnAcceptedLoginWhoseListWasNotHandedOverGetsItsOwn) {
   EXPECT_TRUE(SelfStock_HasKept("li4"));
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].find("02000002"), std::string::npos);
-  startuptest::ForgetTheDevicesUsers();
 }
 
 }  // namespace

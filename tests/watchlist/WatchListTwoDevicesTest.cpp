@@ -66,6 +66,16 @@ TEST(SelfStockMerge, KeepsBothDevicesAdditionsAndDeletions) {
       {"a stock the other device deleted and I kept stays deleted", "01600000,02000001",
        "01600000,02000001,01600036", "01600000", "01600000,01600036"},
       {"empty server list, my addition stays", "01600000", "01600000,02000001", "", "02000001"},
+      {"I moved a row, the other device deleted another: my order without it",
+       "01600000,01600036,02000001,0300700", "01600036,02000001,0300700,01600000",
+       "01600000,01600036,0300700", "01600036,0300700,01600000"},
+      {"I moved a row, the other device added one: it follows its neighbour on the server",
+       "01600000,01600036,02000001", "01600036,02000001,01600000",
+       "01600000,01600036,0300700,02000001", "01600036,0300700,02000001,01600000"},
+      {"the other device's addition at the top stays there", "01600000,01600036",
+       "01600036,01600000", "0300700,01600000,01600036", "0300700,01600036,01600000"},
+      {"the server holds what I edited: my list as it is, an added stock moved up too",
+       "01600000,01600036", "0300700,01600036", "01600000,01600036", "0300700,01600036"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Text(MergeSelfStockEdits(Keys(c.base), Keys(c.mine), Keys(c.server))), c.merged)
