@@ -47,7 +47,8 @@
 # script of its own server sends it away and back (or stalls and resumes it) at its steps
 # ("server away", "server back", "server stall", "server resume"), on the virtual clock. In a
 # script's own server options "@own" stands for a folder of that server's own (for --data), and
-# "server later" restarts that server at the day and minute of its --later.
+# "server later" restarts that server at the day and minute of its --later; "server other-device"
+# has it make its --other-device edit of a user's watch list, as the user's other device would.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib/testserver.sh
@@ -233,7 +234,7 @@ play_group() {
         2>/dev/null &
       stopper=$!
     fi
-    # A script's "server away|back|stall|resume|later" steps signal its own server.
+    # A script's "server away|back|stall|resume|later|other-device" steps signal its own server.
     VERDAN_TEST_SERVER_PID=$own_pid VERDAN_SCRIPT_CLOCK=$script_clock_file \
       timeout -k 10 240 "$client" --headless "${clock_args[@]}" --script "$script" --shots "$shots" \
         --documents "$work/documents/$name" --bundle "$bundle" "${client_args[@]}" >"$log" 2>&1

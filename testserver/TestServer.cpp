@@ -205,6 +205,34 @@ void TestServer::storeWatchList(const std::string& user, const std::string& text
   });
 }
 
+void TestServer::editAsOtherDevice(const std::string& user, const std::string& drop,
+                                   const std::string& add) {
+  core_->runOnServer([this, user, drop, add] {
+    std::string text;
+    core_->forEachState(user, [&](UserState& u) {
+      std::string list;
+      bool added = false;
+      for (size_t start = 0; start < u.watchList.size();) {
+        size_t comma = u.watchList.find(',', start);
+        if (comma == std::string::npos) comma = u.watchList.size();
+        const std::string item = u.watchList.substr(start, comma - start);
+        start = comma + 1;
+        if (item.empty() || item == drop) continue;
+        added = added || item == add;
+        list += (list.empty() ? "" : ",") + item;
+      }
+      if (!added && !add.empty()) list += (list.empty() ? "" : ",") + add;
+      u.watchList = list;
+      // A second later than the list it replaces (the time's seconds may pass 59: the stamp
+      // only has to order).
+      u.watchListTime += 1;
+      u.hasWatchList = true;
+      text = list;
+    });
+    core_->publishWatchList(user, text);
+  });
+}
+
 std::string TestServer::switchedOffText(const std::string& user) {
   std::string text;
   core_->runOnServer([&] { text = core_->user(user).onOff; });

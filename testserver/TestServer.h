@@ -270,6 +270,9 @@ class TestServer {
   std::string watchListText(const std::string& user) const;
   // Stores a watch list for the user as if another device had uploaded it at `date`/`time`.
   void storeWatchList(const std::string& user, const std::string& text, int date, int time);
+  // Another device of the user takes `drop` out of the list the server holds and adds `add`
+  // (items as the upload names them: "01600000"), stamped after the list it replaces.
+  void editAsOtherDevice(const std::string& user, const std::string& drop, const std::string& add);
   // The user's switched-off advisers (ids joined by ";"), and the same set as if another device
   // had uploaded it (tests).
   std::string switchedOffText(const std::string& user);

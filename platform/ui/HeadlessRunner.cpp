@@ -343,7 +343,7 @@ int parseScript(const std::string& text, std::vector<ScriptStep>& steps, int* er
       step.kind = ScriptStepKind::Server;
       step.text = restOfLine(in);
       ok = step.text == "away" || step.text == "back" || step.text == "stall" ||
-           step.text == "resume" || step.text == "later";
+           step.text == "resume" || step.text == "later" || step.text == "other-device";
     } else if (word == "orientation") {
       step.kind = ScriptStepKind::Orientation;
       ok = readNumbers(in, v, 1) && v[0] >= 1 && v[0] <= 6 && v[0] == std::floor(v[0]);
@@ -1033,8 +1033,8 @@ bool processStopped(long pid) {
   return !error && any;
 }
 
-// The server says "away", "back" or "later" (started again at a later day) on its output once
-// that holds; the last it said, "" for none yet, or nullopt when its output is no file to read
+// The server says "away", "back", "later" (started again at a later day) or "other-device" (its
+// other device's edit made) on its output once that holds; the last it said, "" for none yet, or nullopt when its output is no file to read
 // (a pipe, a terminal).
 std::optional<std::string> serverSaid(long pid) {
   const std::string out = "/proc/" + std::to_string(pid) + "/fd/1";
@@ -1043,7 +1043,7 @@ std::optional<std::string> serverSaid(long pid) {
   std::ifstream in(out);
   std::string line, said;
   while (std::getline(in, line))
-    if (line == "away" || line == "back" || line == "later") said = line;
+    if (line == "away" || line == "back" || line == "later" || line == "other-device") said = line;
   return said;
 }
 
@@ -1076,20 +1076,24 @@ bool playServerStep(const std::string& what) {
                      : what == "back"  ? SIGUSR2
                      : what == "later" ? SIGHUP
                      : what == "stall" ? SIGSTOP
+                     : what == "other-device" ? SIGURG
                                        : SIGCONT;
   if (kill(static_cast<pid_t>(pid), signal) != 0) {
     foundation::logError("server %s: the server (%ld) is not there", what.c_str(), pid);
     return false;
   }
-  if (what != "later") g_serverAway = what == "away" || what == "stall";
+  if (what != "later" && what != "other-device") g_serverAway = what == "away" || what == "stall";
   // The next step meets the server away or back, stalled or going: the step ends once the
   // server has taken its signal, which on a loaded machine may take a while.
   bool taken = true;
   if (signal == SIGSTOP) {
     taken = awaitServer([pid] { return processStopped(pid); });
-  } else if (signal == SIGUSR1 || signal == SIGUSR2 || signal == SIGHUP) {
+  } else if (signal == SIGUSR1 || signal == SIGUSR2 || signal == SIGHUP || signal == SIGURG) {
     if (serverSaid(pid)) {
-      const std::string word = signal == SIGUSR1 ? "away" : signal == SIGHUP ? "later" : "back";
+      const std::string word = signal == SIGUSR1   ? "away"
+                               : signal == SIGHUP  ? "later"
+                               : signal == SIGURG  ? "other-device"
+                                                   : "back";
       // (a server never sent away has said nothing: it is back)
       taken = awaitServer([pid, &word] {
         const std::optional<std::string> said = serverSaid(pid);

@@ -180,8 +180,9 @@ VirtualClockUse virtualClockUse();
 // output. Between the two no answer is awaited: the virtual clock goes on as soon as what came
 // in was read (see setAnswersAwaited). "server later" (SIGHUP) has a server started with
 // --later stop and start again on its ports and data folder at a later day, as the user's next
-// day would find it. False, with an error line, when there is no server to tell or it did not
-// take the signal.
+// day would find it. "server other-device" (SIGURG) has a server started with --other-device
+// make that edit of the user's watch list, as the user's other device would. False, with an error
+// line, when there is no server to tell or it did not take the signal.
 bool playServerStep(const std::string& what);
 // True while a script's server is away or stalled.
 bool scriptServerAway();

@@ -25,6 +25,8 @@ volatile std::sig_atomic_t gStop = 0;
 volatile std::sig_atomic_t gAway = 0;
 // 1 after SIGHUP: the server starts again at the day and minute of --later.
 volatile std::sig_atomic_t gLater = 0;
+// 1 after SIGURG: the edit of --other-device is made, as another device of the user would.
+volatile std::sig_atomic_t gOtherDevice = 0;
 
 void OnSignal(int) {
   gStop = 1;
@@ -36,6 +38,10 @@ void OnAwaySignal(int signal) {
 
 void OnLaterSignal(int) {
   gLater = 1;
+}
+
+void OnOtherDeviceSignal(int) {
+  gOtherDevice = 1;
 }
 
 // "SECONDS" or "MIN-MAX", whole or decimal seconds, at most an hour.
@@ -82,6 +88,10 @@ void Usage() {
       "                             the same ports, --data folder and sessions at that day\n"
       "                             and minute (a user's days apart in one script), and say\n"
       "                             \"later\"\n"
+      "                         [--other-device USER DROP ADD]  at SIGURG, USER's watch list\n"
+      "                             loses DROP and gains ADD (market and code: 01600000) as\n"
+      "                             if another device of the user had uploaded it, and the\n"
+      "                             server says \"other-device\"\n"
       "                         [--flood SECONDS] [--flood-rounds N]\n"
       "                             push to every logged-in quote connection as fast as it\n"
       "                             reads, for SECONDS from the first push and/or N rounds\n"
@@ -100,7 +110,7 @@ void Usage() {
       "step from there (a live session at a chosen hour, whatever the wall clock says), and\n"
       "past midnight on into the next day.\n"
       "SIGUSR1 sends the server away (as --away does) until SIGUSR2 brings it back; SIGHUP\n"
-      "starts it again at the day and minute of --later.\n");
+      "starts it again at the day and minute of --later; SIGURG makes the --other-device edit.\n");
 }
 
 }  // namespace
@@ -122,6 +132,7 @@ int main(int argc, char** argv) {
   testserver::FloodOptions floodOptions;
   int32_t laterDate = 0;
   int laterMinute = -1;
+  std::string otherUser, otherDrop, otherAdd;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&](long* out) {
@@ -209,6 +220,13 @@ int main(int argc, char** argv) {
            minute <= 2359 && minute % 100 < 60;
       laterDate = static_cast<int32_t>(v);
       laterMinute = static_cast<int>(minute / 100 * 60 + minute % 100);
+    } else if (a == "--other-device") {
+      ok = i + 3 < argc && argv[i + 1][0] != 0;
+      if (ok) {
+        otherUser = argv[++i];
+        otherDrop = argv[++i];
+        otherAdd = argv[++i];
+      }
     } else if (a == "--kline-parts") {
       klineParts = true;
     } else if (a == "--auth") {
@@ -248,12 +266,13 @@ int main(int argc, char** argv) {
   std::signal(SIGUSR1, OnAwaySignal);
   std::signal(SIGUSR2, OnAwaySignal);
   std::signal(SIGHUP, OnLaterSignal);
+  std::signal(SIGURG, OnOtherDeviceSignal);
   // Held until the main thread waits for them below, in every thread (the server's threads
   // inherit this mask): the main thread then sleeps until one comes, with none lost between its
   // look at the flags and its wait.
   sigset_t signals, waiting;
   sigemptyset(&signals);
-  for (int signal : {SIGINT, SIGTERM, SIGUSR1, SIGUSR2, SIGHUP}) sigaddset(&signals, signal);
+  for (int signal : {SIGINT, SIGTERM, SIGUSR1, SIGUSR2, SIGHUP, SIGURG}) sigaddset(&signals, signal);
   pthread_sigmask(SIG_BLOCK, &signals, &waiting);
   // The end of the parent stops the server as a terminate signal does (what --data keeps is
   // written); a parent gone before this line was reached (the server then belongs to another
@@ -299,6 +318,14 @@ int main(int argc, char** argv) {
       if (!begin(*server)) return 1;
       if (away) server->setAway(true);
       std::printf("later\n");
+      std::fflush(stdout);
+      continue;
+    }
+    if (gOtherDevice) {
+      gOtherDevice = 0;
+      if (!otherUser.empty()) server->editAsOtherDevice(otherUser, otherDrop, otherAdd);
+      // Said once it holds, for whoever waits for it.
+      std::printf("other-device\n");
       std::fflush(stdout);
       continue;
     }
