@@ -12,6 +12,7 @@
 #include "core/CSocket.h"
 #include "core/CoreConfig.h"
 #include "core/CoreState.h"
+#include "core/MessageTypes.h"
 #include "core/NetworkThreads.h"
 #include "core/QuoteCache.h"
 #include "core/SearchHistory.h"
@@ -158,6 +159,14 @@ inline double RunOnLateServerUntil(const std::function<bool()>& done, double sec
     if (eachStep) eachStep();
   }
   return t;
+}
+
+// The watch-list uploads the server received so far.
+inline int WatchListUploads(const testserver::TestServer& server) {
+  int n = 0;
+  for (const auto& r : server.receivedRequests(testserver::Role::Quote))
+    n += r.header.MainType == kMainTypeQuote && r.header.ChildType == QuoteChild::kSelfStockUpload;
+  return n;
 }
 
 class StartupTest : public ::testing::Test {

@@ -130,13 +130,7 @@ class EditorTwoDevices : public startuptest::StartupTest {
     server->storeWatchList("zhang3", Text(list), static_cast<int>(stamp >> 32),
                            static_cast<int>(stamp & 0xFFFFFFFF));
   }
-  int Uploads() const {
-    int n = 0;
-    for (const auto& r : server->receivedRequests(Role::Quote))
-      n +=
-          r.header.MainType == kMainTypeQuote && r.header.ChildType == QuoteChild::kSelfStockUpload;
-    return n;
-  }
+  int Uploads() const { return startuptest::WatchListUploads(*server); }
   // The uploads the server received that carried this list.
   int UploadsOf(const Keys& list) const {
     int n = 0;

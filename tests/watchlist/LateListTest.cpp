@@ -32,13 +32,7 @@ class LateListTest : public startuptest::StartupTest {
     return startuptest::RunOnLateServerUntil(done, seconds);
   }
 
-  int Uploads() const {
-    int n = 0;
-    for (const auto& r : server->receivedRequests(Role::Quote))
-      n +=
-          r.header.MainType == kMainTypeQuote && r.header.ChildType == QuoteChild::kSelfStockUpload;
-    return n;
-  }
+  int Uploads() const { return startuptest::WatchListUploads(*server); }
 
   static constexpr double kLate = 20;
 };

@@ -173,6 +173,21 @@ class WatchListScreen : public ::testing::Test {
     }
   }
 
+  // The labels of the row's cell on the right-hand table as the screen fills it (the cell is
+  // kept until the next call).
+  CustomLabels* rightLabels(int row) {
+    Table_TableView& table = *screen_->tableView();
+    cell_ = ui::TableViewCell::create();
+    const ui::IndexPath path = ui::IndexPath::forRow(row, 0);
+    screen_->tableViewCellContent(*cell_, *table.rightTableView(), Table_TableView::kRightTableTag,
+                                  path);
+    screen_->updateCellContent(*cell_, *table.rightTableView(), Table_TableView::kRightTableTag,
+                               path);
+    return dynamic_cast<CustomLabels*>(
+        cell_->contentView()->viewWithTag(SelfStockController::kCellLabelsTag));
+  }
+  std::shared_ptr<ui::TableViewCell> cell_;
+
   SentPage lastPage() {
     SentPage p{};
     // The newest page request (the first appearance of a run also asks for the radar news).
@@ -684,15 +699,7 @@ TEST_F(WatchListScreen, AWeakStrengthReadsOnTheRowsAsInTheMainForceRanking) {
     tagLocalStockData rec;
     ASSERT_NE(QuoteCache_GetQuote(rec, screen_->row(row).market, screen_->row(row).code), 0);
     ASSERT_LT(rec.MMQ, 0);
-    Table_TableView& table = *screen_->tableView();
-    auto cell = ui::TableViewCell::create();
-    const ui::IndexPath path = ui::IndexPath::forRow(row, 0);
-    screen_->tableViewCellContent(*cell, *table.rightTableView(), Table_TableView::kRightTableTag,
-                                  path);
-    screen_->updateCellContent(*cell, *table.rightTableView(), Table_TableView::kRightTableTag,
-                               path);
-    auto* labels = dynamic_cast<CustomLabels*>(
-        cell->contentView()->viewWithTag(SelfStockController::kCellLabelsTag));
+    auto* labels = rightLabels(row);
     ASSERT_NE(labels, nullptr);
     ASSERT_GT(labels->labels().size(), strength);
     const gfx::Color shown = labels->labels()[strength]->textColor();
@@ -742,15 +749,7 @@ TEST_F(WatchListScreen, TheMainForceColumnsReadNotKnownUntilTheTabsAnswer) {
     return page;
   };
   auto shown = [&](int row, int field) {
-    Table_TableView& table = *screen_->tableView();
-    auto cell = ui::TableViewCell::create();
-    const ui::IndexPath path = ui::IndexPath::forRow(row, 0);
-    screen_->tableViewCellContent(*cell, *table.rightTableView(), Table_TableView::kRightTableTag,
-                                  path);
-    screen_->updateCellContent(*cell, *table.rightTableView(), Table_TableView::kRightTableTag,
-                               path);
-    auto* labels = dynamic_cast<CustomLabels*>(
-        cell->contentView()->viewWithTag(SelfStockController::kCellLabelsTag));
+    auto* labels = rightLabels(row);
     const size_t k = columnOf(field);
     return labels && k < labels->labels().size() ? labels->labels()[k]->text() : "(none)";
   };
