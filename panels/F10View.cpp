@@ -87,6 +87,7 @@ void F10View::setNotice(Notice notice) {
   const bool failed = notice != Notice::Awaited;
   notice_->setText(notice == Notice::Failed        ? kFailedText
                    : notice == Notice::Unavailable ? kUnavailableText
+                   : notice == Notice::Missing     ? kMissingText
                                                    : kAwaitedText);
   notice_->setNumberOfLines(failed ? 2 : 1);
   notice_->setTextAlignment(failed ? gfx::TextAlignment::Center : gfx::TextAlignment::Left);
@@ -146,8 +147,10 @@ void F10View::webViewDidFinishLoad(ui::WebView& web) {
 }
 
 void F10View::webViewDidFailLoadWithError(ui::WebView& web, const ui::WebError& error) {
-  // A load replaced by a newer one or stopped as the page goes is not an error.
-  if (error.code == ui::WebErrorCode::Cancelled) {
+  // A load replaced by a newer one or stopped as the page goes is not an error, nor is the
+  // server's answer that it has no such page.
+  const bool missing = error.httpStatus == 404 || error.httpStatus == 410;
+  if (error.code == ui::WebErrorCode::Cancelled || missing) {
     foundation::logInfo("Web Thumbs Error: %d %s", error.code, error.description.c_str());
   } else {
     foundation::logError("Web Thumbs Error: %d %s", error.code, error.description.c_str());
@@ -169,7 +172,7 @@ void F10View::webViewDidFailLoadWithError(ui::WebView& web, const ui::WebError& 
     // The server refused the page (an error status, a body that is no page, a redirect out of
     // the web): asking again would fail the same way. Told at once, nothing is promised, and the
     // refusal is the page's current answer.
-    setNotice(Notice::Unavailable);
+    setNotice(missing ? Notice::Missing : Notice::Unavailable);
     if (retryTimer_) retryTimer_->invalidate();
     retryTimer_.reset();
     retryAddress_.clear();

@@ -38,6 +38,8 @@ class F10View : public ui::View, public F10PageRole, public ui::WebViewDelegate 
   // body that is no page, an address out of the web): told at once, nothing asked by itself; the
   // page is asked again when the pager asks for it.
   static constexpr const char* kUnavailableText = "F10资料暂时无法显示";
+  // The server has no page for the security (404, 410: an index has none).
+  static constexpr const char* kMissingText = "暂无该证券的F10资料";
   // A load of the page's address failed and none has come in since.
   bool loadFailed() const { return noticeState_ != Notice::Awaited; }
   // The address asked again after a failed load (empty: none waits), and in how many seconds.
@@ -65,7 +67,7 @@ class F10View : public ui::View, public F10PageRole, public ui::WebViewDelegate 
   void build();
   void layoutPage();
 
-  enum class Notice { Awaited, Failed, Unavailable };
+  enum class Notice { Awaited, Failed, Unavailable, Missing };
   void scheduleRetry(const std::string& address);
   void setNotice(Notice notice);
 

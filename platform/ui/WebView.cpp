@@ -700,9 +700,13 @@ void WebView::failed(const WebError& error) {
   loading_ = false;
   loadingURL_.clear();
   request_.reset();
-  // A load stopped or replaced on purpose is no failure worth an error line.
+  // A load stopped or replaced on purpose is no failure worth an error line, nor is the server's
+  // own answer that it has no such page (a 4xx status: the screen tells it as such).
   if (error.code == WebErrorCode::Cancelled) {
     foundation::logInfo("WebView: load cancelled");
+  } else if (error.httpStatus >= 400 && error.httpStatus < 500) {
+    foundation::logInfo("WebView: the server answered %ld: %s", error.httpStatus,
+                        error.description.c_str());
   } else {
     foundation::logError("WebView: load failed (%d): %s", error.code, error.description.c_str());
   }

@@ -73,11 +73,14 @@ TEST_F(F10ErrorAnswer, ARefusalIsToldAtOnceAndNotAskedAgain) {
   struct Case {
     const char* name;
     std::string answer;
+    const char* told;
   };
   const Case cases[] = {
-      {"404 of an index", Answer(404, "<p>没有找到该证券的资料。</p>")},
-      {"redirect to a file", Answer(302, "", "", "Location: file:///etc/passwd\r\n")},
-      {"garbage", Answer(200, std::string(64, '\x01'), "text/html")},
+      {"404 of an index", Answer(404, "<p>没有找到该证券的资料。</p>"), F10View::kMissingText},
+      {"403", Answer(403, ""), F10View::kUnavailableText},
+      {"redirect to a file", Answer(302, "", "", "Location: file:///etc/passwd\r\n"),
+       F10View::kUnavailableText},
+      {"garbage", Answer(200, std::string(64, '\x01'), "text/html"), F10View::kUnavailableText},
   };
   int key = 0;
   for (const Case& c : cases) {
@@ -85,12 +88,12 @@ TEST_F(F10ErrorAnswer, ARefusalIsToldAtOnceAndNotAskedAgain) {
     const int before = server.requests();
     page->RequestF10(server.url("/f10?key=" + std::to_string(++key)));
     ASSERT_TRUE(Ended()) << c.name;
-    EXPECT_EQ(Seen(), F10View::kUnavailableText) << c.name;
+    EXPECT_EQ(Seen(), c.told) << c.name;
     EXPECT_TRUE(page->retryAddress().empty()) << c.name;
     NoteQuoteAnswered();
     advance(kStaleSeconds + 5);
     EXPECT_EQ(server.requests(), before + 1) << c.name;
-    EXPECT_EQ(Seen(), F10View::kUnavailableText) << c.name;
+    EXPECT_EQ(Seen(), c.told) << c.name;
     EXPECT_EQ(stale(), 0) << c.name;
   }
   // Asked again by the pager, the page comes.
