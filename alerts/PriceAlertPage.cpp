@@ -99,8 +99,49 @@ void PriceAlertPage::viewDidDisappear(bool animated) {
   removeLoginObserver();
 }
 
+void RenewedSessionRequests::sent(uint16_t code) {
+  sent_[next_] = {code, GetQSID()};
+  next_ = (next_ + 1) % sent_.size();
+  ++sentCount_;
+}
+
+bool RenewedSessionRequests::askedAgain(const ReceiveRecordView& reply, RequestWaiter& waiter,
+                                        const std::function<void()>& askAgain) {
+  if (!reply.header.isError() || asking_ || !IsUserSession()) return false;
+  const uint16_t code = reply.requestCode();
+  const std::string qsid = GetQSID();
+  bool renewed = false;
+  for (auto& [sentCode, sentQsid] : sent_) {
+    if (sentCode != code || sentQsid.empty()) continue;
+    renewed = sentQsid != qsid;
+    sentCode = 0;
+    break;
+  }
+  if (!renewed) return false;
+  foundation::logInfo("price alert: request %u refused for a session since renewed: asked again",
+                      code);
+  const int before = sentCount_;
+  waiter.restartTimeOut();
+  asking_ = true;
+  askAgain();
+  asking_ = false;
+  if (sentCount_ == before) waiter.hide();
+  return true;
+}
+
 bool PriceAlertScreen::beginRequest() {
+  if (sessions_.asking()) return true;
   return waiter_.begin();
+}
+
+bool PriceAlertScreen::askedAgainForRenewedSession(const ReceiveRecordView& reply) {
+  const int* awaited = pending_.find(reply.requestCode());
+  if (!awaited) return false;
+  const int slot = *awaited;
+  return sessions_.askedAgain(reply, waiter_, [&] {
+    pending_.forget(slot);
+    askAgain(slot);
+  });
 }
 
 void PriceAlertScreen::handleTimeoutRequest() {
@@ -112,6 +153,7 @@ bool PriceAlertScreen::takeReply(const foundation::Notification& notification, u
   if (!ReadPriceAlertReply(notification, pageId, reply)) return false;
   if (!waiter_.takes(reply.requestCode())) return false;
   if (reply.header.isError()) {
+    if (askedAgainForRenewedSession(reply)) return false;
     waiter_.failed();
     ShowReplyError(reply);
     return false;

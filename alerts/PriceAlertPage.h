@@ -4,10 +4,12 @@
 // on each appearance.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "core/PendingRequests.h"
 #include "core/ReceiveRecord.h"
@@ -36,6 +38,34 @@ std::shared_ptr<ui::BarButtonItem> PriceAlertToolBarItem(const std::string& titl
                                                          std::function<void()> action,
                                                          std::shared_ptr<ui::BarButtonItem>* inner);
 
+// The session (QSID) each price-alert request of a screen went out under. After a server restart
+// the quote connection's relogin renews the session, and what was asked under it before may be
+// refused ("登录已失效", the server forgot it); that refusal is held until the relogin is
+// answered. Once the relogin is accepted it says nothing of the session in force: the screen
+// asks again, quietly, under the waiting box still shown. A refusal of the session in force (no
+// relogin since the request went) is shown as before.
+class RenewedSessionRequests {
+ public:
+  // The request with that code goes out under the session in force.
+  void sent(uint16_t code);
+  // `reply` is an error answer the waiter takes. When it refuses a request sent under a session
+  // renewed since, while a user's session is in force, `askAgain` sends the request again (its
+  // begin finds asking() true and the box kept, its time-out started again) and the answer is
+  // dealt with: true. When askAgain sent nothing (no settled session), the box goes.
+  bool askedAgain(const ReceiveRecordView& reply, RequestWaiter& waiter,
+                  const std::function<void()>& askAgain);
+  // askAgain is running: the request goes out under the box already shown.
+  bool asking() const { return asking_; }
+
+ private:
+  // The last few requests (a screen awaits at most a few at once); one pushed out is judged as
+  // before: its refusal is shown.
+  std::array<std::pair<uint16_t, std::string>, 8> sent_{};
+  size_t next_ = 0;
+  int sentCount_ = 0;
+  bool asking_ = false;
+};
+
 class PriceAlertScreen : public ui::ViewController,
                          public ui::TableViewDataSource,
                          public ui::TableViewDelegate,
@@ -56,8 +86,14 @@ class PriceAlertScreen : public ui::ViewController,
 
   // Adds the (hidden) waiting box to the view, its top at `top`.
   void addWaitingBox(double top);
-  // Shows the waiting box for a new request; false while one is still under way.
+  // Shows the waiting box for a new request; false while one is still under way (true when the
+  // request is asked again under the box shown, see RenewedSessionRequests).
   bool beginRequest();
+  // Sends the request of the slot again: its refusal was of a session renewed since.
+  virtual void askAgain(int slot) = 0;
+  // An error answer the waiter takes that refuses a request of a session renewed since: the
+  // request was asked again, and nothing is to be shown.
+  bool askedAgainForRenewedSession(const ReceiveRecordView& reply);
   // Reads a price-alert packet for page pageId that answers the request the waiting box waits
   // for, and hides the box at its last packet. An error reply is shown here. A reply that comes
   // after its request's time-out (or failure) was shown is not taken. True means the reply is
@@ -73,6 +109,7 @@ class PriceAlertScreen : public ui::ViewController,
     const uint16_t code = pending_.renew(GlobalDataRequest(), slot);
     waiter_.expect(code);
     lastSent_ = code;
+    sessions_.sent(code);
     return code;
   }
   // The reply's code is the one the slot waits for.
@@ -106,6 +143,7 @@ class PriceAlertScreen : public ui::ViewController,
 
  private:
   PendingRequests<int> pending_;
+  RenewedSessionRequests sessions_;
   uint16_t lastSent_ = 0;  // the request the waiting box stands for
   bool observing_ = false;
 };

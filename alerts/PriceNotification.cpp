@@ -98,6 +98,7 @@ void PriceNotification::recvmsg(const foundation::Notification& notification) {
   if (!waiter_.takes(reply.requestCode())) return;
   auto matches = [&](Slot slot) { return answers(reply, slot); };
   const bool error = reply.header.isError();
+  if (error && askedAgainForRenewedSession(reply)) return;
   if (error)
     waiter_.failed();
   else
@@ -139,6 +140,13 @@ void PriceNotification::recvmsg(const foundation::Notification& notification) {
     // A permission granted at once shows in the menu.
     queryAuthority();
   }
+}
+
+// The application is the user's own step: refused with the session before, it was not carried out,
+// and goes again once under the session in force.
+void PriceNotification::askAgain(int slot) {
+  if (slot == kSlotQuery) queryAuthority();
+  if (slot == kSlotApply) applyAuthority();
 }
 
 void PriceNotification::handleTimeoutRequest() {

@@ -52,6 +52,9 @@ class PriceNotification : public PriceAlertScreen {
 
   void alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) override;
 
+ protected:
+  void askAgain(int slot) override;
+
  private:
   // Takes the stored permission: 1 held, 255 not told yet, anything else not held.
   void readStoredRight();

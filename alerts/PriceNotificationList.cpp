@@ -124,6 +124,12 @@ void PriceNotificationList::deleteList() {
   MakeRequest_PriceNotificationDeleteList(GlobalDataRequest(), 0, code, kPageId);
 }
 
+// A clear refused with the session before was not carried out: it goes again once.
+void PriceNotificationList::askAgain(int slot) {
+  if (slot == kSlotList) requestList();
+  if (slot == kSlotClear) deleteList();
+}
+
 void PriceNotificationList::clearMessages() {
   ShowAlert("将清空所有提醒消息 \n确定继续吗？", "", {"继续", "取消"}, kClearAlertTag,
             sharedAs<ui::AlertViewDelegate>());

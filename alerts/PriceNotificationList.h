@@ -65,6 +65,7 @@ class PriceNotificationList : public PriceAlertPage {
 
  protected:
   void forgetRows() override;
+  void askAgain(int slot) override;
 
  private:
   const PriceAlertRow* rowAt(const ui::IndexPath& path) const;

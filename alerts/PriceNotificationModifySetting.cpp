@@ -91,10 +91,21 @@ bool PriceNotificationModifySetting::deleteListItem(int row) {
   // waiting box, so that a delete without an answer is told and never shown as done.
   if (!beginRequest()) return false;
   deleting_ = _messageInfo.GetNSString(8);
+  sendDelete();
+  return true;
+}
+
+void PriceNotificationModifySetting::sendDelete() {
   const uint16_t code = sendFor(kSlotDelete);
   MakeRequest_PriceNotificationDeleteSetting(GlobalDataRequest(), 0, code, deleting_.c_str(),
                                              kPageId);
-  return true;
+}
+
+// A clear or delete refused with the session before was not carried out: it goes again once.
+void PriceNotificationModifySetting::askAgain(int slot) {
+  if (slot == kSlotList) requestList();
+  if (slot == kSlotClear) clearAllList();
+  if (slot == kSlotDelete && !deleting_.empty()) sendDelete();
 }
 
 void PriceNotificationModifySetting::settingDeleted() {

@@ -61,6 +61,7 @@ class PriceNotificationModifySetting : public PriceAlertPage {
 
  protected:
   void forgetRows() override;
+  void askAgain(int slot) override;
 
  private:
   std::shared_ptr<ui::BarButtonItem> _btnReturn;
@@ -69,6 +70,8 @@ class PriceNotificationModifySetting : public PriceAlertPage {
   MDBF _messageInfo;
   // The server's answer: the setting deleted goes from the list.
   void settingDeleted();
+  // Sends the delete of the setting `deleting_` names.
+  void sendDelete();
   std::string deleting_;   // the code of the setting whose delete is awaited
   std::string askedUser_;  // the login of the list request awaited
   std::string listUser_;

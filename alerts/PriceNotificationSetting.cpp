@@ -227,11 +227,13 @@ uint16_t PriceNotificationSetting::startExchange(Slot slot) {
   const uint16_t code = pending_.renew(GlobalDataRequest(), slot);
   waiter_.expect(code);
   lastExchange_ = code;
+  sessions_.sent(code);
   return code;
 }
 
 void PriceNotificationSetting::requestSetting() {
-  if (!waiter_.attached() || waiter_.waiting() || !IsSessionSettled()) return;
+  if (!waiter_.attached() || (waiter_.waiting() && !sessions_.asking()) || !IsSessionSettled())
+    return;
   // Asked again (the screen shown again, the connection back): the fields still hold the setting
   // read before, with the user's edits. Only another login's fields are no edit of this one's.
   if (filledUser_ != GetSessionUserName()) settingRead_ = false;
@@ -265,7 +267,7 @@ void PriceNotificationSetting::uploadSetting() {
     ShowMessageAlert(message);
     return;
   }
-  if (waiter_.waiting()) return;
+  if (waiter_.waiting() && !sessions_.asking()) return;
   // Fields that never held the stored setting (its answer failed or never came) are no edit of
   // it: saved, their blanks would delete the alert the user has. Asked again instead.
   if (!settingRead_) {
@@ -333,6 +335,15 @@ void PriceNotificationSetting::recvmsg(const foundation::Notification& notificat
   // Only the answer the box waits for: after its time-out was shown, a late "saved" would say
   // the setting the user believes lost was kept.
   if (!waiter_.takes(reply.requestCode())) return;
+  // A refusal of the session before its relogin: the setting is read again, and a save the user
+  // made (refused, so not carried out) goes again once under the session in force.
+  const Slot* refused = pending_.find(reply.requestCode());
+  if (refused && sessions_.askedAgain(reply, waiter_, [this, slot = *refused] {
+        pending_.forget(slot);
+        if (slot == kSlotGet) requestSetting();
+        if (slot == kSlotUpload || slot == kSlotDelete) uploadSetting();
+      }))
+    return;
   if (reply.header.isError()) {
     waiter_.failed();
     ShowReplyError(reply);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "alerts/PriceAlertPage.h"
 #include "core/MDBF.h"
 #include "core/PendingRequests.h"
 #include "core/StockData.h"
@@ -117,6 +118,7 @@ class PriceNotificationSetting : public ArScrollViewController,
   foundation::ObserversOf keyboardHideObservers_{&keyboardHideOwner_};
   RequestWaiter waiter_;
   PendingRequests<Slot> pending_;
+  RenewedSessionRequests sessions_;
   uint16_t lastExchange_ = 0;  // the request the waiting box stands for
   tagLocalStockData m_stockdata{};
   std::shared_ptr<ui::View> _codeView;
