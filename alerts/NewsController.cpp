@@ -143,6 +143,7 @@ void NewsController::webViewDidFinishLoad(ui::WebView&) {
   retryDelay_ = 0;
   cancelRetry();
   if (notice_) notice_->setHidden(true);
+  if (auto* web = webView()) web->setHidden(false);
   showBackButtonByHistory();
 }
 
@@ -161,6 +162,10 @@ void NewsController::webViewDidFailLoadWithError(ui::WebView&, const ui::WebErro
     notice_->setHidden(false);
     view()->bringSubviewToFront(notice_.get());
   }
+  // The page kept from before (a link that failed) is not what the notice speaks of: its rows
+  // would stand half covered around it. It comes back with the next page loaded (the link asked
+  // again, or the way back).
+  if (auto* web = webView()) web->setHidden(true);
   if (again)
     scheduleRetry();
   else

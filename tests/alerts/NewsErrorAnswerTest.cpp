@@ -102,4 +102,24 @@ TEST_F(NewsErrorAnswer, ARefusalThatAskingAgainWouldNotMendIsToldWithoutAPromise
   EXPECT_EQ(page->webView()->pageText(), "沪指收涨");
 }
 
+// A page shown, then another asked that fails: the page kept from before does not stand half
+// covered around the notice; the page asked again comes back whole.
+TEST_F(NewsErrorAnswer, APageKeptFromBeforeStandsNotAroundTheNotice) {
+  webtest::HostileWebServer server(
+      {Answer(200, "<p>沪指收涨</p>"), Answer(500, ""), Answer(200, "<p>文章正文</p>")});
+  ui::WebView* web = page->webView();
+  web->loadRequest(server.url("/hpf10/xltxt.aspx"));
+  ASSERT_TRUE(Ended());
+  EXPECT_FALSE(web->isHidden());
+  web->loadRequest(server.url("/hpf10/article.aspx"));
+  ASSERT_TRUE(Ended());
+  EXPECT_EQ(Notice(), NewsController::kFailedText);
+  EXPECT_TRUE(web->isHidden());
+  advance(NewsController::kRetryLongest + 0.1);
+  ASSERT_TRUE(Ended());
+  EXPECT_EQ(Notice(), "");
+  EXPECT_FALSE(web->isHidden());
+  EXPECT_EQ(web->pageText(), "文章正文");
+}
+
 }  // namespace
