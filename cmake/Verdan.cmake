@@ -101,13 +101,21 @@ endif()
 # small part of the build's time.
 # ASAN_ONLY: the ThreadSanitizer build leaves it unoptimised: its threaded tests run little of
 # it (the drawing, the layouts), and -O1 doubled its compile there.
+# ASAN_LEVEL N: the AddressSanitizer build compiles it at -ON. The test server's market (a few
+# loops over every minute of every security's days, run by most test programs, the tours and the
+# walks) ran a seventh quicker at -O2 for a sixteenth more of its compile; the client's libraries
+# gained a twentieth of a tour and cost as much compile as they saved, and stay at -O1.
 function(verdan_optimise target)
-  cmake_parse_arguments(ARG "ASAN_ONLY" "" "" ${ARGN})
+  cmake_parse_arguments(ARG "ASAN_ONLY" "ASAN_LEVEL" "" ${ARGN})
   if(TSAN AND ARG_ASAN_ONLY)
     return()
   endif()
+  set(level 1)
+  if(ARG_ASAN_LEVEL AND (ASAN OR FUZZ))
+    set(level ${ARG_ASAN_LEVEL})
+  endif()
   if(CMAKE_BUILD_TYPE STREQUAL "Debug" AND (ASAN OR FUZZ OR TSAN))
-    target_compile_options(${target} PRIVATE -O1)
+    target_compile_options(${target} PRIVATE -O${level})
   endif()
 endfunction()
 

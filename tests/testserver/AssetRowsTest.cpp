@@ -1,6 +1,7 @@
 // The transfer screen's asset table as the trade server pages it: one row per account, each
 // account with its one balance.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -345,7 +346,9 @@ TEST(AssetRows, EachTradeAccountKeepsItsOwnBooksAndPasswords) {
 // With a data folder the trade books outlive the server: a transfer made before a restart is in
 // the figures after it. A books file that does not read is set aside and the books start anew.
 TEST(AssetRows, TheTradeBooksOutliveTheServerWithADataFolder) {
-  const std::string dir = ::testing::TempDir() + "trade-books";
+  // The process's own folder: another run of the same program (a sanitizer's beside another)
+  // may play this case at the same time, and would empty or damage the books read here.
+  const std::string dir = ::testing::TempDir() + "trade-books-" + std::to_string(getpid());
   std::filesystem::remove_all(dir);
   auto o = testserver::ServerOptions::Ephemeral();
   o.dataDir = dir;
