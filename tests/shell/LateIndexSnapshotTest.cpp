@@ -71,7 +71,9 @@ TEST_F(LateIndexSnapshotTest, TheFirstAnswerToComeFillsAndTheTimeOutGrowsAndCome
     if (IndexSnapshot_Answered()) break;  // the first answer (20 s on) may end the table
     EXPECT_DOUBLE_EQ(IndexSnapshot_Timeout(), step.timeout);
     const int renewals = IndexSnapshot_Renewals();
-    const double lapsed = RunUntil([&] { return IndexSnapshot_Renewals() > renewals; }, 30);
+    const double lapsed = RunUntil(
+        [&] { return IndexSnapshot_Renewals() > renewals || IndexSnapshot_Answered(); }, 30);
+    if (IndexSnapshot_Answered()) break;
     EXPECT_NEAR(lapsed, step.timeout, 0.6);
   }
   RunUntil([] { return IndexSnapshot_Answered(); }, 2 * kLateMost);
