@@ -299,9 +299,9 @@ void SearchStocks::dropSearch() {
 
 void SearchStocks::showSearchState() {
   if (!notice_) return;
-  const bool waits = StockList_.empty() && search_.active() && !search_.current();
-  notice_->setText(search_.lapsed() ? kSearchFailedText : kSearchAwaitedText);
-  notice_->setHidden(!waits);
+  const char* text = SearchNoticeText(search_, !StockList_.empty());
+  if (text) notice_->setText(text);
+  notice_->setHidden(text == nullptr);
 }
 
 void SearchStocks::recvmsg(const foundation::Notification& notification) {

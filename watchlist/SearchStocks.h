@@ -66,8 +66,8 @@ class SearchStocks : public ui::ViewController,
   bool isSearchPending() const { return m_searchTimer != nullptr; }
   // Over the list while a search of the field's text has not been answered: it waits, or it
   // failed and is asked again meanwhile. Hidden otherwise.
-  static constexpr const char* kSearchAwaitedText = "查询中...";
-  static constexpr const char* kSearchFailedText = "查询失败，稍后自动重新查询";
+  static constexpr const char* kSearchAwaitedText = ::kSearchAwaitedText;
+  static constexpr const char* kSearchFailedText = ::kSearchFailedText;
   ui::Label* searchNotice() const { return notice_.get(); }
   // The request code of the search under way (0 when none is).
   uint16_t searchCode() const { return searchCode_; }

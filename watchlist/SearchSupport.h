@@ -12,6 +12,7 @@
 #include "core/SearchReply.h"
 #include "core/SelfStock.h"
 #include "platform/foundation/RunLoop.h"
+#include "widgets/RenewingRequest.h"
 
 // A row of a search list has the form of a search-history entry.
 using SearchRow = SearchHistoryEntry;
@@ -28,6 +29,15 @@ void RestartSearchPause(std::shared_ptr<foundation::Timer>& slot, std::weak_ptr<
   slot = foundation::Timer::schedule(kSearchDelay, false, [owner, fire](foundation::Timer&) {
     if (auto me = owner.lock()) (me.get()->*fire)();
   });
+}
+// Over a search's list while the text's search has not been answered: it waits, or it failed and
+// is asked again meanwhile (the stock search screen and the editor's search bar say the same).
+inline constexpr char kSearchAwaitedText[] = "查询中...";
+inline constexpr char kSearchFailedText[] = "查询失败，稍后自动重新查询";
+// The notice for that search with that list (null: none, the list shows rows or nothing waits).
+inline const char* SearchNoticeText(const RenewingRequest& search, bool rowsListed) {
+  if (rowsListed || !search.active() || search.current()) return nullptr;
+  return search.lapsed() ? kSearchFailedText : kSearchAwaitedText;
 }
 inline constexpr char kSelfStockFullText[] = "自选股已满1000只，无法继续添加";
 inline constexpr char kSelfStockHeldText[] = "该股票已在自选股中";

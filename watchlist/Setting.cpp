@@ -200,6 +200,7 @@ void Setting::viewDidDisappear(bool animated) {
   ui::ViewController::viewDidDisappear(animated);
   stopSearchTimer();
   namesRequest_.stop();
+  searchRequest_.stop();
 }
 
 void Setting::SetStockArray(const TListBuffer& list) {
@@ -332,15 +333,51 @@ int Setting::RequestData_StockName() {
 }
 
 void Setting::RequestData(const std::string& key) {
-  mRequestFlagCount[0] = NextRequestCode(GlobalDataRequest());
+  searchRequest_.setAsk(ui::WhileAlive(this, &Setting::askSearchAgain));
+  // The rows of another text (or the history) go: until its answer the results show only that
+  // the bar's text is being looked for.
+  if (searchRequest_.item() != key && !m_filterlist.empty()) {
+    m_filterlist.clear();
+    reloadResults();
+  }
+  searchRequest_.begin(key);
+  mRequestFlagCount[0] = searchRequest_.send(GlobalDataRequest());
   uint8_t packet[256];
   const int length =
       MakeUserSearchRequest(key, mRequestFlagCount[0], kPageId, packet, sizeof packet);
   if (length <= 0) {
     foundation::logError("!!!!!!!Setting: search request not built (%d)", length);
+    searchRequest_.reset();
+    mRequestFlagCount[0] = 0;
+    showSearchState();
     return;
   }
+  showSearchState();
   PushCenterSendQueue(packet, length);
+}
+
+void Setting::askSearchAgain() {
+  // Only the text the bar still reads is asked again.
+  if (!searchBar_ || searchRequest_.item().empty() ||
+      searchRequest_.item() != SearchKeyText(searchBar_->text()))
+    return;
+  RequestData(searchRequest_.item());
+}
+
+void Setting::showSearchState() {
+  ui::TableView* table = resultTable();
+  const char* text = SearchNoticeText(searchRequest_, !m_filterlist.empty());
+  if (!notice_ && text && table) {
+    notice_ = ui::Label::create(gfx::Rect(20, 60, 280, 30));
+    notice_->setBackgroundColor(gfx::Color::clear());
+    notice_->setTextColor(gfx::Color::white());
+    notice_->setFont(gfx::Font::systemFont(15));
+    notice_->setTextAlignment(gfx::TextAlignment::Center);
+    table->addSubview(notice_);
+  }
+  if (!notice_) return;
+  if (text) notice_->setText(text);
+  notice_->setHidden(text == nullptr);
 }
 
 void Setting::recvmsg(const foundation::Notification& notification) {
@@ -358,13 +395,15 @@ void Setting::recvmsg(const foundation::Notification& notification) {
     selfstocklist_->reloadData();
     return;
   }
-  // Only the latest search's answer: an earlier one that comes late answers a text no longer
-  // in the bar.
-  if (record.header.ChildType == QuoteChild::kSearchStock &&
-      record.requestCode() != mRequestFlagCount[0])
+  // Only the answer to the search of the text the bar reads: an earlier one that comes late
+  // answers a text no longer in the bar.
+  if (record.header.ChildType != QuoteChild::kSearchStock || !searchBar_ ||
+      !searchRequest_.takes(record.requestCode(), SearchKeyText(searchBar_->text())))
     return;
   const int hits = SearchHitsOfRecord(record, hits_);
   if (hits < 0) return;
+  // An error answer is an answer (the code found nothing): it says so, and is not asked again.
+  searchRequest_.answered();
   m_filterlist.clear();
   if (hits == 0) {
     ShowAlert(kNoSuchCode, "", {"关闭"}, 0);
@@ -372,6 +411,7 @@ void Setting::recvmsg(const foundation::Notification& notification) {
     for (int i = 0; i < hits; ++i) m_filterlist.push_back(SearchRowOfHit(hits_[i]));
   }
   reloadResults();
+  showSearchState();
 }
 
 // --- Search bar ---
@@ -401,8 +441,10 @@ void Setting::searchBarTextDidChange(ui::SearchBar&, const std::string& text) {
 // list them again.
 void Setting::showHistory() {
   mRequestFlagCount[0] = 0;
+  searchRequest_.reset();
   m_filterlist = GetSearchHistory().GetArray();
   reloadResults();
+  showSearchState();
 }
 
 void Setting::searchBarSearchButtonClicked(ui::SearchBar& bar) {

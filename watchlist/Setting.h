@@ -19,6 +19,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/TableView.h"
@@ -70,6 +71,8 @@ class Setting : public ui::ViewController,
   ui::SearchBar* searchBar() const { return searchBar_.get(); }
   ui::SearchDisplayController* searchDisplay() const { return searchDisplay_.get(); }
   ui::TableView* resultTable() const;
+  // Over the results while the bar's search is not answered (hidden otherwise).
+  ui::Label* searchNotice() const { return notice_.get(); }
   const TListBuffer& workingCopy() const { return m_listcode; }
   // The list the copy's edits were made on (the stored list it was taken from, or the server's
   // that came since).
@@ -156,6 +159,12 @@ class Setting : public ui::ViewController,
   uint16_t mRequestFlagCount[5] = {};
   // The names of the copy's stocks: asked again by themselves after an error answer or none.
   RenewingRequest namesRequest_;
+  // The search of the bar's text: asked again by itself while the server is away or late, and
+  // said so over the results (as the stock search screen does).
+  RenewingRequest searchRequest_;
+  std::shared_ptr<ui::Label> notice_;
+  void askSearchAgain();
+  void showSearchState();
   int iSelIndex = -1;
   std::shared_ptr<foundation::Timer> m_searchTimer;
   std::weak_ptr<SearchStocks> search_;
