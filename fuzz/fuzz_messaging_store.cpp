@@ -3,10 +3,12 @@
 // whatever the files hold (wrong value types, missing keys, damaged lists). A new message and a
 // sent one stored after loading write no less than was read: what was read reads back, with the
 // new ones first, and a file that did not read whole is kept aside as it was. Sent mails left on
-// their way (code, state, what sends them again) read as such whatever their parts hold.
+// their way (code, state, what sends them again) read as such whatever their parts hold. The
+// received bytes are also read as the adviser switches kept pending.
 // Input: a 2-byte little-endian length n, n bytes of the received file, the rest the sent file.
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -51,6 +53,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   foundation::readWholeFile(received, receivedBytes);
   foundation::readWholeFile(sentFile, sentBytes);
   foundation::UserDefaults::standard().remove("fuzz-startID");
+  // The received bytes read as this device's pending adviser switches (as the user defaults keep
+  // them): only whole entries, with ids a list can hold, and what is written reads back the same.
+  {
+    auto parsed = foundation::PropertyList::parse(receivedBytes);
+    const auto pending = ReadPendingSwitches(parsed.ok() ? parsed.value : foundation::Value());
+    if (pending.size() > kMaxPendingSwitches) std::abort();
+    for (const auto& [id, entry] : pending)
+      if (id.empty() || id.find(';') != std::string::npos || !std::isfinite(entry.at)) std::abort();
+    const auto back = ReadPendingSwitches(PendingSwitchesValue(pending));
+    if (back.size() != pending.size()) std::abort();
+    for (const auto& [id, entry] : pending) {
+      auto it = back.find(id);
+      if (it == back.end() || it->second.off != entry.off || it->second.at != entry.at) std::abort();
+    }
+  }
   MessagingSession::shared().reset();
   MenuOwner owner;
   MyMessageStore store(&owner);

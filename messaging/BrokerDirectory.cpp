@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <vector>
 
 #include "core/CoreState.h"
@@ -326,6 +327,39 @@ void ClearOffMessageBrokers() {
   Dir().currentOff.reset();
   Dir().newOff.reset();
   Dir().switchedHere.clear();
+  // Read again from the defaults when next wanted (they outlive the process).
+  Dir().pendingSwitches.clear();
+  Dir().pendingFor.reset();
+}
+
+std::string PendingSwitchesKey(std::string_view user) {
+  return std::string(user) + "-offSwitchesPending";
+}
+
+std::map<std::string, PendingSwitch> ReadPendingSwitches(const Value& stored) {
+  std::map<std::string, PendingSwitch> out;
+  if (!stored.isDictionary()) return out;
+  for (const auto& [id, entry] : stored.asDictionary()) {
+    if (out.size() >= kMaxPendingSwitches) break;
+    // An id that would split or join list items is none the server's list can hold.
+    if (id.empty() || id.find(';') != std::string::npos) continue;
+    const Value& off = entry["off"];
+    const Value& at = entry["at"];
+    if (!off.isNumber() && !off.isBool()) continue;
+    if (!at.isNumber()) continue;
+    const double when = at.toReal(0);
+    if (!std::isfinite(when)) continue;
+    out[id] = PendingSwitch{off.toInt(0) != 0, when};
+  }
+  return out;
+}
+
+Value PendingSwitchesValue(const std::map<std::string, PendingSwitch>& pending) {
+  Dictionary out;
+  for (const auto& [id, entry] : pending)
+    out.set(id, Value(Dictionary{{"off", Value(static_cast<int64_t>(entry.off ? 1 : 0))},
+                                 {"at", Value(entry.at)}}));
+  return Value(std::move(out));
 }
 
 void RebaseOffMessageBrokers(std::string_view text) {

@@ -7,12 +7,14 @@
 // the main thread.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/MDBF.h"
+#include "messaging/MessagingSession.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/TableViewCell.h"
 
@@ -96,3 +98,13 @@ void ToggleBrokerOnOff(std::string_view id, bool add);
 // text gives one empty id.
 std::vector<std::string> SplitIds(const std::string& list);
 int IsOffMessageBrokersChanged();
+
+// This device's pending switches (MessagingSession.h) as the user defaults keep them, one key per
+// user: a dictionary of id -> {"off": 0/1, "at": seconds since 1970}. Reading takes whatever the
+// stored value holds: entries that are not whole (a missing or wrong value, an id no list can
+// hold) are left out, a key never set is nothing pending.
+std::string PendingSwitchesKey(std::string_view user);
+std::map<std::string, PendingSwitch> ReadPendingSwitches(const foundation::Value& stored);
+foundation::Value PendingSwitchesValue(const std::map<std::string, PendingSwitch>& pending);
+// At most this many are read (a user has a few advisers).
+constexpr size_t kMaxPendingSwitches = 256;

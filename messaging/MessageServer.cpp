@@ -42,6 +42,31 @@ void Activity(bool on) {
   ui::Application::shared().setNetworkActivityIndicatorVisible(on);
 }
 
+// The pending switches of the session's user, read from the defaults once per process and user.
+std::map<std::string, PendingSwitch>& SessionPendingSwitches() {
+  BrokerDirectoryState& dir = MessagingSession::shared().directory();
+  const std::string user = GetSessionUserName();
+  if (dir.pendingFor != user) {
+    dir.pendingFor = user;
+    dir.pendingSwitches.clear();
+    if (!user.empty())
+      dir.pendingSwitches =
+          ReadPendingSwitches(foundation::UserDefaults::standard().object(PendingSwitchesKey(user)));
+  }
+  return dir.pendingSwitches;
+}
+
+void SaveSessionPendingSwitches() {
+  const BrokerDirectoryState& dir = MessagingSession::shared().directory();
+  if (!dir.pendingFor || dir.pendingFor->empty()) return;
+  auto& defaults = foundation::UserDefaults::standard();
+  if (dir.pendingSwitches.empty())
+    defaults.remove(PendingSwitchesKey(*dir.pendingFor));
+  else
+    defaults.set(PendingSwitchesKey(*dir.pendingFor), PendingSwitchesValue(dir.pendingSwitches));
+  defaults.synchronize();
+}
+
 }  // namespace
 
 MessageServer::MessageServer(MyMessageStore& store, MessageServerListener& listener)
@@ -289,6 +314,7 @@ void MessageServer::requestBrokerList() {
 void MessageServer::requestOnOff() {
   if (IsAdviserLogin()) return;
   const uint16_t code = pending_.renew(GlobalDataRequest(), kOnOffQuery);
+  queryAskedAt_ = foundation::Clock::wallNow();
   const std::string user = GetSessionUserName();
   const std::string password = GetSessionPassword();
   MakeRequest_OnOffMessage(GlobalDataRequest(), 0, code, user.c_str(), password.c_str(), "21");
@@ -311,12 +337,98 @@ void MessageServer::sendUploadOnOff() {
   uploadSent_ = true;
   uploadedSwitches_ = MessagingSession::shared().directory().switchedHere;
   uploadSentAt_ = foundation::Clock::now();
+  // On record before it goes: a close before its answer leaves it to be checked after the
+  // restart. A switch made again here replaces the one of before.
+  if (!uploadedSwitches_.empty()) {
+    auto& pending = SessionPendingSwitches();
+    const double latest = foundation::Clock::wallNow() + kLongestAnswerWait;
+    for (const auto& [id, off] : uploadedSwitches_) pending[id] = PendingSwitch{off, latest};
+    SaveSessionPendingSwitches();
+  }
   const uint16_t code = pending_.renew(GlobalDataRequest(), kOnOffUpload);
   const std::string user = GetSessionUserName();
   const std::string password = GetSessionPassword();
   const std::string list = GetOffMessageBrokersUTF8().value_or("");
   MakeRequest_UploadOnOffMessage(GlobalDataRequest(), 0, code, user.c_str(), password.c_str(),
                                  list.c_str());
+}
+
+bool MessageServer::checkPendingSwitches(const std::string& list) {
+  auto& pending = SessionPendingSwitches();
+  // A list asked before the last upload was taken, or while one is on its way, says nothing of
+  // it yet.
+  if (pending.empty() || uploadSent_ || queryAskedAt_ < uploadTakenAt_) return false;
+  const std::vector<std::string> held = SplitIds(list);
+  std::map<std::string, bool>& here = MessagingSession::shared().directory().switchedHere;
+  std::map<std::string, bool> lost;
+  size_t notKept = 0;
+  for (auto it = pending.begin(); it != pending.end();) {
+    const auto& [id, entry] = *it;
+    const bool kept = (std::find(held.begin(), held.end(), id) != held.end()) == entry.off;
+    // The server answered after the query went: past the window, no older upload is to come.
+    const bool windowOver = queryAskedAt_ >= entry.at + kSwitchWindow;
+    const auto mine = here.find(id);
+    if (mine != here.end() && mine->second != entry.off) {
+      it = pending.erase(it);  // switched again here: that switch goes up instead
+    } else if (kept && windowOver) {
+      it = pending.erase(it);  // settled
+    } else if (kept) {
+      ++it;
+    } else if (windowOver) {
+      // First seen after the window (the device was closed through it): a later change by
+      // another device cannot be told from an undoing upload; it stands, and the user is told.
+      ++notKept;
+      it = pending.erase(it);
+    } else {
+      lost.emplace(id, entry.off);
+      ++it;
+    }
+  }
+  bool layAgain = false;
+  if (!lost.empty() && switchUploads_ < kSwitchUploads) {
+    foundation::logInfo("switched-off advisers: %zu switches undone by another upload, laid again",
+                        lost.size());
+    // A switch the user made since is the one that goes up.
+    for (const auto& [id, off] : lost) here.emplace(id, off);
+    layAgain = true;
+  } else if (!lost.empty()) {
+    foundation::logError("!!!!!!! switched-off advisers: the server keeps undoing %zu switches",
+                         lost.size());
+    for (const auto& [id, off] : lost) pending.erase(id);
+    notKept += lost.size();
+  }
+  if (notKept > 0) {
+    foundation::logError("!!!!!!! switched-off advisers: %zu switches of this device not kept",
+                         notKept);
+    listener_.switchesNotKept();
+  }
+  if (pending.empty()) switchUploads_ = 0;
+  SaveSessionPendingSwitches();
+  if (!pending.empty() && !layAgain) {
+    // Each check waits twice the one before, the first after an upload twice its round trip.
+    checkWait_ = std::max(2 * checkWait_, kLeastCheckWait);
+    scheduleSwitchCheck(checkWait_);
+  }
+  return layAgain;
+}
+
+void MessageServer::scheduleSwitchCheck(double wait) {
+  auto& pending = SessionPendingSwitches();
+  if (pending.empty()) return;
+  // The last check goes once the earliest window still open has ended.
+  double end = pending.begin()->second.at;
+  for (const auto& [id, entry] : pending) end = std::min(end, entry.at);
+  end += kSwitchWindow;
+  const double untilEnd = end - foundation::Clock::wallNow();
+  wait = std::min(wait, std::max(untilEnd, kLeastCheckWait));
+  if (checkTimer_) checkTimer_->invalidate();
+  checkTimer_ = foundation::Timer::schedule(
+      wait, false, ui::WhileAlive(weak_from_this(), [](MessageServer& me) {
+        // An upload on its way, or asked (its query checks too), brings its own check.
+        if (me.uploadSent_ || me.uploadAfterQuery_) return;
+        if (SessionPendingSwitches().empty() || !IsUserSession()) return;
+        me.requestOnOff();
+      }));
 }
 
 void MessageServer::forgetDirectory() {
@@ -438,41 +550,21 @@ void MessageServer::takeRecord(const uint8_t* record, int size) {
     case LoginChild::kOnOffQuery: {
       if (!matches(kOnOffQuery)) return;
       const bool upload = std::exchange(uploadAfterQuery_, false);
-      const bool check = std::exchange(checkAfterQuery_, false);
       if (error) {
         // The switches were not sent: the card shows the list the server was last known to hold.
         if (upload) ApplyOnOffUploadResult(1);
-        if (check) switchesToCheck_.clear();
+        // The pending switches are checked by a later answer.
+        if (!SessionPendingSwitches().empty()) scheduleSwitchCheck(std::max(checkWait_, kLeastCheckWait));
         return fail(kOnOffQuery, view.errorText());
       }
       CLineStep kv;
       kv.Append(view.body, static_cast<uint32_t>(std::max(view.bodyLen, 0)));
       char list[1024] = {};
       kv.GetValue(21, list, sizeof list);
-      bool layAgain = false;
-      if (check && !switchesToCheck_.empty()) {
-        const std::vector<std::string> held = SplitIds(list);
-        std::map<std::string, bool> lost;
-        for (const auto& [id, off] : switchesToCheck_)
-          if ((std::find(held.begin(), held.end(), id) != held.end()) != off) lost.emplace(id, off);
-        switchesToCheck_.clear();
-        if (!lost.empty() && switchUploads_ < kSwitchUploads) {
-          foundation::logInfo("switched-off advisers: %zu switches undone by another upload, laid again",
-                              lost.size());
-          // A switch the user made since is the one that goes up.
-          for (const auto& [id, off] : lost) MessagingSession::shared().directory().switchedHere.emplace(id, off);
-          layAgain = true;
-        } else if (!lost.empty()) {
-          foundation::logError("!!!!!!! switched-off advisers: the server keeps undoing %zu switches",
-                               lost.size());
-          switchUploads_ = 0;
-          listener_.switchesNotKept();
-        } else {
-          switchUploads_ = 0;
-        }
-      }
+      const bool layAgain = checkPendingSwitches(list);
       RebaseOffMessageBrokers(list);
       if (upload || layAgain) {
+        relaying_ = layAgain;
         if (IsOffMessageBrokersChanged())
           sendUploadOnOff();
         else
@@ -485,24 +577,24 @@ void MessageServer::takeRecord(const uint8_t* record, int size) {
       if (!matches(kOnOffUpload)) return;
       uploadSent_ = false;
       ApplyOnOffUploadResult(error ? 1 : 0);
-      if (error) {
-        switchUploads_ = 0;
-      } else if (!uploadedSwitches_.empty()) {
-        // Checked against the server's list a while later (see kLeastCheckWait).
-        ++switchUploads_;
-        for (const auto& [id, off] : uploadedSwitches_) switchesToCheck_[id] = off;
-        const double wait =
-            std::max(kLeastCheckWait, 2 * (foundation::Clock::now() - uploadSentAt_));
-        if (checkTimer_) checkTimer_->invalidate();
-        checkTimer_ = foundation::Timer::schedule(
-            wait, false, ui::WhileAlive(weak_from_this(), [](MessageServer& me) {
-              if (me.switchesToCheck_.empty()) return;
-              me.checkAfterQuery_ = true;
-              // An upload asked meanwhile asks the list itself: its answer checks too.
-              if (me.uploadAfterQuery_) return;
-              me.requestOnOff();
-            }));
+      if (!uploadedSwitches_.empty()) {
+        auto& pending = SessionPendingSwitches();
+        if (error) {
+          // Refused: the card shows the server's list again. Switches laid again were the
+          // user's, made before: they are lost, and the user is told.
+          for (const auto& [id, off] : uploadedSwitches_) pending.erase(id);
+          switchUploads_ = 0;
+          if (relaying_) listener_.switchesNotKept();
+        } else {
+          ++switchUploads_;
+          uploadTakenAt_ = foundation::Clock::wallNow();
+          for (const auto& [id, off] : uploadedSwitches_) pending[id] = PendingSwitch{off, uploadTakenAt_};
+          checkWait_ = std::max(kLeastCheckWait, 2 * (foundation::Clock::now() - uploadSentAt_));
+          scheduleSwitchCheck(checkWait_);
+        }
+        SaveSessionPendingSwitches();
       }
+      relaying_ = false;
       uploadedSwitches_.clear();
       listener_.offListChanged();
       return;

@@ -56,10 +56,16 @@ class MessageServer : public std::enable_shared_from_this<MessageServer> {
   // their way).
   static constexpr double kContentPatience = 2 * kPollSeconds;
   // The switches go up as a whole list laid on the server's list of a moment before: another
-  // device's upload made on an older list may land after this one and undo them. So the server's
-  // list is asked again a while after an upload was taken (twice the upload's round trip, at
-  // least kLeastCheckWait s: an upload made on the list before this one lands within it), and
-  // the switches it lost are laid on it and go up again, at most kSwitchUploads times in all.
+  // device's upload made on an older list may land after this one and undo them. Such an upload
+  // lands within kSwitchWindow of this one being taken: the other device's list may be answered
+  // up to the longest wait for an answer after this upload was taken, and its upload take as
+  // long again. So the device keeps its switches (over a close too) and asks the server's list
+  // again at growing intervals across that window (the first twice the upload's round trip, at
+  // least kLeastCheckWait s), the last past its end; the switches a list has lost within it are
+  // laid on it and go up again, at most kSwitchUploads times in all, and then the user is told.
+  // A switch seen kept past the window is settled: a later change by another device stands.
+  static constexpr double kLongestAnswerWait = 60;
+  static constexpr double kSwitchWindow = 2 * kLongestAnswerWait;
   static constexpr double kLeastCheckWait = 2;
   static constexpr int kSwitchUploads = 3;
   // List requests of one question waited for at most (a server later than the poll).
@@ -167,14 +173,24 @@ class MessageServer : public std::enable_shared_from_this<MessageServer> {
   bool needRequest_ = false;
   bool uploadAfterQuery_ = false;  // the awaited switched-off query precedes an upload
   bool uploadSent_ = false;        // a switched-off upload waits for its answer
-  bool checkAfterQuery_ = false;   // the awaited switched-off query checks an upload taken
   void sendUploadOnOff();
-  // This device's switches in the upload on its way, and in the uploads taken and not yet
-  // checked against the server's list (by id, true: switched off).
+  // Compares this device's pending switches with the server's list a query answered: settles
+  // those kept past the window, lays those lost within it on the working list (true: an upload
+  // is to follow) and tells the user of those lost for good.
+  bool checkPendingSwitches(const std::string& list);
+  // The server's list asked again for the pending switches after `wait` s, or sooner when the
+  // window of one of them ends before.
+  void scheduleSwitchCheck(double wait);
+  // This device's switches in the upload on its way (by id, true: switched off).
   std::map<std::string, bool> uploadedSwitches_;
-  std::map<std::string, bool> switchesToCheck_;
+  bool relaying_ = false;  // the upload on its way lays again switches another upload undid
   int switchUploads_ = 0;
   double uploadSentAt_ = 0;
+  // Wall clock: when the awaited switched-off query went, and when an upload was last taken (a
+  // list asked before that does not hold it yet).
+  double queryAskedAt_ = 0;
+  double uploadTakenAt_ = 0;
+  double checkWait_ = 0;
   std::shared_ptr<foundation::Timer> checkTimer_;
   bool observing_ = false;
   MDBF messageList_;

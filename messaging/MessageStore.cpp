@@ -234,6 +234,7 @@ void ForgetStoredMessages(const std::string& userName) {
   }
   auto& defaults = foundation::UserDefaults::standard();
   defaults.remove(StartIdKey(userName));
+  defaults.remove(PendingSwitchesKey(userName));
   defaults.synchronize();
   SharedMessages& shared = Shared();
   if (shared.loaded && shared.savedName == userName) shared.forget();

@@ -57,6 +57,14 @@ struct SharedMessages {
   void forget();
 };
 
+// A switch of this device on its way to the server or taken by it: its value (true: switched
+// off) and the moment (wall clock, seconds since 1970) the server took it, or for one still on
+// its way the latest moment it can take it.
+struct PendingSwitch {
+  bool off = false;
+  double at = 0;
+};
+
 // The adviser directory's tables, its kept rows and the switched-off lists (BrokerDirectory.h).
 struct BrokerDirectoryState {
   MDBF staff;
@@ -68,6 +76,11 @@ struct BrokerDirectoryState {
   // The user's own switches since the last upload settled, by id (true: switched off): laid on
   // the server's list as it is when the upload goes, never on a list another device has changed.
   std::map<std::string, bool> switchedHere;
+  // This device's uploaded switches not yet seen on the server's list past the time another
+  // device's upload made on an older list can still land (kept in the user defaults over a
+  // close; see MessageServer::kSwitchWindow), loaded for `pendingFor`.
+  std::map<std::string, PendingSwitch> pendingSwitches;
+  std::optional<std::string> pendingFor;
 };
 
 class MessagingSession {

@@ -268,5 +268,102 @@ INSTANTIATE_TEST_SUITE_P(Late, SwitchesOnTwoDevicesTest,
                            return std::string(info.param.name);
                          });
 
+// The fault mended: B's upload, made on a list fetched before A's landed, brought 李华 back; A
+// checked the server's list once, at twice its upload's round trip, so an undoing upload landing
+// later stood until A next asked (a minute on), and for good when A had closed meanwhile (its
+// switches were kept in memory only). Now A keeps its switch on record until a check past the
+// window in which such an upload can land has seen it kept, and lays it again within it.
+constexpr double kLateMost = 15;
+
+struct OtherDevice {
+  const char* name;
+  double after;          // s after A's upload was taken, the other device's list lands
+  bool overClose;        // it lands while A is closed, and A starts again
+  const char* itsList;   // the list it uploads
+  bool undoes;           // it undoes A's switch within the window: both end kept
+};
+
+void PrintTo(const OtherDevice& c, std::ostream* os) { *os << c.name; }
+
+class OtherDeviceUploadTest : public LateServerCentre,
+                              public ::testing::WithParamInterface<OtherDevice> {
+ protected:
+  static bool Told() {
+    for (const auto& alert : ui::AlertView::visibleAlerts())
+      if (alert->message() == MyMessage::kSwitchesNotKeptText) return true;
+    return false;
+  }
+  static bool Pending() {
+    return foundation::UserDefaults::standard().contains(PendingSwitchesKey("zhang"));
+  }
+  size_t Uploads() const {
+    size_t n = 0;
+    for (const auto& r : server->receivedRequests(Role::Message))
+      n += r.header.MainType == kMainTypeLogin && r.header.ChildType == LoginChild::kOnOffUpload;
+    return n;
+  }
+};
+
+TEST_P(OtherDeviceUploadTest, ASwitchIsKeptWithinTheWindowOverACloseAndALaterChangeStands) {
+  const OtherDevice c = GetParam();
+  constexpr double kLate = kLateMost;
+  StartLate(8, kLate);
+  LogInAndOpenCentre(kLate);
+  if (HasFatalFailure()) return;
+  RunUntil([] { return AreBrokerTablesLoaded() && GetCurrentOffMessageBrokers().has_value(); },
+           6 * kLate);
+  ASSERT_TRUE(GetCurrentOffMessageBrokers().has_value());
+  // A switches 李华 off on the card and closes it; the upload is taken.
+  ToggleBrokerOnOff("9002", true);
+  Centre()->hiddenBrokerDetail(0);
+  RunUntil([&] { return GetCurrentOffMessageBrokers() == "9002"; }, 3 * kLate);
+  ASSERT_EQ(server->switchedOffText("zhang"), "9002");
+  ASSERT_TRUE(Pending()) << "on record until seen kept past the window";
+  const double taken = foundation::Clock::now();
+
+  RunUntil([] { return false; }, c.after);
+  if (!c.undoes) {
+    // Seen kept past the window: settled before the other device changes its mind.
+    EXPECT_FALSE(Pending());
+    EXPECT_EQ(server->switchedOffText("zhang"), "9002");
+  }
+  const size_t uploadsBefore = Uploads();
+  server->storeSwitchedOff("zhang", c.itsList);
+  if (c.overClose) {
+    CloseAndStartAgain(kLate);
+    if (HasFatalFailure()) return;
+  }
+  if (c.undoes) {
+    const std::set<std::string> both = {"9001", "9002"};
+    RunUntil([&] { return Ids(server->switchedOffText("zhang")) == both; },
+             MessageServer::kSwitchWindow + 4 * kLate);
+    // The window, then its last check's answer and the upload laying the switch again.
+    EXPECT_LE(foundation::Clock::now() - taken, MessageServer::kSwitchWindow + 2 * kLate);
+    EXPECT_EQ(Ids(server->switchedOffText("zhang")), both);
+    // Settled after a check past the window: both stay, and the device shows both.
+    RunUntil([] { return !Pending(); }, 3 * MessageServer::kSwitchWindow);
+    EXPECT_FALSE(Pending());
+    EXPECT_EQ(Ids(server->switchedOffText("zhang")), both);
+    EXPECT_EQ(Ids(GetCurrentOffMessageBrokers().value_or("")), both);
+  } else {
+    // A later change by the other device stands: nothing goes up, nothing is told.
+    RunUntil([] { return false; }, MessageServer::kSwitchWindow);
+    EXPECT_EQ(server->switchedOffText("zhang"), c.itsList);
+    EXPECT_EQ(Uploads(), uploadsBefore);
+  }
+  EXPECT_FALSE(Told());
+  ui::AlertView::dismissAll();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Late, OtherDeviceUploadTest,
+    ::testing::Values(OtherDevice{"JustAfterTaken", 0, false, "9001", true},
+                      OtherDevice{"TwentySecondsAfter", 20, false, "9001", true},
+                      OtherDevice{"AMinuteAfter", 60, false, "9001", true},
+                      OtherDevice{"WhileClosed", 5, true, "9001", true},
+                      OtherDevice{"AfterTheWindow", MessageServer::kSwitchWindow + 3 * kLateMost,
+                                  false, "9001", false}),
+    [](const ::testing::TestParamInfo<OtherDevice>& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace latemailcentre
