@@ -45,7 +45,7 @@ run_shuffled() {
   # The longest programs are cut into shards (gtest's own: each case runs in exactly one shard),
   # so that no program is left running alone at the end; they start first. Two run per core, as
   # the programs spend about half their time waiting for their test servers and clocks.
-  local long=" test_testserver:6 test_detail:3 test_account:2 test_messaging:2 test_kline:2 test_alerts:2
+  local long=" test_testserver:6 test_detail:3 test_account:2 test_messaging:3 test_kline:2 test_alerts:2
     test_watchlist:2 test_shell:2 "
   local ordered=() item shards i
   for item in $long; do
