@@ -134,6 +134,13 @@ std::vector<ReceivedRequest> TestServer::receivedRequests(Role role) const {
   return core_->receivedRequests(role);
 }
 
+int TestServer::receivedCount(Role role, RequestKind kind) const {
+  int n = 0;
+  for (const ReceivedRequest& r : core_->receivedRequests(role))
+    n += r.header.MainType == kind.main && r.header.ChildType == kind.child;
+  return n;
+}
+
 void TestServer::clearReceivedRequests() {
   core_->clearReceivedRequests();
 }

@@ -286,6 +286,8 @@ class TestServer {
   // The requests a role received since the start or the last clear, oldest first (the newest
   // 4096 are kept).
   std::vector<ReceivedRequest> receivedRequests(Role role) const;
+  // How many of those were of that kind.
+  int receivedCount(Role role, RequestKind kind) const;
   void clearReceivedRequests();
   // K-line answers too long for one body go in numbered parts (package numbers 0, 1, ...)
   // instead of being cut to the newest bars.

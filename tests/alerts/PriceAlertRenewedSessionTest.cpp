@@ -38,10 +38,7 @@ class PriceAlertRenewedSession : public PriceAlertClientTest {
     server->dropConnections(Role::Quote);
     // The reconnect waits out its back-off on the clock.
     ASSERT_TRUE(RunUntil([&] {
-      for (const auto& r : server->receivedRequests(Role::Quote))
-        if (r.header.MainType == kMainTypeLogin && r.header.ChildType == LoginChild::kLoginHQ)
-          return true;
-      return false;
+      return server->receivedCount(Role::Quote, {kMainTypeLogin, LoginChild::kLoginHQ}) > 0;
     })) << "no relogin";
     ASSERT_TRUE(WaitFor([] { return IsReloginUnderWay(); }));
   }

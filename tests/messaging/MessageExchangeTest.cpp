@@ -523,10 +523,7 @@ TEST_F(MessageExchangeTest, ARefusalWhileTheSessionsReloginIsOnItsWayIsNotToldOn
                    Fault::Hold);
   server->dropConnections(Role::Quote);
   ASSERT_TRUE(WaitFor([&] {
-    for (const auto& r : server->receivedRequests(Role::Quote))
-      if (r.header.MainType == kMainTypeLogin && r.header.ChildType == LoginChild::kLoginHQ)
-        return true;
-    return false;
+    return server->receivedCount(Role::Quote, {kMainTypeLogin, LoginChild::kLoginHQ}) > 0;
   })) << "no relogin";
   ASSERT_TRUE(WaitFor([] { return IsReloginUnderWay(); }));
   SetQSID("000000001");

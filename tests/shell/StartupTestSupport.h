@@ -163,10 +163,8 @@ inline double RunOnLateServerUntil(const std::function<bool()>& done, double sec
 
 // The watch-list uploads the server received so far.
 inline int WatchListUploads(const testserver::TestServer& server) {
-  int n = 0;
-  for (const auto& r : server.receivedRequests(testserver::Role::Quote))
-    n += r.header.MainType == kMainTypeQuote && r.header.ChildType == QuoteChild::kSelfStockUpload;
-  return n;
+  return server.receivedCount(testserver::Role::Quote,
+                              {kMainTypeQuote, QuoteChild::kSelfStockUpload});
 }
 
 class StartupTest : public ::testing::Test {
