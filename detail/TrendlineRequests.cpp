@@ -25,7 +25,9 @@ using namespace trendline;
 
 tagLocalStockData TrendlineController::cachedQuote(bool* found) const {
   tagLocalStockData quote{};
-  const bool hit = QuoteCache_GetQuote(quote, static_cast<uint8_t>(MarketType), StockCode) > 0;
+  // A record pushes made before any answer holds prices of no known scale: not shown.
+  const bool hit =
+      QuoteCache_GetScaledQuote(quote, static_cast<uint8_t>(MarketType), StockCode) > 0;
   if (found) *found = hit;
   return quote;
 }
