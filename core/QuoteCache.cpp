@@ -220,8 +220,7 @@ int CQuoteCache::MergeLocked(const uint8_t* ids, size_t idCount, const uint8_t* 
       stored.realvol = Carries(ids, idCount, 8) || RiseIsLatestTrade(fresh, stored, ids, idCount)
                            ? risen
                            : vmath::kEmpty64;
-    // Prices of no known scale are no trade for the minute store or the tick list to draw.
-    if (rise) *rise = scaleKnown_[i] ? risen : 0;
+    if (rise) *rise = risen;
     MergeQuoteRecord(stored, fresh, ids, idCount);
     volumeKnown_[i] = volumeKnown_[i] || givesVolume;
     sessionOf_[i] = session_;
