@@ -25,9 +25,7 @@ using namespace trendline;
 
 tagLocalStockData TrendlineController::cachedQuote(bool* found) const {
   tagLocalStockData quote{};
-  // A record pushes made before any answer holds prices of no known scale: not shown.
-  const bool hit =
-      QuoteCache_GetScaledQuote(quote, static_cast<uint8_t>(MarketType), StockCode) > 0;
+  const bool hit = QuoteCache_GetQuote(quote, static_cast<uint8_t>(MarketType), StockCode) > 0;
   if (found) *found = hit;
   return quote;
 }
