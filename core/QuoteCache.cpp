@@ -54,6 +54,7 @@ void CQuoteCache::Init() {
   std::memset(keyCode_, 0, sizeof keyCode_);
   std::memset(keyMarket_, 0, sizeof keyMarket_);
   std::memset(volumeKnown_, 0, sizeof volumeKnown_);
+  std::memset(scaleKnown_, 0, sizeof scaleKnown_);
   std::memset(sessionOf_, 0, sizeof sessionOf_);
   std::memset(bookMinute_, 0, sizeof bookMinute_);
   session_ = 0;
@@ -98,9 +99,10 @@ int CQuoteCache::LeastRecentLocked() const {
   return best;
 }
 
-int CQuoteCache::PlaceLocked(const tagLocalStockData& rec, bool volumeKnown) {
+int CQuoteCache::PlaceLocked(const tagLocalStockData& rec, bool volumeKnown, bool scaleKnown) {
   const int i = count_ < kCapacity ? count_++ : LeastRecentLocked();
   records_[i] = rec;
+  scaleKnown_[i] = scaleKnown;
   keyMarket_[i] = rec.market;
   keyCode_[i] = RecordCodeKey(rec);
   volumeKnown_[i] = volumeKnown;
@@ -117,6 +119,7 @@ uint32_t CQuoteCache::BeginReplyLocked() {
     std::memset(keyCode_, 0, sizeof keyCode_);
     std::memset(keyMarket_, 0, sizeof keyMarket_);
     std::memset(volumeKnown_, 0, sizeof volumeKnown_);
+    std::memset(scaleKnown_, 0, sizeof scaleKnown_);
     std::memset(bookMinute_, 0, sizeof bookMinute_);
     count_ = 0;
   }
@@ -168,9 +171,23 @@ int CQuoteCache::MergeLocked(const uint8_t* ids, size_t idCount, const uint8_t* 
   if (rise) *rise = 0;
   if (wire < 0) return wire;  // a cut or misaligned record is never stored
   const bool givesVolume = Carries(ids, idCount, 6);
+  const bool givesScale = Carries(ids, idCount, 19);
 
   int i = FindLocked(fresh.market, RecordCodeKey(fresh));
-  const bool rewound = i >= 0 && IsOlderMoment(fresh, records_[i], ids, idCount);
+  const bool replaced = i >= 0 && !scaleKnown_[i] && givesScale;
+  if (replaced) {
+    // The record held only what pushes carried before any answer: its prices were read at no
+    // known scale, and its minute must not make this answer look older. The answer replaces it,
+    // keeping the name and type a search gave when the answer brings none.
+    const tagLocalStockData& kept = records_[i];
+    if (!Carries(ids, idCount, 11)) fresh.zqlb = kept.zqlb;
+    if (fresh.name[0] == 0) std::memcpy(fresh.name, kept.name, sizeof fresh.name);
+    records_[i] = fresh;
+    volumeKnown_[i] = givesVolume;
+    sessionOf_[i] = session_;
+    bookMinute_[i] = 0;
+  }
+  const bool rewound = !replaced && i >= 0 && IsOlderMoment(fresh, records_[i], ids, idCount);
   if (rewound && sessionOf_[i] == session_) {
     // A late answer (one the server made minutes ago and sent only now): its figures are of an
     // earlier moment than those held, and merged over them they would contradict the rest (an
@@ -183,7 +200,7 @@ int CQuoteCache::MergeLocked(const uint8_t* ids, size_t idCount, const uint8_t* 
     return wire;
   }
   tagLocalStockData before{};
-  const bool held = i >= 0;
+  const bool held = i >= 0 && !replaced;
   if (held) {
     tagLocalStockData& stored = records_[i];
     before = stored;
@@ -207,9 +224,10 @@ int CQuoteCache::MergeLocked(const uint8_t* ids, size_t idCount, const uint8_t* 
     MergeQuoteRecord(stored, fresh, ids, idCount);
     volumeKnown_[i] = volumeKnown_[i] || givesVolume;
     sessionOf_[i] = session_;
-  } else {
+  } else if (!replaced) {
     i = PlaceLocked(fresh, givesVolume);
   }
+  scaleKnown_[i] = scaleKnown_[i] || givesScale;
   tagLocalStockData& stored = records_[i];
   ScaleQuoteFields(stored, ids, idCount);
   TakeReferenceOfChange(stored, ids, idCount);
@@ -367,7 +385,7 @@ void CQuoteCache::BriefLocked(const uint8_t* p, const uint8_t* indexCounts) {
   int i = FindLocked(brief.market, RecordCodeKey(brief));
   if (i < 0) {
     KeepOneMomentOfFirst(brief, nullptr, 0);
-    i = PlaceLocked(brief);
+    i = PlaceLocked(brief, false, true);
   } else {
     tagLocalStockData& stored = records_[i];
     stored.zqlb = brief.zqlb;
@@ -382,6 +400,7 @@ void CQuoteCache::BriefLocked(const uint8_t* p, const uint8_t* indexCounts) {
     // Such a record keeps its figures until its own answers or pushes move them; the ticker
     // reads the brief's beside it.
     if (stored.datetime.Year == 0) {
+      scaleKnown_[i] = true;
       stored.yesterday = brief.yesterday;
       stored.pricedot = brief.pricedot;
       stored.now = brief.now;
@@ -443,6 +462,24 @@ int CQuoteCache::GetQuote(tagLocalStockData& out, uint8_t market, const char* co
   if (stamp > generation_) generation_ = stamp;
   out = records_[i];
   return 1;
+}
+
+int CQuoteCache::GetScaledQuote(tagLocalStockData& out, uint8_t market, const char* code) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const int i = FindLocked(market, CodeToKey(code));
+    if (i >= 0 && scaleKnown_[i]) {
+      const uint32_t stamp = stamps_();
+      records_[i].tickcount = stamp;
+      if (stamp > generation_) generation_ = stamp;
+      out = records_[i];
+      return 1;
+    }
+  }
+  out = MakeEmptyStockData();
+  out.market = market;
+  SetRecordCode(out, code);
+  return 0;
 }
 
 int CQuoteCache::GetTickerQuote(tagLocalStockData& out, uint8_t market, const char* code) {
@@ -693,6 +730,9 @@ void QuoteCache_PushIndexBrief(const uint8_t* body, size_t len) {
 }
 int QuoteCache_GetQuote(tagLocalStockData& out, uint8_t market, const char* code) {
   return GetQuoteCache().GetQuote(out, market, code);
+}
+int QuoteCache_GetScaledQuote(tagLocalStockData& out, uint8_t market, const char* code) {
+  return GetQuoteCache().GetScaledQuote(out, market, code);
 }
 int QuoteCache_GetTickerQuote(tagLocalStockData& out, uint8_t market, const char* code) {
   return GetQuoteCache().GetTickerQuote(out, market, code);

@@ -76,6 +76,10 @@ class CQuoteCache {
 
   // Copy-out readers. A miss gives a zeroed record holding only market and code.
   int GetQuote(tagLocalStockData& out, uint8_t market, const char* code);
+  // GetQuote for a screen that shows the figures: a record no answer or brief has yet given its
+  // price scale (19: decimals and unit) holds only what pushes carried, prices read at no known
+  // scale (raw, or wrapped negative), and reads as a miss.
+  int GetScaledQuote(tagLocalStockData& out, uint8_t market, const char* code);
   // The ticker's read: GetQuote with the latest brief's figures (最新, 涨跌, close, amount) laid
   // over a record that kept its own minute's (see BriefLocked). 1 when either is held.
   int GetTickerQuote(tagLocalStockData& out, uint8_t market, const char* code);
@@ -96,8 +100,9 @@ class CQuoteCache {
  private:
   int FindLocked(uint8_t market, int64_t codeKey) const;
   int LeastRecentLocked() const;
-  // Appends or replaces; returns the index. volumeKnown: the record came with its day's volume.
-  int PlaceLocked(const tagLocalStockData& rec, bool volumeKnown = false);
+  // Appends or replaces; returns the index. volumeKnown: the record came with its day's volume;
+  // scaleKnown: with its price scale.
+  int PlaceLocked(const tagLocalStockData& rec, bool volumeKnown = false, bool scaleKnown = false);
   uint32_t BeginReplyLocked();
   // A record made before the one held: of its date, an earlier minute with less traded.
   static bool IsOlderMoment(const tagLocalStockData& fresh, const tagLocalStockData& stored,
@@ -135,6 +140,9 @@ class CQuoteCache {
   // Whether a record has been given its day's volume (id 6). A record made by a list that did
   // not ask for it holds 0 there, which is no volume to count the latest trade's from.
   bool volumeKnown_[kCapacity];
+  // Whether a record has been given its price scale (id 19, or a brief's). Pushes do not carry
+  // it: a record made by pushes alone holds prices scaled as if of no decimals.
+  bool scaleKnown_[kCapacity];
   // The minute (MomentMinuteKey) of the answer that gave a record's levels beyond the best; 0
   // when unknown or none are held.
   uint32_t bookMinute_[kCapacity];
@@ -165,6 +173,7 @@ void PushQuote(const uint8_t* body, size_t len);  // with GetTrendStore() and Ge
 void QuoteCache_PushBrief(const uint8_t* body, size_t len);
 void QuoteCache_PushIndexBrief(const uint8_t* body, size_t len);
 int QuoteCache_GetQuote(tagLocalStockData& out, uint8_t market, const char* code);
+int QuoteCache_GetScaledQuote(tagLocalStockData& out, uint8_t market, const char* code);
 int QuoteCache_GetQuotes(tagLocalStockData* out, const tagCodeItem* items, int count);
 int QuoteCache_GetTickerQuote(tagLocalStockData& out, uint8_t market, const char* code);
 void QuoteCache_AddSearchedStock(const uint8_t* item, size_t len);

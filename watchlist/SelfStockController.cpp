@@ -602,7 +602,7 @@ bool Lists(const TListBuffer& list, uint8_t market, const char* code) {
 // A row of a listed stock: its quote, or its key when the cache holds none.
 tagLocalStockData RowOfItem(const tagCodeItem& item) {
   tagLocalStockData row;
-  if (QuoteCache_GetQuote(row, item.market, item.code) == 0) row.zqlb = item.zqlb;
+  if (QuoteCache_GetScaledQuote(row, item.market, item.code) == 0) row.zqlb = item.zqlb;
   return row;
 }
 }  // namespace
@@ -851,7 +851,9 @@ bool SelfStockController::drawnRecordOfRow(int row, tagLocalStockData& out) cons
 bool SelfStockController::recordOfRow(int row, tagLocalStockData& out) const {
   if (row < 0 || row >= stockNum_) return false;
   const tagLocalStockData& key = sortData_[static_cast<size_t>(row)];
-  if (QuoteCache_GetQuote(out, key.market, key.code) == 0) return false;
+  // Until an answer has given the stock its price scale (pushes alone do not), the row shows its
+  // code and no figure.
+  if (QuoteCache_GetScaledQuote(out, key.market, key.code) == 0) return false;
   out = figures::CoherentRow(out);
   return true;
 }
@@ -1414,7 +1416,7 @@ void SelfStockController::RequestDataTrendline(uint8_t market, const char* code)
   static constexpr uint8_t kTrendFields[] = {1, 6};
   // The moment the trend is asked in: a push past it asks again.
   tagLocalStockData rec;
-  const bool known = QuoteCache_GetQuote(rec, market, code) != 0;
+  const bool known = QuoteCache_GetScaledQuote(rec, market, code) != 0;
   trendMinute_ = known ? MinuteKey(rec) : 0;
   trendVolume_ = known ? rec.volume : 0;
   trendRequest_.setAsk(ui::WhileAlive(this, &SelfStockController::askOpenTrend));
