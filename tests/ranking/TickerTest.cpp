@@ -2,10 +2,12 @@
 // finger on a row opens.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "core/QuoteCache.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Dates.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Runner.h"
 #include "ranking/MarqueeView.h"
@@ -204,14 +206,19 @@ TEST_F(TickerTouchTest, ARollRedrawsTheTickersRowsAndNothingElse) {
   auto* marquee = dynamic_cast<MarqueeView*>(bar.get())->indexMarquee();
   const gfx::Rect rows(0, 409, 320, 26);  // the rows' scroll view, below the bar's top line
   marquee->scrollNext();
+  // The status bar's clock follows the wall clock: a frame in which it turned to the next minute
+  // draws it too, and says nothing of the roll (a run that crosses a minute's end).
+  const auto minute = [] { return foundation::formatDate(foundation::currentDate(), "H:mm"); };
   int frames = 0;
   for (int i = 0; i < 40; ++i) {
+    const std::string before = minute();
     advance(1.0 / 60);
     const ui::Application::Damage damage = ui::Application::shared().damage();
     ASSERT_FALSE(damage.whole) << "frame " << i;
     if (damage.isEmpty()) continue;
-    EXPECT_EQ(damage.area, rows);
     const gfx::Rect drawn = ui::renderChangesInto(pixels.data(), w, h, w * 4, 1, false);
+    if (minute() != before) continue;
+    EXPECT_EQ(damage.area, rows);
     EXPECT_EQ(drawn, ui::devicePixelsOf(rows, 1, w, h));
     ++frames;
   }
@@ -222,8 +229,10 @@ TEST_F(TickerTouchTest, ARollRedrawsTheTickersRowsAndNothingElse) {
   tagLocalStockData rec{};
   rec.pricedot = 2;
   rec.now = rec.yesterday = 30000000;
+  ui::renderChangesInto(pixels.data(), w, h, w * 4, 1, false);  // a clock turned meanwhile
+  const std::string before = minute();
   marquee->cell(1)->updateItemData(rec);
-  EXPECT_EQ(ui::Application::shared().damage().area, rows);
+  if (minute() == before) EXPECT_EQ(ui::Application::shared().damage().area, rows);
   ui::renderChangesInto(pixels.data(), w, h, w * 4, 1, false);
 
   const gfx::Image fresh = ui::renderPortraitScreen(1);
