@@ -138,6 +138,9 @@ TEST_F(QuoteReconnect, DroppedConnectionIsReopenedAndTheOpenTrendPageAsksAgain) 
   // sent connects again, as it should.)
   startuptest::WaitForQuietServer(*server);
   ASSERT_TRUE(WaitFor([] { return RequestsAwaitingAnswer(60) == 0; }));
+  // The watch list's upload whose answer the first drop lost is not this test's: sent again after
+  // its wait, it would reopen the connection under the second drop on a slow run.
+  SetSelfStockUploadAwaited(0);
   const int32_t later = NewPrice(500);
   server->clearReceivedRequests();
   server->dropConnections(Role::Quote);
