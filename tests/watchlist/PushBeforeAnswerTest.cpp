@@ -26,6 +26,7 @@
 #include "testserver/MarketParts.h"
 #include "testserver/QuoteEncoder.h"
 #include "testserver/Wire.h"
+#include "tests/watchlist/ScreenWorld.h"
 #include "watchlist/SelfStockController.h"
 #include "widgets/CustomLabels.h"
 #include "widgets/ListCells.h"
@@ -94,15 +95,7 @@ struct Moment {
 class PushBeforeAnswer : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "verdan-push-XXXXXX").string();
-    documents_ = ::mkdtemp(tmpl.data());
-    foundation::setDocumentsDir(documents_);
-    foundation::setBundleDir(VERDAN_SOURCE_DIR "/resources");
-    foundation::Clock::setManual();
-    ui::Screen::main().setHeight(480);
-    gfx::Image::clearNamedCache();
-    SelfStock_Clear();
-    QuoteCache_Init();
+    documents_ = watchlisttest::FreshScreenWorld("verdan-push");
     SetSendQueueSink([this](SendQueueKind kind, const uint8_t* p, int n) {
       if (kind == SendQueueKind::Center && p && n > 0 && n > static_cast<int>(kPacketHeaderSize) &&
           p[13] == QuoteChild::kSort) {

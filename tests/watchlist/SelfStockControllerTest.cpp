@@ -37,6 +37,7 @@
 #include "testserver/QuoteEncoder.h"
 #include "testserver/Wire.h"
 #include "watchlist/MiniTline.h"
+#include "tests/watchlist/ScreenWorld.h"
 #include "watchlist/SelfStockController.h"
 #include "watchlist/Setting.h"
 #include "widgets/CustomLabels.h"
@@ -126,15 +127,7 @@ tagLocalStockData QuoteAt(int minuteOfDay, int32_t now, int64_t volume) {
 class WatchListScreen : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "verdan-watch-XXXXXX").string();
-    documents_ = ::mkdtemp(tmpl.data());
-    foundation::setDocumentsDir(documents_);
-    foundation::setBundleDir(VERDAN_SOURCE_DIR "/resources");
-    foundation::Clock::setManual();
-    ui::Screen::main().setHeight(480);
-    gfx::Image::clearNamedCache();
-    SelfStock_Clear();
-    QuoteCache_Init();
+    documents_ = watchlisttest::FreshScreenWorld("verdan-watch");
     RegisterDetailClasses();
     ui::ClassRegistry::shared().registerClass<RadarStandIn>("RadarView");
     SetSendQueueSink([this](SendQueueKind kind, const uint8_t* p, int n) {
