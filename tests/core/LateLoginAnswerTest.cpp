@@ -86,7 +86,7 @@ TEST_P(LateLoginAnswers, AreReadOnTheOneConnectionAndTheLoginHandledOnce) {
   foundation::Clock::advance(30);
   EXPECT_EQ(AskQuoteLoginAgainIfLate(6), QuoteLoginLate::kNo);
   EXPECT_EQ(QuoteLoginPatience(6), 6);
-  ::close(peer);
+  listener.close(peer);
 }
 
 INSTANTIATE_TEST_SUITE_P(Late, LateLoginAnswers,
@@ -123,7 +123,7 @@ TEST_F(LateLoginAnswerTest, ALoginAskedAgainNeverAnswersALaterLogin) {
   EXPECT_EQ(posts.Count("login"), 0u) << "an earlier login's answer taken for the new one";
   Answer(peer, 0);
   ASSERT_TRUE(RunMainUntil([&] { return posts.Count("login") >= 1; }, 10));
-  ::close(peer);
+  listener.close(peer);
 }
 
 }  // namespace

@@ -3,11 +3,14 @@
 #pragma once
 
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,6 +18,9 @@
 namespace nettest {
 
 // A TCP socket bound to 127.0.0.1 on a free port; listening unless told otherwise.
+// It owns the connections it accepts: a test ends one early with close(c), never ::close(c). A
+// descriptor closed behind its back has a number the next socket or pipe opened (a client's
+// reconnection, a run loop's wake-up) gets, and the listener's end would close that one.
 class LoopbackListener {
  public:
   explicit LoopbackListener(bool listening = true, int backlog = 16) {
@@ -29,7 +35,16 @@ class LoopbackListener {
     if (listening) ::listen(fd_, backlog);
   }
   ~LoopbackListener() {
-    for (int c : accepted_) ::close(c);
+    for (const Accepted& a : accepted_) {
+      if (!stillOurs(a)) {
+        // Its number may be another's now: left alone, and the test told.
+        ADD_FAILURE() << "connection " << a.fd
+                      << " of the loopback listener was closed by another owner (end it with "
+                         "the listener's close())";
+        continue;
+      }
+      ::close(a.fd);
+    }
     if (fd_ >= 0) ::close(fd_);
   }
   LoopbackListener(const LoopbackListener&) = delete;
@@ -38,19 +53,47 @@ class LoopbackListener {
   uint16_t port() const { return port_; }
   int fd() const { return fd_; }
 
-  // Waits up to `ms` for a connection; the descriptor is closed with the listener.
+  // Waits up to `ms` for a connection; the descriptor is the listener's, closed with it (or by
+  // close()).
   int accept(int ms = 5000) {
     pollfd p{fd_, POLLIN, 0};
     if (::poll(&p, 1, ms) != 1) return -1;
     int c = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (c >= 0) accepted_.push_back(c);
+    struct stat st {};
+    if (c < 0) return -1;
+    if (::fstat(c, &st) != 0) {
+      ::close(c);
+      return -1;
+    }
+    accepted_.push_back({c, st.st_dev, st.st_ino});
     return c;
+  }
+  // Closes an accepted connection now (the peer sees its end); the listener no longer holds it.
+  void close(int c) {
+    auto it = std::find_if(accepted_.begin(), accepted_.end(),
+                           [c](const Accepted& a) { return a.fd == c; });
+    ASSERT_NE(it, accepted_.end()) << "connection " << c << " is not the loopback listener's";
+    const Accepted a = *it;
+    accepted_.erase(it);
+    ASSERT_TRUE(stillOurs(a)) << "connection " << c << " was closed by another owner";
+    ::close(c);
   }
 
  private:
+  // An accepted socket, known by its inode too: a number is reused, a live socket's inode not.
+  struct Accepted {
+    int fd;
+    dev_t dev;
+    ino_t ino;
+  };
+  static bool stillOurs(const Accepted& a) {
+    struct stat st {};
+    return ::fstat(a.fd, &st) == 0 && st.st_dev == a.dev && st.st_ino == a.ino;
+  }
+
   int fd_ = -1;
   uint16_t port_ = 0;
-  std::vector<int> accepted_;
+  std::vector<Accepted> accepted_;
 };
 
 // Reads exactly n bytes (blocking); fewer when the peer closes first.

@@ -135,7 +135,7 @@ TEST(SocketSend, TimesOutWhenPeerNeverReadsAndFailsWhenPeerIsGone) {
   EXPECT_EQ(s->sendAll(big.data(), big.size(), 0.2), kSocketTimedOut);
 
   // Peer closes with unread data: the connection is reset; no SIGPIPE may end the test.
-  ::close(peer);
+  l.close(peer);
   int rc = kSocketOk;
   for (int i = 0; i < 100 && rc == kSocketOk; ++i) rc = s->sendAll(big.data(), 4096, 1.0);
   EXPECT_EQ(rc, kSocketError);

@@ -53,7 +53,7 @@ TEST(SocketWait, ResetByPeerIsAnExceptionAndTheReadTellsTheError) {
   ASSERT_GE(p.peer, 0);
   linger hard{1, 0};  // close sends a reset instead of an orderly end
   ASSERT_EQ(::setsockopt(p.peer, SOL_SOCKET, SO_LINGER, &hard, sizeof hard), 0);
-  ::close(p.peer);
+  p.listener.close(p.peer);
   int ready = p.socket->waitReadable(10.0);
   ASSERT_GT(ready, 0);
   EXPECT_TRUE(ready & kSocketException);
@@ -123,7 +123,7 @@ TEST(SocketWrite, SendsWhatFitsThenWaitsForRoomAndKeepsTheOrder) {
 TEST(SocketWrite, PeerGoneIsAnErrorWithoutSigpipe) {
   WaitPair p;
   ASSERT_GE(p.peer, 0);
-  ::close(p.peer);
+  p.listener.close(p.peer);
   const std::string chunk(4096, 'y');
   long n = 1;
   for (int i = 0; i < 100 && n != kSocketError; ++i) {

@@ -55,7 +55,7 @@ class PageServer {
       pollfd p{c, POLLIN, 0};
       for (int i = 0; i < 40 && !stop_; ++i)
         if (::poll(&p, 1, 50) > 0 && ::recv(c, buf, sizeof buf, 0) <= 0) break;
-      ::close(c);
+      listener_.close(c);
     }
   }
   nettest::LoopbackListener listener_;
