@@ -328,7 +328,12 @@ void TrendlineController::initNav(ui::View* root) {
   StockNameLabel = ui::Label::create({0, 0, 90, 23});
   // The title names the security whose figures the pages show: the list's name, else the
   // cached one, and its code, whatever answer has come yet.
-  if (stockNameStr.empty()) stockNameStr = UnicharsToNSString(cachedQuote().name, 16);
+  if (stockNameStr.empty()) {
+    // A name is of no price scale: a record a search or pushes alone made names it too.
+    tagLocalStockData named{};
+    QuoteCache_GetQuote(named, static_cast<uint8_t>(MarketType), StockCode);
+    stockNameStr = UnicharsToNSString(named.name, 16);
+  }
   if (stockCodeStr.empty()) stockCodeStr = StockCode;
   StockNameLabel->setText(stockNameStr.empty() ? "--" : stockNameStr);
   StockNameLabel->setTextColor(gfx::Color::white());

@@ -146,7 +146,11 @@ void TrendlineController::handleReply(const ReceiveRecordView& reply) {
         return;
       }
       if (!reply.header.isPush()) pageRequest_.answered(code);
-      const tagLocalStockData quote = cachedQuote();
+      bool known = false;
+      const tagLocalStockData quote = cachedQuote(&known);
+      // A push before the security's answer brings prices of no known scale: what the pages
+      // show stays until the answer (which gives the scale) comes.
+      if (reply.header.isPush() && !known) return;
       onDrawHQ(quote, reply.header.DataFlag);
       if (auto* trend = trendPage()) {
         if (auto* chart = trend->trendlineView()) chart->reDrawView();
@@ -313,7 +317,8 @@ bool TrendlineController::handleTrend(const ReceiveRecordView& reply) {
   tagLocalStockData named{};
   char headCode[9] = {};
   std::memcpy(headCode, head + 1, 8);
-  QuoteCache_GetQuote(named, head[0], headCode);
+  // Its prices fill the day's gaps: of a known scale or none.
+  QuoteCache_GetScaledQuote(named, head[0], headCode);
   const int parsed = AnalyTrendData(
       reply.body + check.headSize, static_cast<size_t>(reply.bodyLen - check.headSize),
       trendParseQuote(chart, landChart, named), check.count, points.data(), kTrendCapacity);
@@ -340,7 +345,7 @@ void TrendlineController::handleHistTrend(const ReceiveRecordView& reply, int pe
   tagLocalStockData named{};
   char headCode[9] = {};
   std::memcpy(headCode, head + 1, 8);
-  QuoteCache_GetQuote(named, head[0], headCode);
+  QuoteCache_GetScaledQuote(named, head[0], headCode);
   if (ReadLE32(head + 17) == 0) {
     for (int i = 0; i < 3; ++i) WriteLE32(head + 9 + 4 * i, static_cast<uint32_t>(named.yesterday));
   }

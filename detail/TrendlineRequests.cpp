@@ -15,6 +15,7 @@
 #include "core/QuoteCache.h"
 #include "core/QuoteRequests.h"
 #include "core/SendQueues.h"
+#include "core/ValueMath.h"
 #include "detail/TrendlineController.h"
 #include "detail/TrendlineParts.h"
 #include "platform/foundation/Log.h"
@@ -25,7 +26,18 @@ using namespace trendline;
 
 tagLocalStockData TrendlineController::cachedQuote(bool* found) const {
   tagLocalStockData quote{};
-  const bool hit = QuoteCache_GetQuote(quote, static_cast<uint8_t>(MarketType), StockCode) > 0;
+  // A record pushes made before any answer holds prices of no known scale: it reads as none.
+  const bool hit =
+      QuoteCache_GetScaledQuote(quote, static_cast<uint8_t>(MarketType), StockCode) > 0;
+  // None held names a security but knows none of its figures: the main-force classes are not
+  // known, not a day without a single order.
+  if (!hit) {
+    for (int k = 0; k < 8; ++k) {
+      quote.BuySellGold[k] = vmath::kEmpty32;
+      quote.VolumeGold[k] = vmath::kEmpty64;
+      quote.AmountGold[k] = vmath::kEmpty64;
+    }
+  }
   if (found) *found = hit;
   return quote;
 }

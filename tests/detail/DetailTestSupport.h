@@ -84,12 +84,17 @@ inline std::vector<uint8_t> Keyed(uint8_t market, const char* code, std::vector<
   return out;
 }
 
-// Merges a quote (market, code, now, date) into the cache as a child-10 reply would.
-inline void CacheQuote(uint8_t market, const char* code, int32_t now, int date) {
-  std::vector<uint8_t> body{4, 9, 10, 5, 21, market};
+// Merges a quote (market, code, now, date) into the cache as a child-10 reply would: with its
+// price scale (now in 10^-pricedot, 100 shares a lot), as every answer to the pager carries it.
+inline void CacheQuote(uint8_t market, const char* code, int32_t now, int date,
+                       uint8_t pricedot = 2) {
+  std::vector<uint8_t> body{5, 9, 10, 19, 5, 21, market};
   char text[8] = {};
   std::memcpy(text, code, std::min<size_t>(std::strlen(code), 8));
   body.insert(body.end(), text, text + 8);
+  body.push_back(pricedot);
+  body.push_back(100);
+  body.push_back(0);
   uint8_t word[4];
   WriteLE32(word, static_cast<uint32_t>(now));
   body.insert(body.end(), word, word + 4);

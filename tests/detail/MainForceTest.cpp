@@ -381,9 +381,11 @@ TEST_F(MainForceClient, TappingMainForceShowsTheServersFiguresAndFollowsPushes) 
 TEST_F(MainForceClient, FiguresNotYetAnsweredReadAsNotKnownUntilTheAnswerComes) {
   server->setMinute(600);
   LoggedIn("30");
-  // The security's quote is cached from a list row (no main-force fields), as after a list.
-  std::vector<uint8_t> row = {3, 9, 10, 6, 1};
+  // The security's quote is cached from a list row (no main-force fields), as after a list;
+  // like every answer's, it carries its price scale (two decimals, 100 shares a lot).
+  std::vector<uint8_t> row = {4, 9, 10, 19, 6, 1};
   for (char c : std::string("600000\0\0", 8)) row.push_back(static_cast<uint8_t>(c));
+  for (uint8_t b : {2, 100, 0}) row.push_back(b);
   for (int k = 0; k < 8; ++k) row.push_back(k == 1 ? 0x10 : 0);  // 总量
   ASSERT_GT(QuoteCache_MergeOne(row.data(), row.size()), 0);
   tagLocalStockData cached{};

@@ -170,7 +170,7 @@ TEST_F(RequestTest, FuturesTicksAndPastDayTrendsUseTheirOwnSlots) {
   ExpectPacket(sent[0].packets[0], 14, pager->requestCode(kSlotFuturesTicks),
                CountedBody(6, "IF2612", 20, Ids({1, 2, 3, 4, 7, 8})));
   pushes.clear();
-  CacheQuote(6, "IF2612", 40000000, 20261207);
+  CacheQuote(6, "IF2612", 40000, 20261207, 1);  // 4000.0
   pager->RequestDataTrendline();
   EXPECT_EQ(pager->dateReqHist(), 20261207);
   pushes.clear();

@@ -234,8 +234,11 @@ TEST_F(RoutingTest, RotationPresentsTheLandscapeScreenOnlyOnTheChartPages) {
   ASSERT_NE(land, nullptr);
   // The stored ex-rights events are handed over on opening.
   EXPECT_EQ(land->kline.weightCalls, 1);
-  // Quotes reach the landscape screen too while it is up.
+  // Quotes reach the landscape screen too while it is up (pushes after the answer, which gave
+  // the record its price scale).
+  CacheQuote(1, "600000", 105000, 20261207);
   Quote(10, kSlotQuote, {}, 2);
+  ASSERT_FALSE(land->quoteFlags.empty());
   EXPECT_EQ(land->quoteFlags.back(), 2);
   // The user turns to the K-line page there and picks fifteen minutes. Coming back to the
   // foreground (or over a connection opened again) asks what the landscape screen shows: that
