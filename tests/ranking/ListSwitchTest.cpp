@@ -10,12 +10,13 @@ namespace rankingtest {
 namespace {
 
 // A board list's page (child 24): the 55-byte head, total at 9 and count at 13, then the records.
-std::vector<uint8_t> BoardPage(int start, int count) {
+std::vector<uint8_t> HKBoardReply(int start, int count) {
   const std::vector<uint8_t> list = quotelist::SortReply(start, count);
   std::vector<uint8_t> body(55, 0);
   WriteLE32(body.data() + 9, static_cast<uint32_t>(count));
   WriteLE16(body.data() + 13, static_cast<uint16_t>(count));
-  body.insert(body.end(), list.begin() + 9, list.end());
+  for (size_t i = 9; i < list.size(); ++i)
+    body.push_back(list[i]);  // (GCC 12 -O2 warns on a range insert)
   return body;
 }
 
@@ -41,7 +42,7 @@ TEST_F(RankingTest, AListSwitchedToShowsNoRowOfTheListBeforeUntilItsOwnAnswer) {
     AdvanceAndDrain(0.2);
     auto answer = [&](uint16_t code, int start, int count) {
       if (s->lastRequestKind() == StockSort::RequestKind::Board)
-        Deliver(*s, 24, code, BoardPage(start, count));
+        Deliver(*s, 24, code, HKBoardReply(start, count));
       else
         Deliver(*s, 17, code, SortPage(start, count, static_cast<uint32_t>(count)));
     };
@@ -71,7 +72,7 @@ TEST_F(RankingTest, AListSwitchedToShowsNoRowOfTheListBeforeUntilItsOwnAnswer) {
     AdvanceAndDrain(RenewTiming{}.firstRetry + 0.1);
     ASSERT_NE(s->lastRequestCode(), firstAsk) << "not asked again";
     if (leftKind == StockSort::RequestKind::Board)
-      Deliver(*s, 24, leftAnswer, BoardPage(kBefore, 8));
+      Deliver(*s, 24, leftAnswer, HKBoardReply(kBefore, 8));
     else
       Deliver(*s, 17, leftAnswer, SortPage(kBefore, 8, 8));
     EXPECT_EQ(s->stockNum(), 0);
