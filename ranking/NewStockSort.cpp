@@ -774,19 +774,6 @@ void NewStockSort::requestFirstPage() {
               reqNum);
 }
 
-// Another list's rows never stand under this list's title: the list is empty until its own
-// answer comes (or the screen's waiting and time-out handling shows none came).
-void NewStockSort::dropRows() {
-  StockNum = 0;
-  TotalNum = 0;
-  if (!_tableTableView) return;
-  _tableTableView->reloadView();
-  // Nor its page strips: "当前1页/一共5页" of the list before stood over the empty table, partly
-  // under the column titles. The answer shows those of the new list.
-  _tableTableView->hiddenRefreashHeaderView(1, true);
-  _tableTableView->hiddenRefreashHeaderView(2, true);
-}
-
 void NewStockSort::MenuBarDidChangeToSubItem(int index, MenuBarView& bar) {
   if (&bar == _totalMenuBarView.get()) {
     if (_bk_detailView) _bk_detailView->setHidden(true);
@@ -969,7 +956,8 @@ void NewStockSort::buttonAction_goToDetail() {
 
 void NewStockSort::tableTableViewDidSelectIndex(Table_TableView&, const ui::IndexPath& path) {
   const int r = path.row;
-  if (r < 0 || r >= kMaxRows) return;
+  // A tap on a row the list no longer holds (emptied for another list) opens nothing.
+  if (r < 0 || r >= std::min(StockNum, static_cast<int>(kMaxRows))) return;
   if (topItem() == kBoards && _bk_current_statue == 0) {
     // Pushes may have moved the boards' rows since they came: the board entered is the one
     // on the row tapped.

@@ -175,9 +175,16 @@ int HKSortController::CheckMarketIndex(int market, int stockType) const {
 }
 
 void HKSortController::MenuBarDidChangeToSubItem(int index, MenuBarView&) {
+  const uint16_t market = MarketType, type = StockType;
   CheckMarketType(index, MarketType, StockType);
   PageNo = 1;
   StartIndex = 0;
+  topOnNextPage_ = true;
   ui::Application::shared().setNetworkActivityIndicatorVisible(true);
+  if (market != MarketType || type != StockType) {
+    // Nor the page count of the list before in the title.
+    setListTitle(baseTitle());
+    dropRows();
+  }
   requestCurrent(0);
 }

@@ -486,6 +486,24 @@ void StockSort::setListTitle(const std::string& text) {
   setTitle(text);
 }
 
+// The list is empty until its own answer comes (or the screen's waiting and time-out handling
+// shows none came).
+void StockSort::dropRows() {
+  StockNum = 0;
+  TotalNum = 0;
+  std::memset(SortData, 0, sizeof SortData);
+  std::memset(pageKeys_, 0, sizeof pageKeys_);
+  rowsSort_.reset();
+  rowsSortValues_.clear();
+  rowsFollowValues_ = false;
+  if (!_tableTableView) return;
+  _tableTableView->reloadView();
+  // Nor its page strips: "当前1页/一共5页" of the list before stood over the empty table, partly
+  // under the column titles. The answer shows those of the new list.
+  _tableTableView->hiddenRefreashHeaderView(1, true);
+  _tableTableView->hiddenRefreashHeaderView(2, true);
+}
+
 void StockSort::updateViewController() {
   ++redraws_;
   if (!_tableTableView) return;
@@ -839,7 +857,8 @@ void StockSort::updateCellContent(ui::TableViewCell& cell, ui::TableView&, int p
 
 void StockSort::tableTableViewDidSelectIndex(Table_TableView&, const ui::IndexPath& path) {
   const int r = path.row;
-  if (r < 0 || r >= kMaxRows) return;
+  // A tap on a row the list no longer holds (emptied for another list) opens nothing.
+  if (r < 0 || r >= std::min(StockNum, static_cast<int>(kMaxRows))) return;
   const tagLocalStockData& rec = SortData[r];
   const std::string code = CodeText(rec);
   openDetail(code.c_str(), rec.market, rec.zqlb, r);
@@ -1030,11 +1049,13 @@ void StockSort::MenuBarDidChangeToSubItem(int index, MenuBarView&) {
   if (index >= 0 && static_cast<size_t>(index) < _marketArray.size()) {
     setListTitle(_marketArray[static_cast<size_t>(index)]);
   }
+  const uint16_t market = MarketType, type = StockType;
   CheckMarketType(index, MarketType, StockType);
   PageNo = 1;
   StartIndex = 0;
   topOnNextPage_ = true;
   NetworkIndicator(true);
+  if (market != MarketType || type != StockType) dropRows();
   if (_tableTableView) _tableTableView->updateView();
   requestCurrent(0);
 }

@@ -203,6 +203,9 @@ class StockSort : public ui::ViewController,
   // A push of the page shown: its rows are read again from the cache once this turn.
   void shownPagePushed() { pushRefresh_.schedule(); }
   void setListTitle(const std::string& title);
+  // Empties the shown list when another list is chosen: no row of the list before stands under
+  // the new one's title, nor opens its stock, while the new list's first answer is on its way.
+  void dropRows();
   // A list's order is one state: the sort code every request carries and the arrow its titles
   // show are set together, so a list never shows an arrow its rows do not follow.
   // The order a list (re)opens in: `code` as the server takes it, `column` marked (-1: none);

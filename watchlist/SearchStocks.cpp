@@ -261,7 +261,7 @@ void SearchStocks::RequestData(const std::string& key) {
   search_.setAsk(ui::WhileAlive(this, &SearchStocks::askAgain));
   // Each search has its own code: the answer to one asked before (another text, another
   // screen's) is told apart by it.
-  search_.begin(key);
+  BeginSearchOf(search_, key);
   const uint16_t code = search_.send(GlobalDataRequest());
   uint8_t packet[256];
   const int length = MakeUserSearchRequest(key, code, kPageId, packet, sizeof packet);

@@ -39,6 +39,14 @@ inline const char* SearchNoticeText(const RenewingRequest& search, bool rowsList
   if (rowsListed || !search.active() || search.current()) return nullptr;
   return search.lapsed() ? kSearchFailedText : kSearchAwaitedText;
 }
+// Begins a round of the search of `key`. Another text is a search of its own: that the search of
+// the text before failed says nothing of it (its notice says it failed only once its own time-out
+// passed), and nothing asked for that text is taken. The same text asked again keeps its earlier
+// asks' late answers taken.
+inline void BeginSearchOf(RenewingRequest& search, const std::string& key) {
+  if (search.item() != key) search.reset();
+  search.begin(key);
+}
 inline constexpr char kSelfStockFullText[] = "自选股已满1000只，无法继续添加";
 inline constexpr char kSelfStockHeldText[] = "该股票已在自选股中";
 inline constexpr char kSelfStockNoStockText[] = "该代码不是有效的股票，无法添加到自选股";
