@@ -116,6 +116,37 @@ class AccountScreenTest : public ::testing::Test {
     return screen;
   }
 
+  // Types the account and password into the screen's form and taps 登录.
+  static void BeginLogin(AccountManager& screen, const std::string& user,
+                         const std::string& password) {
+    screen.m_user()->setText(user);
+    screen.m_password()->setText(password);
+    screen.UserLogin();
+  }
+
+  // The server replaced by one whose every answer (the login server's too) comes `least` to
+  // `most` seconds late, and the client run against it on the manual clock.
+  void UseLateServer(double least, double most) {
+    server->stop();
+    auto options = testserver::ServerOptions::Ephemeral();
+    options.lateLeast = least;
+    options.lateMost = most;
+    server = std::make_unique<testserver::TestServer>(options);
+    ASSERT_TRUE(server->start());
+  }
+  static double RunUntil(const std::function<bool()>& done, double seconds) {
+    return startuptest::RunOnLateServerUntil(done, seconds);
+  }
+  // Launches the client against the late server and runs until the tab bar shows (the start-up
+  // login in) or `seconds` have passed.
+  void LaunchOnLateServer(double seconds) {
+    app = std::make_shared<VerdanAppDelegate>();
+    ASSERT_TRUE(ui::Application::shared().launch(app));
+    PointAtServer();
+    advance(0.05);
+    RunUntil([&] { return TabBarShown(); }, seconds);
+  }
+
   static bool pump(const std::function<bool()>& done, double seconds = 8) {
     return startuptest::PumpMainLoop(done, seconds);
   }

@@ -15,13 +15,7 @@ class LateLoginTest : public accounttest::AccountScreenTest {
   void SetUp() override {
     AccountScreenTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    server->stop();
-    server = startuptest::StartLateServer(kLate);
-    ASSERT_NE(server, nullptr);
-  }
-
-  static double RunUntil(const std::function<bool()>& done, double seconds) {
-    return startuptest::RunOnLateServerUntil(done, seconds);
+    UseLateServer(kLate, kLate);
   }
 
   static std::shared_ptr<ui::AlertView> Shown(const std::function<bool(ui::AlertView&)>& match) {
@@ -34,20 +28,14 @@ class LateLoginTest : public accounttest::AccountScreenTest {
 };
 
 TEST_F(LateLoginTest, EachAnswerOfTheChainGivesTheLoginItsWholeWaitAgain) {
-  app = std::make_shared<VerdanAppDelegate>();
-  ASSERT_TRUE(ui::Application::shared().launch(app));
-  PointAtServer();
-  advance(0.05);
-  RunUntil([&] { return TabBarShown(); }, 4 * kLate);
+  LaunchOnLateServer(4 * kLate);
   ASSERT_TRUE(TabBarShown()) << "the start-up login did not get in";
   RunUntil([] { return false; }, kLate + 1);
   ui::AlertView::dismissAll();
 
   auto* screen = OpenAccountScreen();
   ASSERT_NE(screen, nullptr);
-  screen->m_user()->setText("demo44");
-  screen->m_password()->setText("888888");
-  screen->UserLogin();
+  BeginLogin(*screen, "demo44", "888888");
   std::shared_ptr<ui::AlertView> timedOut, done;
   const double took = RunUntil(
       [&] {

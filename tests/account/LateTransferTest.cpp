@@ -20,15 +20,7 @@ class LateTransferTest : public accounttest::TransferScreenTest {
   void SetUp() override {
     TransferScreenTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    server->stop();
-    auto options = testserver::ServerOptions::Ephemeral();
-    options.lateLeast = kLeast;
-    options.lateMost = kMost;
-    server = std::make_unique<testserver::TestServer>(options);
-    ASSERT_TRUE(server->start());
-  }
-  static double RunUntil(const std::function<bool()>& done, double seconds) {
-    return startuptest::RunOnLateServerUntil(done, seconds);
+    UseLateServer(kLeast, kMost);
   }
   static constexpr double kLeast = 20, kMost = 25;
 };
@@ -39,11 +31,7 @@ class LateTransferTest : public accounttest::TransferScreenTest {
 // before it. The first answer of any asking is taken: the figures change once, at most one
 // lateness after the receipt, the table and 可转 at the same moment, and nothing is asked after.
 TEST_F(LateTransferTest, TheFiguresChangeOnceTogetherFromTheFirstAnswerOfAnyAsking) {
-  app = std::make_shared<VerdanAppDelegate>();
-  ASSERT_TRUE(ui::Application::shared().launch(app));
-  PointAtServer();
-  advance(0.05);
-  RunUntil([&] { return TabBarShown(); }, 8 * kMost);
+  LaunchOnLateServer(8 * kMost);
   ASSERT_TRUE(TabBarShown());
   server->setMinute(10 * 60);
   if (GetLoginUserName().empty()) SetLoginInfo("zhang3", "123456");

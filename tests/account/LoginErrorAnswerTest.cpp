@@ -70,9 +70,7 @@ TEST_F(LoginErrorAnswerTest, AnErrorAnswerToAnyStepEndsTheWaitAndIsToldOnce) {
           << screen->statusLabel()->text();
       server->setFault(c.role, RequestKind{kMainTypeLogin, c.child}, Fault::ErrorReply, 1, kBusy,
                        userText);
-      screen->m_user()->setText("li4");
-      screen->m_password()->setText("654321");
-      screen->UserLogin();
+      BeginLogin(*screen, "li4", "654321");
       ASSERT_FALSE(screen->waitingBox()->isHidden());
       ASSERT_TRUE(WaitForAlert([](ui::AlertView& a) { return a.message() == kBusy; }));
       ASSERT_TRUE(pump([&] { return screen->waitingBox()->isHidden(); }, 2))

@@ -34,9 +34,25 @@ class OneLoginTest : public accounttest::AccountScreenTest {
     Navigation()->popViewControllerAnimated(false);
     pump([] { return false; }, 0.05);
   }
-  static void Fill(AccountManager& screen, const char* user, const char* password) {
-    screen.m_user()->setText(user);
-    screen.m_password()->setText(password);
+  // zhang3's session, and li4's login with a wrong password begun on the account screen, the
+  // authentication server holding its answer: the screen once the login's request went.
+  AccountManager* WrongLoginHeld() {
+    LaunchAs("zhang3", "123456");
+    server->setFault(Role::Auth, kAuthLogin, Fault::Hold, 1);
+    AccountManager* screen = OpenAccount();
+    EXPECT_NE(screen, nullptr);
+    if (!screen) return nullptr;
+    BeginLogin(*screen, "li4", "000000");
+    const bool sent = WaitForRequests(Role::Auth, kMainTypeLogin, LoginChild::kLoginRZ, 1);
+    EXPECT_TRUE(sent);
+    return sent ? screen : nullptr;
+  }
+  // The held answer let go: the login refused, zhang3's session is back.
+  bool RefusedAndBack() {
+    server->releaseHeld(Role::Auth);
+    if (!pump([&] { return LoginOwner() == nullptr; }, 15)) return false;
+    Settle();
+    return true;
   }
   // The user names of the authentication logins received.
   std::vector<std::string> LoginsSent() const {
@@ -68,8 +84,7 @@ TEST_F(OneLoginTest, ALoginBegunWhileAnotherRunsIsNotSentBesideIt) {
   server->setFault(Role::Auth, kLogout, Fault::Hold, 1);
   AccountManager* first = OpenAccount();
   ASSERT_NE(first, nullptr);
-  Fill(*first, "li4", "654321");
-  first->UserLogin();
+  BeginLogin(*first, "li4", "654321");
   ASSERT_TRUE(WaitForRequests(Role::Auth, kMainTypeLogin, LoginChild::kLogoutYYB, 1));
   Leave();
 
@@ -80,8 +95,7 @@ TEST_F(OneLoginTest, ALoginBegunWhileAnotherRunsIsNotSentBesideIt) {
   EXPECT_FALSE(second->m_btnUserLogin()->isEnabled());
   EXPECT_FALSE(second->m_btnGuestLogin()->isEnabled());
   EXPECT_EQ(second->navigationItem().rightBarButtonItem(), nullptr) << "注销 during a login";
-  Fill(*second, "demo01", "888888");
-  second->UserLogin();
+  BeginLogin(*second, "demo01", "888888");
   second->GuestLogin();
 
   server->releaseHeld(Role::Auth);
@@ -101,13 +115,8 @@ TEST_F(OneLoginTest, ALoginBegunWhileAnotherRunsIsNotSentBesideIt) {
 // li4's login under way (the status line, the settings' account row through the same snapshot),
 // never "未登录". The login refused (a wrong password), zhang3's session is back as it was.
 TEST_F(OneLoginTest, WhileALoginRunsTheSessionInForceIsShown) {
-  LaunchAs("zhang3", "123456");
-  server->setFault(Role::Auth, kAuthLogin, Fault::Hold, 1);
-  AccountManager* screen = OpenAccount();
+  AccountManager* screen = WrongLoginHeld();
   ASSERT_NE(screen, nullptr);
-  Fill(*screen, "li4", "000000");
-  screen->UserLogin();
-  ASSERT_TRUE(WaitForRequests(Role::Auth, kMainTypeLogin, LoginChild::kLoginRZ, 1));
   RunFor(1);
   EXPECT_EQ(IsLoggedIn(), 0) << "the chain is between the logout's answer and the login's";
   const SessionSnapshot told = Session();
@@ -116,9 +125,7 @@ TEST_F(OneLoginTest, WhileALoginRunsTheSessionInForceIsShown) {
   EXPECT_EQ(SessionAccountRowText(told), "zhang3");
   EXPECT_EQ(LoginOwner(), screen);
 
-  server->releaseHeld(Role::Auth);
-  ASSERT_TRUE(pump([&] { return LoginOwner() == nullptr; }, 15));
-  Settle();
+  ASSERT_TRUE(RefusedAndBack());
   EXPECT_TRUE(pump([&] { return screen->statusLabel()->text() == "登录状态: zhang3 在线"; }));
   EXPECT_EQ(GetSessionUserName(), "zhang3");
 }
@@ -131,21 +138,14 @@ namespace onelogin {
 // of the user who was leaving (8001, its password dots) in its form, and kept it after the
 // login was accepted. The form follows the account the login, then the session, is of.
 TEST_F(OneLoginTest, TheFormShowsTheAccountOfTheLoginUnderWay) {
-  LaunchAs("zhang3", "123456");
-  server->setFault(Role::Auth, kAuthLogin, Fault::Hold, 1);
-  AccountManager* screen = OpenAccount();
+  AccountManager* screen = WrongLoginHeld();
   ASSERT_NE(screen, nullptr);
-  Fill(*screen, "li4", "000000");
-  screen->UserLogin();
-  ASSERT_TRUE(WaitForRequests(Role::Auth, kMainTypeLogin, LoginChild::kLoginRZ, 1));
   Leave();
   AccountManager* again = OpenAccount();
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->m_user()->text(), "li4");
   // Refused (a wrong password): zhang3's session is back, and so is its account in the form.
-  server->releaseHeld(Role::Auth);
-  ASSERT_TRUE(pump([&] { return LoginOwner() == nullptr; }, 15));
-  Settle();
+  ASSERT_TRUE(RefusedAndBack());
   EXPECT_TRUE(pump([&] { return again->m_user()->text() == "zhang3"; }));
   EXPECT_EQ(GetSessionUserName(), "zhang3");
 }

@@ -77,12 +77,9 @@ TEST_F(SessionKeptTest, TheBadgeNeverShowsTheEarlierUsersCountUnderTheNextLogin)
   app->updateUnreadMessageCountOnTabBar(3, "li4");
   EXPECT_EQ(Badge(), "") << "another user's count";
   app->updateUnreadMessageCountOnTabBar(4, "zhang3");
-  AccountManager* screen = OpenAccount();
+  AccountManager* screen = OpenAccountScreen();
   ASSERT_NE(screen, nullptr);
-  screen->setCloseAfterLogin(false);
-  screen->m_user()->setText("li4");
-  screen->m_password()->setText("654321");
-  screen->UserLogin();
+  BeginLogin(*screen, "li4", "654321");
   ASSERT_TRUE(WaitForAlert([](ui::AlertView& a) { return a.tag() == kLoginDoneAlertTag; }));
   EXPECT_EQ(Session().user, "li4");
   EXPECT_EQ(Badge(), "") << "zhang3's count under li4's session";
@@ -194,15 +191,12 @@ TEST_F(SessionKeptTest, TheSessionInvariantNamesADisplayThatDidNotFollow) {
 // outcome told; zhang3's session stays and comes back with the server.
 TEST_F(SessionKeptTest, ALoginWhileTheServerIsAwayIsToldOnceAndTheSessionStays) {
   LaunchAs("zhang3", "123456");
-  AccountManager* screen = OpenAccount();
+  AccountManager* screen = OpenAccountScreen();
   ASSERT_NE(screen, nullptr);
-  screen->setCloseAfterLogin(false);
   ServerAway();
   ASSERT_TRUE(pump([&] { return screen->statusLabel()->text() == "登录状态: zhang3 离线"; }));
 
-  screen->m_user()->setText("li4");
-  screen->m_password()->setText("123456");
-  screen->UserLogin();
+  BeginLogin(*screen, "li4", "123456");
   ASSERT_TRUE(pump([&] { return AlertsTitled(kConnectFailText) >= 1; }));
   RunFor(6);
   EXPECT_EQ(AlertsTitled(kConnectFailText), 1);
@@ -231,14 +225,11 @@ class StalledLoginTest : public SessionKeptTest {
  protected:
   void LogInUnanswered(bool leave) {
     LaunchAs("zhang3", "123456");
-    AccountManager* screen = OpenAccount();
+    AccountManager* screen = OpenAccountScreen();
     ASSERT_NE(screen, nullptr);
-    screen->setCloseAfterLogin(false);
     std::weak_ptr<ui::ViewController> held = Navigation()->viewControllers().back();
     server->setFault(Role::Auth, Fault::Stall);
-    screen->m_user()->setText("li4");
-    screen->m_password()->setText("654321");
-    screen->UserLogin();
+    BeginLogin(*screen, "li4", "654321");
     pump([] { return false; }, 0.3);
     EXPECT_EQ(SessionStatusLine(Session()), "登录状态: zhang3，正在登录 li4");
     EXPECT_EQ(SessionAccountRowText(Session()), "zhang3");
@@ -272,15 +263,12 @@ class StalledLoginTest : public SessionKeptTest {
 // connection is not online, on any display; once the server answers it is again.
 TEST_F(StalledLoginTest, AStoppedServerLeavesTheSessionOffline) {
   LaunchAs("zhang3", "123456");
-  AccountManager* screen = OpenAccount();
+  AccountManager* screen = OpenAccountScreen();
   ASSERT_NE(screen, nullptr);
-  screen->setCloseAfterLogin(false);
   ASSERT_TRUE(pump([&] { return screen->statusLabel()->text() == "登录状态: zhang3 在线"; }));
   for (Role role : {Role::Auth, Role::Quote, Role::Message, Role::PriceAlert})
     server->setFault(role, Fault::Stall);
-  screen->m_user()->setText("li4");
-  screen->m_password()->setText("654321");
-  screen->UserLogin();
+  BeginLogin(*screen, "li4", "654321");
   RunFor(kRequestTimeoutSeconds + 1);
   ASSERT_TRUE(AlertWithMessage(kTimeoutText)) << Alerts();
   // The quote connection opens again and its login goes unanswered, asked again and again:
@@ -323,14 +311,11 @@ TEST_F(SessionKeptTest, PriceAlertRequestsCarryTheQsidOfTheLoginInForce) {
   LaunchAs("", "");
   const std::string guestQsid = GetQSID();
   ASSERT_FALSE(guestQsid.empty());
-  AccountManager* screen = OpenAccount();
+  AccountManager* screen = OpenAccountScreen();
   ASSERT_NE(screen, nullptr);
-  screen->setCloseAfterLogin(false);
   app->QueryPriceNotificationList();
   ASSERT_TRUE(WaitForRequests(Role::PriceAlert, 150, 6, 1));  // the guest's went out
-  screen->m_user()->setText("zhang3");
-  screen->m_password()->setText("123456");
-  screen->UserLogin();
+  BeginLogin(*screen, "zhang3", "123456");
   app->QueryPriceNotificationList();  // while the login is under way
   ASSERT_TRUE(WaitForAlert([](ui::AlertView& a) { return a.tag() == kLoginDoneAlertTag; }));
   app->QueryPriceNotificationList();

@@ -58,9 +58,7 @@ TEST_F(StoredLoginDamageTest, TheAccountsThatReadWholeSurviveTheNextLogin) {
   EXPECT_EQ(Bytes(path), cut) << "opening the screen writes nothing";
 
   screen->setCloseAfterLogin(false);
-  screen->m_user()->setText("demo01");
-  screen->m_password()->setText("888888");
-  screen->UserLogin();
+  BeginLogin(*screen, "demo01", "888888");
   ASSERT_TRUE(WaitForAlert([](ui::AlertView& a) { return a.tag() == kLoginDoneAlertTag; }));
   ui::AlertView::dismissAll();
   Settle();

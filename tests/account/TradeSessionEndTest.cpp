@@ -23,14 +23,9 @@ class TradeSessionEndTest : public accounttest::TransferScreenTest {
   }
   // The user logs in on the account screen the More bar opens, and goes back from it.
   void LogInOnTheAccountScreen(const std::string& user, const std::string& password) {
-    app->showAccountManagerOnSelController();
-    pump([] { return false; }, 0.05);
-    auto* account = dynamic_cast<AccountManager*>(Navigation()->topViewController());
+    auto* account = OpenAccountScreen();
     ASSERT_NE(account, nullptr);
-    account->setCloseAfterLogin(false);
-    account->m_user()->setText(user);
-    account->m_password()->setText(password);
-    account->UserLogin();
+    BeginLogin(*account, user, password);
     ASSERT_TRUE(WaitForAlert([](ui::AlertView& a) { return a.tag() == kLoginDoneAlertTag; }));
     ui::AlertView::dismissAll();
     Settle();

@@ -305,16 +305,11 @@ TEST_F(TraderSelectTest, TheInformationPageLoadsAddressOrHtml) {
 
 TEST_F(TraderSelectTest, AccountAndRegistrationScreensWithAForm) {
   LaunchAndLogIn();
-  app->showAccountManagerOnSelController();
-  pump([] { return false; }, 0.05);
-  auto* account = dynamic_cast<AccountManager*>(Navigation()->topViewController());
+  auto* account = OpenAccountScreen();
   ASSERT_NE(account, nullptr);
-  account->setCloseAfterLogin(false);
   auto form = TraderTypeSelectView::initWithFrame(gfx::Rect(10, 300, 300, 90));
   account->setTraderTypeSelectView(form);
-  account->m_user()->setText("zhang3");
-  account->m_password()->setText("123456");
-  account->UserLogin();
+  BeginLogin(*account, "zhang3", "123456");
   EXPECT_TRUE(AlertWithMessage("请选择券商！"));
   ui::AlertView::dismissAll();
   form->setQSMC("长江证券", 1002);

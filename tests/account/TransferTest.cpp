@@ -254,14 +254,9 @@ TEST_F(TransferTest, TheTradeServerServesOnlyItsLoggedInAccount) {
 
 TEST_F(TransferTest, ALogoutEndsTheTradeLogin) {
   LaunchAndLogIn();
-  app->showAccountManagerOnSelController();
-  pump([] { return false; }, 0.05);
-  auto* account = dynamic_cast<AccountManager*>(Navigation()->topViewController());
+  auto* account = OpenAccountScreen();
   ASSERT_NE(account, nullptr);
-  account->setCloseAfterLogin(false);
-  account->m_user()->setText("zhang3");
-  account->m_password()->setText("123456");
-  account->UserLogin();
+  BeginLogin(*account, "zhang3", "123456");
   ASSERT_TRUE(WaitForAlert([](ui::AlertView& a) { return a.tag() == kLoginDoneAlertTag; }));
   ui::AlertView::dismissAll();
   Settle();

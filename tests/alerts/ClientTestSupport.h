@@ -27,6 +27,14 @@ class ScreensClientTest : public startuptest::StartupTest {
     RegisterWatchlistClasses();
     RegisterAlertClasses();
   }
+
+  // Pumps with the clock moving `step` seconds each turn until `done` (within pump's time).
+  static bool pumpTicking(const std::function<bool()>& done, double step = 0.05) {
+    return pump([&] {
+      advance(step);
+      return done();
+    });
+  }
 };
 
 class PriceAlertClientTest : public startuptest::StartupTest {

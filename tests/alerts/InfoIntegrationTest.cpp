@@ -43,10 +43,7 @@ class InfoIntegration : public alerttest::ScreensClientTest {
     strip.buttonAction_Item(*strip.items()[static_cast<size_t>(app->indexInTabBar(slot))]);
   }
   bool Until(const std::function<bool()>& done) {
-    return pump([&] {
-      advance(0.05);
-      return done();
-    });
+    return pumpTicking(done);
   }
   bool TickerShown() const {
     auto* ticker = app->marqueeView();

@@ -114,6 +114,17 @@ class InfoPagesTest : public ScreenTest {
           SectionTable(
               {{7, "要闻", "sec7"}, {8, "公司", "sec8"}, {9, "行业", ""}, {10, "市场", "sec10"}}));
   }
+  // The second section chosen, its titles answered (`titles`) and its first row tapped: the
+  // article page (the requests sent so far forgotten first if told).
+  CDetailInfoController* FirstArticle(const Bytes& titles, bool forgetSent = false) {
+    WithSections();
+    home->menuBarView()->changeSelSubItem(1);
+    Reply("MainPage", 86, home->awaitedCode(1), titles);
+    if (forgetSent) sent.clear();
+    home->tableViewDidSelectRowAtIndexPath(*home->tableView(), ui::IndexPath::forRow(0, 0));
+    settle(0.6);
+    return Top<CDetailInfoController>();
+  }
   std::vector<std::string> MenuTitles() const {
     std::vector<std::string> out;
     for (const auto& s : home->NewsTitleArray()) out.push_back(s["NewsSectionTitle"].asString());
@@ -374,13 +385,7 @@ TEST_F(InfoPagesTest, TheTabAsksTheSelectedSectionAgainAndAnEmptyListIsAskedAgai
 }
 
 TEST_F(InfoPagesTest, ArticlePageShowsARowAndStepsThroughTheList) {
-  WithSections();
-  home->menuBarView()->changeSelSubItem(1);
-  Reply("MainPage", 86, home->awaitedCode(1), TitleTable(0, 20, 55));
-  sent.clear();
-  home->tableViewDidSelectRowAtIndexPath(*home->tableView(), ui::IndexPath::forRow(0, 0));
-  settle(0.6);
-  auto* page = Top<CDetailInfoController>();
+  auto* page = FirstArticle(TitleTable(0, 20, 55), true);
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->title(), "公司");
   EXPECT_EQ(page->labelWithTag(InfoArticlePage::kTitleTag)->text(), "标题0");
@@ -513,12 +518,7 @@ std::vector<std::string> FailuresOf(const std::string& name) {
 // the page declares it (the screen invariant "article"), and the invariant sees the old fault.
 TEST_F(InfoPagesTest, ATextIsOnlyEverShownUnderItsOwnTitle) {
   auto articleFailures = [] { return FailuresOf("article"); };
-  WithSections();
-  home->menuBarView()->changeSelSubItem(1);
-  Reply("MainPage", 86, home->awaitedCode(1), TitleTable(0, 5));
-  home->tableViewDidSelectRowAtIndexPath(*home->tableView(), ui::IndexPath::forRow(0, 0));
-  settle(0.6);
-  auto* page = Top<CDetailInfoController>();
+  auto* page = FirstArticle(TitleTable(0, 5));
   ASSERT_NE(page, nullptr);
   const int asked0 = page->awaitedCode();
   Reply("MainPageCellContent", 87, asked0, TextTable("正文0"));
@@ -592,12 +592,7 @@ TEST_F(InfoPagesTest, ARadarSignalsTextIsOnlyShownUnderItsOwnTitle) {
 // that stops asking while it is shown is what the invariant "stale" reports.
 TEST_F(InfoPagesTest, TheArticleAsksAgainUntilItsTextComes) {
   auto staleFailures = [] { return FailuresOf("stale"); };
-  WithSections();
-  home->menuBarView()->changeSelSubItem(1);
-  Reply("MainPage", 86, home->awaitedCode(1), TitleTable(0, 3));
-  home->tableViewDidSelectRowAtIndexPath(*home->tableView(), ui::IndexPath::forRow(0, 0));
-  settle(0.6);
-  auto* page = Top<CDetailInfoController>();
+  auto* page = FirstArticle(TitleTable(0, 3));
   ASSERT_NE(page, nullptr);
   page->nextButton();
   const int asks = Count(87);
@@ -777,12 +772,7 @@ TEST_F(InfoPagesTest, SectionsAndTitlesFillFromTheirFirstAnswersHoweverLateTheSe
 // The article's text, against the same server: asked again as the page comes back in sight
 // before it came, the first answer to come still shows it.
 TEST_F(InfoPagesTest, TheArticleShowsItsFirstAnswerHoweverLateTheServer) {
-  WithSections();
-  home->menuBarView()->changeSelSubItem(1);
-  Reply("MainPage", 86, home->awaitedCode(1), TitleTable(0, 6));
-  home->tableViewDidSelectRowAtIndexPath(*home->tableView(), ui::IndexPath::forRow(0, 0));
-  settle(0.6);
-  auto* page = Top<CDetailInfoController>();
+  auto* page = FirstArticle(TitleTable(0, 6));
   ASSERT_NE(page, nullptr);
   int step = 0;
   for (double late : {13.5, 20.0, 25.0, 40.0}) {

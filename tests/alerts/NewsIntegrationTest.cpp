@@ -71,10 +71,7 @@ class NewsIntegration : public alerttest::ScreensClientTest {
     return page;
   }
   bool Until(const std::function<bool()>& done) {
-    return pump([&] {
-      advance(0.05);
-      return done();
-    });
+    return pumpTicking(done);
   }
   static bool Indicator() { return ui::Application::shared().isNetworkActivityIndicatorVisible(); }
   // Follows the page's first news link and waits for its article: the link's text, or empty when

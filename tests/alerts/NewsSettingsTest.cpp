@@ -214,30 +214,26 @@ TEST_F(NewsSettingsTest, ASectionCanBeSwitchedOffOnlyWhileFiveAreOn) {
 
 TEST_F(NewsSettingsTest, PickedStocksAreThereWhenTheScreenOpensAgain) {
   // A root that does not take the stocks, as the More screen's.
+  // A stock picked on the row's search screen, then the screen left.
+  auto pickAndLeave = [&](int row, const char* code, uint16_t market, const char* name) {
+    settings->AddButton(MainSettings::kSearchButtonTag + row);
+    settle(1);
+    settings->SearchDone(code, market, name, 2);
+    settings->dismissModalViewControllerAnimated(false);
+    settle(0.5);
+    navigation->popViewControllerAnimated(false);
+    settle(0.3);
+    navigation.reset();
+    settings.reset();
+  };
   Open(std::make_shared<ui::ViewController>());
   EXPECT_EQ(settings->stockNum(), 0);
-  settings->AddButton(MainSettings::kSearchButtonTag + 0);
-  settle(1);
-  settings->SearchDone("600036", 1, "天川食品", 2);
-  settings->dismissModalViewControllerAnimated(false);
-  settle(0.5);
+  pickAndLeave(0, "600036", 1, "天川食品");
   // The second row too, after leaving and coming back.
-  navigation->popViewControllerAnimated(false);
-  settle(0.3);
-  navigation.reset();
-  settings.reset();
   Open(std::make_shared<ui::ViewController>());
   ASSERT_EQ(settings->stockNum(), 1);
   EXPECT_STREQ(settings->stock(0).code, "600036");
-  settings->AddButton(MainSettings::kSearchButtonTag + 1);
-  settle(1);
-  settings->SearchDone("000002", 2, "龙丰水泥", 2);
-  settings->dismissModalViewControllerAnimated(false);
-  settle(0.5);
-  navigation->popViewControllerAnimated(false);
-  settle(0.3);
-  navigation.reset();
-  settings.reset();
+  pickAndLeave(1, "000002", 2, "龙丰水泥");
 
   Open(std::make_shared<ui::ViewController>());
   ASSERT_EQ(settings->stockNum(), 2);

@@ -32,6 +32,10 @@ namespace {
 
 class PriceAlertSettings : public PriceAlertClientTest {
  protected:
+  void TearDown() override {
+    list_.reset();  // gone before the client, as a case's own list is
+    PriceAlertClientTest::TearDown();
+  }
   std::shared_ptr<PriceNotificationModifySetting> OpenList() {
     return OpenPage<PriceNotificationModifySetting>();
   }
@@ -64,6 +68,12 @@ class PriceAlertSettings : public PriceAlertClientTest {
     });
     return editor;
   }
+  // Logged in, the list opened (kept in list_) and its row's editor: the editor.
+  PriceNotificationSetting* LoggedInEditor(int row) {
+    LoggedIn();
+    list_ = OpenList();
+    return OpenEditor(*list_, row);
+  }
   static std::string Header(PriceNotificationSetting& editor, int tag) {
     auto* label = dynamic_cast<ui::Label*>(editor.codeView()->viewWithTag(tag));
     return label ? label->text() : "?";
@@ -72,6 +82,8 @@ class PriceAlertSettings : public PriceAlertClientTest {
     editor.switchAt(i)->setOn(on);
     editor.swtichValueChanged(*editor.switchAt(i));
   }
+
+  std::shared_ptr<PriceNotificationModifySetting> list_;
 };
 
 TEST_F(PriceAlertSettings, ListShowsTheSettingsInServerOrderAlsoFromThreePackets) {
@@ -101,9 +113,7 @@ TEST_F(PriceAlertSettings, ListShowsTheSettingsInServerOrderAlsoFromThreePackets
 }
 
 TEST_F(PriceAlertSettings, EditorShowsQuoteAndStoredSettingAndUploadsTheChange) {
-  LoggedIn();
-  auto list = OpenList();
-  PriceNotificationSetting* editor = OpenEditor(*list, 0);
+  PriceNotificationSetting* editor = LoggedInEditor(0);
   ASSERT_NE(editor, nullptr);
   // The quote request (145/10 on page 52) and the stored-setting query went out.
   ASSERT_TRUE(WaitFor([&] {
@@ -171,13 +181,13 @@ TEST_F(PriceAlertSettings, EditorShowsQuoteAndStoredSettingAndUploadsTheChange) 
   EXPECT_EQ(t.GetInt(13), 0);
   EXPECT_EQ(t.GetInt(14), 250);
   EXPECT_EQ(AlertText(), "价格提醒设置成功");
-  // "确定" pops the editor; the list asks again and the server kept the change.
+  // "确定" pops the editor; the list_ asks again and the server kept the change.
   ASSERT_TRUE(PressAlert(PriceNotificationSetting::kAnswerAlertTag, 0));
   advance(0.5);
-  EXPECT_EQ(Top(), list.get());
-  ASSERT_TRUE(WaitFor([&] { return Idle(*list) && Sent(2).size() == 1; }));
-  EXPECT_EQ(Rows(*list)[1].substr(0, 6), "600000");  // re-stored settings go last
-  editor = OpenEditor(*list, 1);
+  EXPECT_EQ(Top(), list_.get());
+  ASSERT_TRUE(WaitFor([&] { return Idle(*list_) && Sent(2).size() == 1; }));
+  EXPECT_EQ(Rows(*list_)[1].substr(0, 6), "600000");  // re-stored settings go last
+  editor = OpenEditor(*list_, 1);
   ASSERT_NE(editor, nullptr);
   EXPECT_FALSE(editor->switchAt(2)->isOn());
   EXPECT_TRUE(editor->switchAt(4)->isOn());
@@ -203,9 +213,7 @@ TEST_F(PriceAlertSettings, LongCodesAreCutBeforeTheEditorAsksWithThem) {
 }
 
 TEST_F(PriceAlertSettings, EveryAlertOffDeletesAndErrorsKeepTheEditorOpen) {
-  LoggedIn();
-  auto list = OpenList();
-  PriceNotificationSetting* editor = OpenEditor(*list, 1);  // 000001: change 0
+  PriceNotificationSetting* editor = LoggedInEditor(1);  // 000001: change 0
   ASSERT_NE(editor, nullptr);
   EXPECT_TRUE(editor->switchAt(4)->isOn());
   EXPECT_EQ(editor->field(513)->text(), "0");
@@ -234,14 +242,12 @@ TEST_F(PriceAlertSettings, EveryAlertOffDeletesAndErrorsKeepTheEditorOpen) {
   EXPECT_EQ(AlertText(), "价格提醒已删除");
   ASSERT_TRUE(PressAlert(PriceNotificationSetting::kAnswerAlertTag, 0));
   advance(0.5);
-  ASSERT_TRUE(WaitFor([&] { return Idle(*list); }));
-  EXPECT_EQ(Rows(*list).size(), 1u);
+  ASSERT_TRUE(WaitFor([&] { return Idle(*list_); }));
+  EXPECT_EQ(Rows(*list_).size(), 1u);
 }
 
 TEST_F(PriceAlertSettings, ForeignRepliesOnThePageChangeNothing) {
-  LoggedIn();
-  auto list = OpenList();
-  PriceNotificationSetting* editor = OpenEditor(*list, 0);
+  PriceNotificationSetting* editor = LoggedInEditor(0);
   ASSERT_NE(editor, nullptr);
   ASSERT_TRUE(editor->switchAt(1)->isOn());
   Flip(*editor, 1, false);
@@ -267,9 +273,7 @@ TEST_F(PriceAlertSettings, ForeignRepliesOnThePageChangeNothing) {
 // The header lies on the light page: whatever the quote (up, down, unchanged, not yet known) its
 // price and change stay readable there, as the screen check judges a shot.
 TEST_F(PriceAlertSettings, HeaderFiguresAreReadableAtAnyChange) {
-  LoggedIn();
-  auto list = OpenList();
-  PriceNotificationSetting* editor = OpenEditor(*list, 0);
+  PriceNotificationSetting* editor = LoggedInEditor(0);
   ASSERT_NE(editor, nullptr);
   // The fresh quote's answer would lay its figures over the ones set here.
   ASSERT_TRUE(WaitFor([&] { return Header(*editor, 302) != "----"; }));
@@ -351,9 +355,7 @@ TEST_F(PriceAlertSettings, StalledServerTimesOutAndTheNextRequestReconnects) {
 // The fault mended: a setting whose save had timed out was reported saved ("价格提醒设置成功")
 // when its answer came after all. Once the time-out was shown, the answer changes nothing.
 TEST_F(PriceAlertSettings, ASaveWhoseTimeOutWasShownIsNotReportedSavedLater) {
-  LoggedIn();
-  auto list = OpenList();
-  PriceNotificationSetting* editor = OpenEditor(*list, 0);
+  PriceNotificationSetting* editor = LoggedInEditor(0);
   ASSERT_NE(editor, nullptr);
   server->setFault(Role::PriceAlert, Fault::Stall);
   server->clearReceivedRequests();
@@ -538,9 +540,7 @@ TEST_F(PriceAlertSettings, ADeleteTheServerNeverAnsweredLeavesTheRowAndIsNeverSe
 }
 
 TEST_F(PriceAlertSettings, KeyboardScrollsTheEditedFieldIntoViewAndRestores) {
-  LoggedIn();
-  auto list = OpenList();
-  PriceNotificationSetting* editor = OpenEditor(*list, 1);
+  PriceNotificationSetting* editor = LoggedInEditor(1);
   ASSERT_NE(editor, nullptr);
   ui::ScrollView* scroll = editor->mView();
   const gfx::Rect before = scroll->frame();
@@ -575,9 +575,7 @@ TEST_F(PriceAlertSettings, KeyboardScrollsTheEditedFieldIntoViewAndRestores) {
 // The pad leaves the whole field above it, and the page scrolls back once the pad closes (the
 // stock's row would otherwise stay under the navigation bar).
 TEST_F(PriceAlertSettings, PadKeepsTheWholeFieldAboveItAndThePageReturns) {
-  LoggedIn();
-  auto list = OpenList();
-  PriceNotificationSetting* editor = OpenEditor(*list, 1);
+  PriceNotificationSetting* editor = LoggedInEditor(1);
   ASSERT_NE(editor, nullptr);
   ui::ScrollView* scroll = editor->mView();
   ui::TextField* field = editor->field(513);
@@ -600,9 +598,7 @@ TEST_F(PriceAlertSettings, PadKeepsTheWholeFieldAboveItAndThePageReturns) {
 
 // Moving from one field to the next with the pad up brings the next field whole above the pad.
 TEST_F(PriceAlertSettings, NextFieldWithThePadUpComesWholeAboveIt) {
-  LoggedIn();
-  auto list = OpenList();
-  PriceNotificationSetting* editor = OpenEditor(*list, 1);
+  PriceNotificationSetting* editor = LoggedInEditor(1);
   ASSERT_NE(editor, nullptr);
   ui::ScrollView* scroll = editor->mView();
   ui::TextField* rise = editor->field(512);
@@ -632,9 +628,7 @@ TEST_F(PriceAlertSettings, NextFieldWithThePadUpComesWholeAboveIt) {
 // The server went away while the editor was open: "完成" shows the waiting box until the request
 // fails, and no success.
 TEST_F(PriceAlertSettings, SavingWhileTheServerIsGoneShowsTheWaitingBox) {
-  LoggedIn();
-  auto list = OpenList();
-  PriceNotificationSetting* editor = OpenEditor(*list, 1);
+  PriceNotificationSetting* editor = LoggedInEditor(1);
   ASSERT_NE(editor, nullptr);
   server->setFault(Role::PriceAlert, Fault::Refuse);
   server->dropConnections(Role::PriceAlert);
@@ -665,9 +659,7 @@ TEST_F(PriceAlertSettings, SavingWhileTheServerIsGoneShowsTheWaitingBox) {
 // meanwhile by another device); 完成 saves what the user sees. A query asked again that times
 // out leaves the setting read: 完成 saves the rows as they stand.
 TEST_F(PriceAlertSettings, AnAnswerAskedAgainLeavesWhatTheUserTypedAndSwitched) {
-  LoggedIn();
-  auto list = OpenList();
-  PriceNotificationSetting* editor = OpenEditor(*list, 0);  // 600000: the ladder and a rise
+  PriceNotificationSetting* editor = LoggedInEditor(0);  // 600000: the ladder and a rise
   ASSERT_NE(editor, nullptr);
   ASSERT_TRUE(editor->switchAt(1)->isOn() && editor->switchAt(2)->isOn());
   const std::string stored = editor->field(511)->text();
@@ -743,9 +735,7 @@ TEST_F(PriceAlertSettings, AnAnswerAskedAgainLeavesWhatTheUserTypedAndSwitched) 
 // fields (the stock's row, a caption, the page) puts it away without saving; a tap in an active
 // field keeps it.
 TEST_F(PriceAlertSettings, ATapBesideTheFieldsPutsThePadAwayWithoutSaving) {
-  LoggedIn();
-  auto list = OpenList();
-  PriceNotificationSetting* editor = OpenEditor(*list, 1);
+  PriceNotificationSetting* editor = LoggedInEditor(1);
   ASSERT_NE(editor, nullptr);
   auto tapAt = [&](ui::View& v, gfx::Point p) {
     const gfx::Point at = v.convertPointToView(p, nullptr);
@@ -792,7 +782,7 @@ TEST_F(PriceAlertSettings, ATapBesideTheFieldsPutsThePadAwayWithoutSaving) {
   EXPECT_EQ(Top(), editor);
 }
 
-// The switch-users walk's check: a settings list shows only the settings of the login in force.
+// The switch-users walk's check: a settings list_ shows only the settings of the login in force.
 // One left on screen from an earlier login (its answer the other user's) is found; asked again
 // under the new login it holds.
 TEST_F(PriceAlertSettings, AListOfAnotherLoginsSettingsIsFound) {

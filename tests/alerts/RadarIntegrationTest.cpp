@@ -86,10 +86,7 @@ class RadarIntegration : public alerttest::ScreensClientTest {
         });
   }
   bool Shows(RadarView* radar, size_t rows) {
-    return pump([&] {
-      advance(0.05);
-      return radar->totalInfoRecord() == static_cast<int>(rows);
-    });
+    return pumpTicking([&] { return radar->totalInfoRecord() == static_cast<int>(rows); });
   }
   static bool LabelShown(RadarView* radar) {
     auto* label = radar->viewWithTag(RadarView::kNoItemsLabelTag);
@@ -106,17 +103,12 @@ class RadarIntegration : public alerttest::ScreensClientTest {
     ASSERT_NE(screen, nullptr);
     pager = std::dynamic_pointer_cast<TrendlineController>(screen->openDetail(0, true));
     ASSERT_NE(pager, nullptr);
-    ASSERT_TRUE(pump([&] {
-      advance(0.05);
-      return screen->navigationController()->topViewController() == pager.get();
-    }));
+    ASSERT_TRUE(pumpTicking(
+        [&] { return screen->navigationController()->topViewController() == pager.get(); }));
     radar = dynamic_cast<RadarView*>(pager->pageView(kTagRadarPage));
     ASSERT_NE(radar, nullptr);
     pager->showSubPage(4);
-    ASSERT_TRUE(pump([&] {
-      advance(0.05);
-      return radar->totalInfoRecord() > 0;
-    }));
+    ASSERT_TRUE(pumpTicking([&] { return radar->totalInfoRecord() > 0; }));
   }
 
   std::vector<RadarRow> wireRows;
@@ -131,8 +123,7 @@ TEST_F(RadarIntegration, WatchListNewsItemListsTheAlertsOfTheListedStocks) {
   EXPECT_EQ(radar->pageId(), 12);
   Watch("SelfStock", 96);
   screen->menuBar()->changeSelSubItem(2);
-  ASSERT_TRUE(pump([&] {
-    advance(0.05);
+  ASSERT_TRUE(pumpTicking([&] {
     return !wireRows.empty() && radar->totalInfoRecord() == static_cast<int>(wireRows.size());
   }));
   // One row per record, in record order: title over date, today's marked.
@@ -171,10 +162,7 @@ TEST_F(RadarIntegration, WatchListNewsItemListsTheAlertsOfTheListedStocks) {
   SelfStock_SetUploadState(1);  // as after the upload of the new list
   radar->counts.clear();
   screen->doSomeWhenWillAppear();
-  ASSERT_TRUE(pump([&] {
-    advance(0.05);
-    return !radar->counts.empty();
-  }));
+  ASSERT_TRUE(pumpTicking([&] { return !radar->counts.empty(); }));
   EXPECT_EQ(radar->totalInfoRecord(), 0);
   EXPECT_TRUE(LabelShown(radar));
   EXPECT_EQ(LabelText(radar), "没有最新自选股资讯");
@@ -189,8 +177,7 @@ TEST_F(RadarIntegration, ARadarReplyInTwoPacketsShowsTheFirstThenBoth) {
   Watch("SelfStock", 96);
   radar->counts.clear();
   screen->menuBar()->changeSelSubItem(2);
-  ASSERT_TRUE(pump([&] {
-    advance(0.05);
+  ASSERT_TRUE(pumpTicking([&] {
     return radar->counts.size() >= 2 && !wireRows.empty() &&
            radar->counts.back() == static_cast<int>(wireRows.size());
   }));
@@ -208,18 +195,15 @@ TEST_F(RadarIntegration, DetailPagerInformationPageAndTwoTableBodies) {
   ASSERT_NE(screen, nullptr);
   auto pager = std::dynamic_pointer_cast<TrendlineController>(screen->openDetail("600000", 1, 2));
   ASSERT_NE(pager, nullptr);
-  ASSERT_TRUE(pump([&] {
-    advance(0.05);
-    return screen->navigationController()->topViewController() == pager.get();
-  }));
+  ASSERT_TRUE(pumpTicking(
+      [&] { return screen->navigationController()->topViewController() == pager.get(); }));
   auto* radar = dynamic_cast<RadarView*>(pager->pageView(kTagRadarPage));
   ASSERT_NE(radar, nullptr);
   EXPECT_EQ(radar->pageId(), 13);
   EXPECT_EQ(radar->currentNavigationController(), screen->navigationController());
   Watch("TrendLine", 81);
   pager->showSubPage(4);
-  ASSERT_TRUE(pump([&] {
-    advance(0.05);
+  ASSERT_TRUE(pumpTicking([&] {
     return !wireRows.empty() && radar->totalInfoRecord() == static_cast<int>(wireRows.size());
   }));
   // The stock's own alerts: the bundled stock has three days of them.
@@ -255,10 +239,7 @@ TEST_F(RadarIntegration, DetailPagerInformationPageAndTwoTableBodies) {
   ASSERT_GT(len, 0);
   const int n = BuildPacket(kMainTypeQuote, 81, 18, 0, 77, packet, len, kCipherNone);
   PushCenterSendQueue(packet, n);
-  ASSERT_TRUE(pump([&] {
-    advance(0.05);
-    return !body.empty();
-  }));
+  ASSERT_TRUE(pumpTicking([&] { return !body.empty(); }));
   MDBF first;
   const int used = first.Parse(body.data(), static_cast<int>(body.size()));
   ASSERT_GT(used, 0);
@@ -298,10 +279,7 @@ TEST_F(RadarIntegration, AStepShowsNoAlertsOfTheStockLeft) {
   // The held answers come: the one for the stock left changes nothing, the new one's shows.
   server->clearFaults();
   server->releaseHeld(Role::Quote);
-  ASSERT_TRUE(pump([&] {
-    advance(0.2);
-    return radar->totalInfoRecord() > 0;
-  }));
+  ASSERT_TRUE(pumpTicking([&] { return radar->totalInfoRecord() > 0; }, 0.2));
   for (int i = 0; i < radar->totalInfoRecord(); ++i) {
     const std::string title = radar->currentInfoRecord(i)["title"].asString();
     EXPECT_NE(title.rfind(left, 0), 0u) << title;
@@ -332,10 +310,7 @@ TEST_F(RadarIntegration, TheTextRequestCarriesASixtyFourBitIdIntact) {
   const int32_t day = testserver::TradingDaysBefore(server->date(), begun ? 1 : 2);
   const int64_t id = 6000000000LL + testserver::TradingOrdinal(day) % 100;
   radar->RequestRadarContent(id);
-  ASSERT_TRUE(pump([&] {
-    advance(0.05);
-    return !text.empty();
-  }));
+  ASSERT_TRUE(pumpTicking([&] { return !text.empty(); }));
   EXPECT_NE(text.find("000002"), std::string::npos);
   bool seen = false;
   for (const auto& r : server->receivedRequests(Role::Quote)) {

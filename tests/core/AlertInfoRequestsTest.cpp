@@ -30,16 +30,31 @@ class AlertInfoRequests : public ::testing::Test {
     sessiontest::NoLogin();
     SetQSID("");
   }
+  struct TableCase {
+    const char* name;
+    std::function<int(CDataRequest*)> build;  // code 61
+    uint8_t child;
+    uint8_t page;
+    std::vector<WireField> fields;
+  };
+  // Each case builds one packet of `mainType` on the `kind` queue: its header, and its one
+  // record's fields (the body sealed with `key`, none when null).
+  template <size_t N>
+  void ExpectPackets(const TableCase (&cases)[N], SendQueueKind kind, uint8_t mainType,
+                     const char* key) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      sink.packets.clear();
+      EXPECT_EQ(c.build(&request), 0);
+      ASSERT_EQ(sink.packets.size(), 1u);
+      EXPECT_EQ(sink.packets[0].kind, kind);
+      ExpectHeader(sink.packets[0].bytes, mainType, c.child, c.page, 0, 61, key ? 1 : 0);
+      EXPECT_EQ(ReadOneRecord(OpenBody(sink.packets[0].bytes, key)), c.fields);
+    }
+  }
+
   CDataRequest request;
   RecordingSink sink;
-};
-
-struct TableCase {
-  const char* name;
-  std::function<int(CDataRequest*)> build;  // code 61
-  uint8_t child;
-  uint8_t page;
-  std::vector<WireField> fields;
 };
 
 std::vector<WireField> User(std::vector<WireField> rest) {
@@ -87,15 +102,7 @@ TEST_F(AlertInfoRequests, PriceAlertRequestsByBuilder) {
        [](CDataRequest* r) { return MakeRequest_PriceNotificationConfirm(r, 0, 61, 50); }, 11, 50,
        User({})},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    sink.packets.clear();
-    EXPECT_EQ(c.build(&request), 0);
-    ASSERT_EQ(sink.packets.size(), 1u);
-    EXPECT_EQ(sink.packets[0].kind, SendQueueKind::PriceNotification);
-    ExpectHeader(sink.packets[0].bytes, 150, c.child, c.page, 0, 61, 1);
-    EXPECT_EQ(ReadOneRecord(OpenBody(sink.packets[0].bytes, kRequestKey1)), c.fields);
-  }
+  ExpectPackets(cases, SendQueueKind::PriceNotification, 150, kRequestKey1);
   // A code that is not ASCII leaves field 8 out of the lookup.
   sink.packets.clear();
   MakeRequest_PriceNotificationGetSetting(&request, 0, 61, 1, "\xE4\xB8\x80", 52);
@@ -138,15 +145,7 @@ TEST_F(AlertInfoRequests, InformationRequestsByBuilder) {
        {Text(20, "3.15"), Text(23, "Model Linux 6.1"), Int(21, 4), Int(22, 0), Text(24, "alice"),
         Utf16(26, u"\u597d")}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    sink.packets.clear();
-    EXPECT_EQ(c.build(&request), 0);
-    ASSERT_EQ(sink.packets.size(), 1u);
-    EXPECT_EQ(sink.packets[0].kind, SendQueueKind::Center);
-    ExpectHeader(sink.packets[0].bytes, 145, c.child, c.page, 0, 61, 0);
-    EXPECT_EQ(ReadOneRecord(OpenBody(sink.packets[0].bytes, nullptr)), c.fields);
-  }
+  ExpectPackets(cases, SendQueueKind::Center, 145, nullptr);
 
   // The suggestion's device description is cut to 99 characters.
   OverrideDeviceTexts(std::string(140, 'd'), std::nullopt);

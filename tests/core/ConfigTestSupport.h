@@ -3,11 +3,36 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include "core/CDataIP.h"
+#include "core/SelfStock.h"
+
+// A watch-list item of `market`, security type `type` and `code`.
+inline tagCodeItem CodeItem(int market, int type, const char* code) {
+  tagCodeItem item{};
+  item.market = static_cast<uint8_t>(market);
+  item.zqlb = static_cast<uint8_t>(type);
+  std::snprintf(item.code, sizeof item.code, "%s", code);
+  return item;
+}
+
+// The addresses of a server list, in its order.
+inline std::vector<std::string> Addresses(const CDataIP& list) {
+  std::vector<std::string> out;
+  char text[CDataIP::kAddressSize];
+  for (int i = 0; i < list.GetCount(); ++i) {
+    list.GetIP(i, text, sizeof text);
+    out.push_back(text);
+  }
+  return out;
+}
 
 // A fresh folder under the system temp folder, removed with everything in it at scope end.
 class TempFolder {

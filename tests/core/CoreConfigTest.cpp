@@ -14,14 +14,7 @@
 namespace {
 
 std::vector<std::string> Addresses(int type) {
-  std::vector<std::string> out;
-  const CDataIP& list = *GetServerList(type);
-  char text[CDataIP::kAddressSize];
-  for (int i = 0; i < list.GetCount(); ++i) {
-    list.GetIP(i, text, sizeof text);
-    out.push_back(text);
-  }
-  return out;
+  return ::Addresses(*GetServerList(type));
 }
 
 using List = std::vector<std::string>;

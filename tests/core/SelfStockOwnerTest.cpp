@@ -14,14 +14,6 @@
 
 namespace {
 
-tagCodeItem MakeCodeItem(int market, int type, const char* code) {
-  tagCodeItem item{};
-  item.market = static_cast<uint8_t>(market);
-  item.zqlb = static_cast<uint8_t>(type);
-  std::snprintf(item.code, sizeof item.code, "%s", code);
-  return item;
-}
-
 struct OwnerCase {
   const char* name;
   const char* owner;  // the user the stored list was saved for
@@ -172,13 +164,18 @@ TEST_P(SelfStockKeptTest, AUsersListComesBackAtTheirNextLogin) {
   ExpectTwoStocksBack(c.first, c.offered, c.dirty, c.timeKept, c.then);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Users, SelfStockKeptTest,
-    ::testing::Values(KeptCase{"EditsNotUploaded", "zhang3", Edit::Marked, "li4", 0, 1, true},
-                      KeptCase{"EditsUploaded", "zhang3", Edit::Confirmed, "li4", 1, 0, true},
-                      KeptCase{"EditsNotMarked", "zhang3", Edit::Unmarked, "li4", 0, 1, false},
-                      KeptCase{"TheGuestsEdits", "", Edit::Marked, "zhang3", 0, 1, true}),
-    [](const ::testing::TestParamInfo<KeptCase>& made) { return made.param.name; });
+// The lists kept, for both suites; the guest's own list (the last) is played by the restart only.
+const KeptCase kKeptCases[] = {{"EditsNotUploaded", "zhang3", Edit::Marked, "li4", 0, 1, true},
+                               {"EditsUploaded", "zhang3", Edit::Confirmed, "li4", 1, 0, true},
+                               {"EditsNotMarked", "zhang3", Edit::Unmarked, "li4", 0, 1, false},
+                               {"TheGuestsEdits", "", Edit::Marked, "zhang3", 0, 1, true},
+                               {"TheGuestsOwnList", "", Edit::Confirmed, "zhang3", 1, 0, true}};
+std::string KeptCaseName(const ::testing::TestParamInfo<KeptCase>& made) {
+  return made.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Users, SelfStockKeptTest, ::testing::ValuesIn(kKeptCases, kKeptCases + 4),
+                         KeptCaseName);
 
 // A restart (the file loaded, the process's flags as a fresh start has them) changes nothing of
 // a kept list: it comes back at its owner's next login as it would have without the restart.
@@ -207,14 +204,8 @@ TEST_P(SelfStockKeptRestartTest, AKeptListComesBackAfterARestart) {
   ExpectTwoStocksBack(c.first, c.offered, c.dirty, c.timeKept, c.then);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Users, SelfStockKeptRestartTest,
-    ::testing::Values(KeptCase{"EditsNotUploaded", "zhang3", Edit::Marked, "li4", 0, 1, true},
-                      KeptCase{"EditsUploaded", "zhang3", Edit::Confirmed, "li4", 1, 0, true},
-                      KeptCase{"EditsNotMarked", "zhang3", Edit::Unmarked, "li4", 0, 1, false},
-                      KeptCase{"TheGuestsEdits", "", Edit::Marked, "zhang3", 0, 1, true},
-                      KeptCase{"TheGuestsOwnList", "", Edit::Confirmed, "zhang3", 1, 0, true}),
-    [](const ::testing::TestParamInfo<KeptCase>& made) { return made.param.name; });
+INSTANTIATE_TEST_SUITE_P(Users, SelfStockKeptRestartTest, ::testing::ValuesIn(kKeptCases),
+                         KeptCaseName);
 
 // A kept list forgotten (清空 after a logout) is gone from the file too: a restart does not bring
 // it back, and the lists still kept stay.
@@ -233,7 +224,7 @@ TEST_P(SelfStockForgetTest, AForgottenListStaysGoneAfterARestart) {
   // The guest's 600000 and 000001; zhang3 logs in, his list is 600036; li4 logs in.
   TwoStocksOf("");
   SelfStock_SetLoginUser("zhang3");
-  const tagCodeItem his[] = {MakeCodeItem(1, 2, "600036")};
+  const tagCodeItem his[] = {CodeItem(1, 2, "600036")};
   ASSERT_TRUE(SelfStock_ReplaceAll(his, 1));
   SelfStock_SetLoginUser("li4");
   ASSERT_EQ(SelfStock_KeptUsers(), (std::vector<std::string>{"", "zhang3"}));
@@ -371,8 +362,7 @@ namespace {
 // section cut short, or a user's change, gives none (the list is then not joined but offered).
 TEST_F(SelfStockOwnerFixture, TheListTheEditsWereMadeOnComesBackAfterARestart) {
   TwoStocksOf("zhang3");
-  const std::vector<tagCodeItem> base = {MakeCodeItem(1, 2, "600000"),
-                                         MakeCodeItem(2, 2, "000002")};
+  const std::vector<tagCodeItem> base = {CodeItem(1, 2, "600000"), CodeItem(2, 2, "000002")};
   SelfStock_NoteConfirmed(base.data(), static_cast<int>(base.size()));
   ASSERT_GE(SelfStock_Save(), 0);
   std::vector<tagCodeItem> read;

@@ -12,6 +12,22 @@ namespace {
 
 class SendTurnTest : public ConnectionFixture {};
 
+// Holds every connect attempt of the network threads until released, the race's time-out long
+// enough never to end one meanwhile.
+struct HeldConnects {
+  HeldConnects() {
+    CSocket::SetAttemptHookForTesting([this](int) {
+      held = true;
+      while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    });
+    CSocket::SetConnectTimeouts(30.0, 1.0);
+  }
+  void waitHeld() const {
+    while (!held) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  std::atomic<bool> held{false}, release{false};
+};
+
 // Bytes that the framing's compressor cannot shorten.
 std::string QuoteRequest(uint16_t code, size_t bodySize = 40, uint8_t page = 12) {
   std::string body(bodySize, '\0');
@@ -174,31 +190,26 @@ TEST_F(SendTurnTest, RefusedConnectionPostsStatus11KeepsRequestsAndWithdrawsTheL
 TEST_F(SendTurnTest, ATurnIsUnderWayFromItsPushUntilItsRefusedConnectIsOver) {
   nettest::LoopbackListener refusing(false);
   Serve(kServerListAuth, refusing);
-  std::atomic<bool> held{false}, release{false};
-  CSocket::SetAttemptHookForTesting([&](int) {
-    held = true;
-    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  });
-  CSocket::SetConnectTimeouts(30.0, 1.0);
+  HeldConnects connects;
   EXPECT_FALSE(AreSendTurnsUnderWay());
   ASSERT_TRUE(StartNetworkThreads());
   Push(PushRenZhengQueue, MakePacket({144, 1, 2, 3}, "y"));
   EXPECT_TRUE(AreSendTurnsUnderWay());
-  while (!held) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  connects.waitHeld();
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_TRUE(AreSendTurnsUnderWay());
-  release = true;
+  connects.release = true;
   EXPECT_TRUE(WaitUntil([] { return !AreSendTurnsUnderWay(); }));
   EXPECT_GT(GetCoreSocket(CoreConnection::Authentication).GetSendLen(), 0);
 
-  release = false;
-  held = false;
+  connects.release = false;
+  connects.held = false;
   PushRenZhengQueue(nullptr, 0);
-  while (!held) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  connects.waitHeld();
   PushRenZhengQueue(nullptr, 0);  // queued behind the held turn, dropped by the stop
   std::thread releaser([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    release = true;
+    connects.release = true;
   });
   StopNetworkThreads();
   releaser.join();
@@ -230,20 +241,14 @@ TEST_F(SendTurnTest, QueuedLoginsAreWithdrawnAndOtherRequestsKept) {
 TEST_F(SendTurnTest, CloseDuringTheConnectReportsNoFailureAndTheNextTurnSends) {
   nettest::LoopbackListener accepting;
   Serve(kServerListAuth, accepting);
-  std::atomic<bool> held{false};
-  std::atomic<bool> release{false};
-  CSocket::SetAttemptHookForTesting([&](int) {
-    held = true;
-    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  });
-  CSocket::SetConnectTimeouts(30.0, 1.0);
+  HeldConnects connects;
   PostLog posts({"login"});
   ASSERT_TRUE(StartNetworkThreads());
   std::string request = MakePacket({144, 5, 0, 3}, "x");
   Push(PushRenZhengQueue, request);
-  while (!held) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  connects.waitHeld();
   GetCoreSocket(CoreConnection::Authentication).Close();
-  release = true;
+  connects.release = true;
 
   // The next turn runs after the cancelled one on the same thread and sends the kept packet.
   PushRenZhengQueue(nullptr, 0);
@@ -370,19 +375,13 @@ TEST_F(SendTurnTest, VerificationIsServedOnThePushingThread) {
 TEST_F(SendTurnTest, StopEndsARaceInProgressAndJoinsEverything) {
   nettest::LoopbackListener listener;
   Serve(kServerListQuote, listener);
-  std::atomic<bool> held{false};
-  std::atomic<bool> release{false};
-  CSocket::SetAttemptHookForTesting([&](int) {
-    held = true;
-    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  });
-  CSocket::SetConnectTimeouts(30.0, 1.0);
+  HeldConnects connects;
   ASSERT_TRUE(StartNetworkThreads());
   Push(PushCenterSendQueue, QuoteRequest(1));
-  while (!held) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  connects.waitHeld();
   std::thread releaser([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    release = true;
+    connects.release = true;
   });
   StopNetworkThreads();  // does not wait out the 30-second race
   releaser.join();

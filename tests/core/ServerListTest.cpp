@@ -15,16 +15,6 @@
 
 namespace {
 
-std::vector<std::string> Addresses(const CDataIP& list) {
-  std::vector<std::string> out;
-  char text[CDataIP::kAddressSize];
-  for (int i = 0; i < list.GetCount(); ++i) {
-    list.GetIP(i, text, sizeof text);
-    out.push_back(text);
-  }
-  return out;
-}
-
 using List = std::vector<std::string>;
 
 TEST(ServerList, AddDropsCaseInsensitiveDuplicatesAndStopsAtTen) {

@@ -15,14 +15,6 @@
 
 namespace {
 
-tagCodeItem CodeItem(int market, int type, const char* code) {
-  tagCodeItem item{};
-  item.market = static_cast<uint8_t>(market);
-  item.zqlb = static_cast<uint8_t>(type);
-  std::snprintf(item.code, sizeof item.code, "%s", code);
-  return item;
-}
-
 std::vector<std::string> Listed() {
   std::vector<std::string> out;
   for (int i = 0; i < SelfStock_GetCount(); ++i) {

@@ -68,17 +68,9 @@ class AdjustedPanes : public klinetest::ChartTest {
 
   // A second chart fed `bars` and no events: the panes of the bars as they are.
   std::shared_ptr<KLineModuleView> Plain(const std::vector<tagLocalKData>& bars) {
-    auto other = KLineModuleView::initWithFrame({0, 0, 480, 254});
-    other->m_stockdata = chart->m_stockdata;
+    auto other = ChartAt(false);
     Feed(*other, bars, 1);
     return other;
-  }
-
-  void WithBonusAt(int bar) {
-    tagLocalWeightData bonus{};  // ten bonus shares for ten halve the price
-    bonus.date = static_cast<int32_t>(Day(bar));
-    bonus.sgs = 100000;
-    chart->setTagLocalWeightData(&bonus, 1);
   }
 };
 

@@ -250,10 +250,7 @@ TEST_F(KLineChartDrawing, ExRightsBreakTheAveragesOnlyInPlainModeAndAdjustCandle
     bars.push_back(Bar(Day(i), p, p + 1000, p - 1000, p + 500));
   }
   Feed(*chart, bars, 1);
-  tagLocalWeightData bonus{};
-  bonus.date = static_cast<int32_t>(Day(20));
-  bonus.sgs = 100000;
-  chart->setTagLocalWeightData(&bonus, 1);
+  WithBonusAt(20);
   auto ma5Segments = [&] {
     const auto recp = Draw();
     const gfx::RecordingContext& rec = *recp;
@@ -328,10 +325,7 @@ TEST_F(KLineChartDrawing, MALabelsReadTheValueOfTheirDrawnLineAtTheRuler) {
     bars.push_back(Bar(Day(i), p, p + 5000, p - 5000, p + 1000));
   }
   Feed(*chart, bars, 1);
-  tagLocalWeightData bonus{};
-  bonus.date = static_cast<int32_t>(Day(20));
-  bonus.sgs = 100000;
-  chart->setTagLocalWeightData(&bonus, 1);
+  WithBonusAt(20);
   const gfx::Color colours[3] = {KLineModuleView::MA5Color(), KLineModuleView::MA10Color(),
                                  KLineModuleView::MA20Color()};
   const ui::Label* labels[3] = {chart->MAArgument1.get(), chart->MAArgument2.get(),

@@ -27,9 +27,7 @@ class KLineFrameExactTest : public ChartTest {
 TEST_F(KLineFrameExactTest, EveryKeptOrPatchedFrameIsTheWholeDrawing) {
   for (bool portrait : {false, true}) {
     SCOPED_TRACE(portrait ? "portrait" : "landscape");
-    auto c = portrait ? KLineModuleView::initPortrait({0, 0, 320, 314})
-                      : KLineModuleView::initWithFrame({0, 0, 480, 254});
-    c->m_stockdata = chart->m_stockdata;
+    auto c = ChartAt(portrait);
     auto bars = Series(200);
     for (int i = 3; i < 200; i += 9) bars[i].open = bars[i].close;
     Feed(*c, bars, 1);

@@ -64,9 +64,7 @@ class KLineFramePixelsTest : public ChartTest {
 TEST_F(KLineFramePixelsTest, KeptFramesEqualThePlainDrawingAndFollowEveryChange) {
   for (bool portrait : {false, true}) {
     SCOPED_TRACE(portrait ? "portrait" : "landscape");
-    auto c = portrait ? KLineModuleView::initPortrait({0, 0, 320, 314})
-                      : KLineModuleView::initWithFrame({0, 0, 480, 254});
-    c->m_stockdata = chart->m_stockdata;
+    auto c = ChartAt(portrait);
     Load(*c, 260);
     Frame frame(c->bounds());
     // The first frames draw, the later ones put the kept pixels back: all the same picture.
@@ -101,9 +99,7 @@ TEST_F(KLineFramePixelsTest, ChangedFramesDrawTheirChangedPlacesAsAWholeFrameWou
   using Outcome = gfx::PixelCache::Outcome;
   for (bool portrait : {false, true}) {
     SCOPED_TRACE(portrait ? "portrait" : "landscape");
-    auto c = portrait ? KLineModuleView::initPortrait({0, 0, 320, 314})
-                      : KLineModuleView::initWithFrame({0, 0, 480, 254});
-    c->m_stockdata = chart->m_stockdata;
+    auto c = ChartAt(portrait);
     Load(*c, 200);
     Frame frame(c->bounds());
     for (int i = 0; i < 3; ++i) frame.draw(*c);

@@ -100,6 +100,22 @@ class ChartFixture {
     std::filesystem::remove_all(documents_, ec);
   }
 
+  // Another chart of the same stock, at the portrait page's frame or the landscape screen's.
+  std::shared_ptr<KLineModuleView> ChartAt(bool portrait) const {
+    auto c = portrait ? KLineModuleView::initPortrait({0, 0, 320, 314})
+                      : KLineModuleView::initWithFrame({0, 0, 480, 254});
+    c->m_stockdata = chart->m_stockdata;
+    return c;
+  }
+
+  // The chart's stock given ten bonus shares for ten (which halve the price) on bar `bar`'s day.
+  void WithBonusAt(int bar) {
+    tagLocalWeightData bonus{};
+    bonus.date = static_cast<int32_t>(Day(bar));
+    bonus.sgs = 100000;
+    chart->setTagLocalWeightData(&bonus, 1);
+  }
+
   // One redraw into a recording context.
   std::unique_ptr<gfx::RecordingContext> Draw() {
     auto rec = std::make_unique<gfx::RecordingContext>(gfx::Size(480, 254));

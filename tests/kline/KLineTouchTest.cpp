@@ -521,27 +521,25 @@ TEST_F(KLineTouch, ThePricePanelHidesTheAxisAndTheCandlesUnderIt) {
   EXPECT_GT(prices, 0);  // the lowest price, below the panel, stays
   EXPECT_EQ(chart->priceDetailPanel->backgroundColor().a(), 1);
   EXPECT_EQ(chart->priceDetailPanel->alpha(), 1);
+  // The prices drawn left of the chart, on the price area's axis.
+  auto axisPrices = [&] {
+    rec = Draw();
+    int n = 0;
+    for (const auto& op : rec->ops("drawText")) {
+      const gfx::Rect box = TextBox(op);
+      n += box.maxX() <= chart->kStartXCoor && box.y() <= chart->BaseYCoor;
+    }
+    return n;
+  };
   // The cross-hair on the left half: the panel moves right, the axis comes back.
   Tap({chart->kStartXCoor + 5, 100});
   EXPECT_GT(chart->priceDetailPanel->frame().x(), chart->kStartXCoor);
-  rec = Draw();
-  prices = 0;
-  for (const auto& op : rec->ops("drawText")) {
-    const gfx::Rect box = TextBox(op);
-    prices += box.maxX() <= chart->kStartXCoor && box.y() <= chart->BaseYCoor;
-  }
-  EXPECT_EQ(prices, 7);
+  EXPECT_EQ(axisPrices(), 7);
   // Taken down at the left edge, the axis is whole again.
   Tap({chart->kStartXCoor + 41 * 10 + 5, 100});
   Tap({300, 240});
   EXPECT_FALSE(chart->IsShowPriceDetailPanel);
-  rec = Draw();
-  prices = 0;
-  for (const auto& op : rec->ops("drawText")) {
-    const gfx::Rect box = TextBox(op);
-    prices += box.maxX() <= chart->kStartXCoor && box.y() <= chart->BaseYCoor;
-  }
-  EXPECT_EQ(prices, 7);
+  EXPECT_EQ(axisPrices(), 7);
 }
 
 }  // namespace

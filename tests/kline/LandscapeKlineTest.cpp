@@ -39,6 +39,15 @@ class LandscapeServer : public detailtest::DetailClientTest {
     DetailClientTest::TearDown();
   }
 
+  // The period editor ("参数") of the MACD pane, open on the landscape chart.
+  static SettingsMenu& MACDEditor(LandscapeKline& land) {
+    land.ClickBtnIndexParams();
+    GroupBarView& bar = *land._groupBarIndex;
+    TapItem(bar, 0, 1);  // MACD
+    bar.groupButtonClick(*bar.groupButton(1));
+    return *land.settingsMenu;
+  }
+
   // A stock's pager on its K-line (or trend) page, turned to landscape, with the day bars in.
   LandscapeKline* Turned(const char* code, int page = kPageKLine,
                          ui::DeviceOrientation o = ui::DeviceOrientation::LandscapeLeft) {
@@ -56,6 +65,25 @@ class LandscapeServer : public detailtest::DetailClientTest {
         }))
       return nullptr;
     return land;
+  }
+
+  // The stock's pager upright on its K-line page, once the page holds its day bars.
+  AnalysisView* KLinePageWithBars(const char* code) {
+    pager = Open(code, 1, 1);
+    if (!pager) return nullptr;
+    pager->changeUIToSubPage(kPageKLine);
+    pager->updateDataForSubPage(kPageKLine);
+    auto* page = dynamic_cast<AnalysisView*>(pager->pageView(kTagKLinePage));
+    if (!page ||
+        !WaitFor([&] { return page->chart()->m_knum() > 100 && pager->holdsCurrentAnswer(); }))
+      return nullptr;
+    return page;
+  }
+
+  // A finger's tap at a point of the screen.
+  static void Tap(gfx::Point at) {
+    ui::Application::shared().sendTouch(ui::TouchPhase::Began, 0, at);
+    ui::Application::shared().sendTouch(ui::TouchPhase::Ended, 0, at);
   }
 
   // Taps a sub-item of a group bar as a finger does (asking the delegate first).
@@ -532,11 +560,7 @@ TEST_F(LandscapeServer, TheChartDoesNotReadThroughTheEditorsWheel) {
   LoggedIn("30,31");
   LandscapeKline* land = Turned("600000");
   ASSERT_NE(land, nullptr);
-  land->ClickBtnIndexParams();
-  GroupBarView& bar = *land->_groupBarIndex;
-  TapItem(bar, 0, 1);  // MACD
-  bar.groupButtonClick(*bar.groupButton(1));
-  SettingsMenu& menu = *land->settingsMenu;
+  SettingsMenu& menu = MACDEditor(*land);
   ASSERT_FALSE(menu.isHidden());
   land->klineView->setBackgroundColor(gfx::Color::rgb(1, 0, 0));
   land->_realView->layoutIfNeeded();
@@ -564,11 +588,7 @@ TEST_F(LandscapeServer, TheEditorLeavesTheDatesAndThePaneLabelsWhole) {
   LoggedIn("30,31");
   LandscapeKline* land = Turned("600000");
   ASSERT_NE(land, nullptr);
-  land->ClickBtnIndexParams();
-  GroupBarView& bar = *land->_groupBarIndex;
-  TapItem(bar, 0, 1);  // MACD
-  bar.groupButtonClick(*bar.groupButton(1));
-  SettingsMenu& menu = *land->settingsMenu;
+  SettingsMenu& menu = MACDEditor(*land);
   ASSERT_FALSE(menu.isHidden());
   KLineModuleView& chart = *land->klineView;
   const gfx::Rect editor = menu.convertRectToView(menu.bounds(), &chart);
@@ -587,15 +607,11 @@ TEST_F(LandscapeServer, FingersOnTheUprightPictureLandOnTheBars) {
   KLineModuleView& chart = *land->klineView;
   auto& touches = ui::Application::shared();
   // A tap on the candles of the upright picture: the chart is 36 points below the title bar.
-  const gfx::Point tap = ui::screenPointFromUpright({380, 36 + 100});
-  touches.sendTouch(ui::TouchPhase::Began, 0, tap);
-  touches.sendTouch(ui::TouchPhase::Ended, 0, tap);
+  Tap(ui::screenPointFromUpright({380, 36 + 100}));
   EXPECT_TRUE(chart.IsShowPriceDetailPanel);
   EXPECT_EQ(chart.iRulerIndex, chart.barUnder({380, 100}));
   // Take it down, then a slide across the picture scrolls into history.
-  const gfx::Point pane = ui::screenPointFromUpright({300, 36 + 240});
-  touches.sendTouch(ui::TouchPhase::Began, 0, pane);
-  touches.sendTouch(ui::TouchPhase::Ended, 0, pane);
+  Tap(ui::screenPointFromUpright({300, 36 + 240}));
   ASSERT_FALSE(chart.IsShowPriceDetailPanel);
   const int end = chart.EndIndex;
   touches.sendTouch(ui::TouchPhase::Began, 0, ui::screenPointFromUpright({200, 136}));
@@ -655,9 +671,7 @@ TEST_F(LandscapeServer, AStillScreenDrawsNothingUntilAPushOrAFingerChangesIt) {
   EXPECT_EQ(still.laidOut, 0u);
 
   // The cross-hair and its panel (which fades in) on a tap on the candles.
-  const gfx::Point tap = ui::screenPointFromUpright({380, 36 + 100});
-  ui::Application::shared().sendTouch(ui::TouchPhase::Began, 0, tap);
-  ui::Application::shared().sendTouch(ui::TouchPhase::Ended, 0, tap);
+  Tap(ui::screenPointFromUpright({380, 36 + 100}));
   ASSERT_TRUE(chart.IsShowPriceDetailPanel);
   EXPECT_GE(FramesOver(0.5).drawn, 1) << "a tap is drawn";
   Rest();
@@ -681,10 +695,8 @@ TEST_F(LandscapeServer, APeriodTappedWhileAnotherLoadsIsTheOneAskedAndShown) {
   // A finger on the bar's item, through the veil over it (items of the row's first page).
   auto tap = [&](int item) {
     ui::Button* b = bar.subItem(0, item);
-    const gfx::Point at = ui::screenPointFromUpright(
-        b->convertPointToView({b->bounds().width() / 2, b->bounds().height() / 2}, land->view()));
-    ui::Application::shared().sendTouch(ui::TouchPhase::Began, 0, at);
-    ui::Application::shared().sendTouch(ui::TouchPhase::Ended, 0, at);
+    Tap(ui::screenPointFromUpright(
+        b->convertPointToView({b->bounds().width() / 2, b->bounds().height() / 2}, land->view())));
   };
   const struct {
     int first, then;  // items: 0 日线, 1 周线, 2 月线, 3 5分钟
@@ -724,14 +736,9 @@ TEST_F(LandscapeServer, APeriodTappedWhileAnotherLoadsIsTheOneAskedAndShown) {
 // veiled by nothing, while a late server answers their refresh; the answer keeps them on show.
 TEST_F(LandscapeServer, TurnedWithTheDayBarsHeldTheChartShowsThemAtOnce) {
   LoggedIn("30,31");
-  pager = Open("600000", 1, 1);
-  ASSERT_NE(pager, nullptr);
-  pager->changeUIToSubPage(kPageKLine);
-  pager->updateDataForSubPage(kPageKLine);
-  auto* page = dynamic_cast<AnalysisView*>(pager->pageView(kTagKLinePage));
+  AnalysisView* page = KLinePageWithBars("600000");
   ASSERT_NE(page, nullptr);
   const KLineModuleView& held = *page->chart();
-  ASSERT_TRUE(WaitFor([&] { return held.m_knum() > 100 && pager->holdsCurrentAnswer(); }));
   for (const auto side :
        {ui::DeviceOrientation::LandscapeLeft, ui::DeviceOrientation::LandscapeRight}) {
     SCOPED_TRACE(static_cast<int>(side));
@@ -802,14 +809,8 @@ TEST_F(LandscapeServer, AfterTurnsThePanelDescribesABarTheChartShows) {
       {true, 20, {O::Portrait, O::LandscapeLeft}},
       {true, 0, {O::Portrait, O::LandscapeRight}},
   };
-  pager = Open("600000", 1, 1);
-  ASSERT_NE(pager, nullptr);
-  pager->changeUIToSubPage(kPageKLine);
-  pager->updateDataForSubPage(kPageKLine);
-  auto* page = dynamic_cast<AnalysisView*>(pager->pageView(kTagKLinePage));
+  AnalysisView* page = KLinePageWithBars("600000");
   ASSERT_NE(page, nullptr);
-  ASSERT_TRUE(
-      WaitFor([&] { return page->chart()->m_knum() > 100 && pager->holdsCurrentAnswer(); }));
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.landscape) + " dragged " + std::to_string(c.dragged));
     if (c.landscape) {
@@ -822,11 +823,8 @@ TEST_F(LandscapeServer, AfterTurnsThePanelDescribesABarTheChartShows) {
     for (int i = 0; i < c.dragged; ++i) chart.DragKLine(true);
     // A finger on the chart: on a candle left of the middle, or under the price area.
     auto tap = [&](gfx::Point p) {
-      const gfx::Point at =
-          c.landscape ? ui::screenPointFromUpright(chart.convertPointToView(p, land->view()))
-                      : chart.convertPointToView(p, nullptr);
-      ui::Application::shared().sendTouch(ui::TouchPhase::Began, 0, at);
-      ui::Application::shared().sendTouch(ui::TouchPhase::Ended, 0, at);
+      Tap(c.landscape ? ui::screenPointFromUpright(chart.convertPointToView(p, land->view()))
+                      : chart.convertPointToView(p, nullptr));
       ui::renderScreen(1);  // what the panel shows is as drawn
     };
     tap({chart.kStartXCoor + 60, chart.BaseYCoor - chart.kViewHeight / 2});

@@ -61,10 +61,7 @@ TEST_F(UserSwitchTest, EachUserHoldsTheirOwnListAgain) {
   SelfStock_Add(1, "600036", 1);  // the guest's own edit
   EXPECT_EQ(Judge(), "");
 
-  ScreenOpener::noteUserSwitch("zhang3");
-  LoggedInAs("zhang3", {"000001"});
-  Settle();
-  EXPECT_EQ(Judge(), "");  // first seen: nothing to hold against
+  EXPECT_EQ(SwitchTo("zhang3", {"000001"}), "");  // first seen: nothing to hold against
 
   // Back to the guest, whose list came back whole: sound.
   ScreenOpener::noteUserSwitch("");
@@ -74,10 +71,7 @@ TEST_F(UserSwitchTest, EachUserHoldsTheirOwnListAgain) {
   EXPECT_EQ(Judge(), "");
 
   // zhang3 again, but the guest's list stays on screen: zhang3's is not theirs.
-  ScreenOpener::noteUserSwitch("zhang3");
-  LoggedInAs("zhang3", {"600000", "600036"});
-  Settle();
-  EXPECT_EQ(Judge(),
+  EXPECT_EQ(SwitchTo("zhang3", {"600000", "600036"}),
             "zhang3's watch list was [1:000001] when the walk left zhang3, it is [1:600000 "
             "1:600036] once logged in again");
   // Judged once a switch: the list shown now counts as theirs from here on.
@@ -95,10 +89,7 @@ TEST_F(UserSwitchTest, ALoginThatDoesNotArriveIsNotJudged) {
   LoggedInAs("", {"600000"});  // the login failed: a guest session
   Settle();
   EXPECT_EQ(Judge(), "");
-  ScreenOpener::noteUserSwitch("li4");
-  LoggedInAs("li4", {"600000"});
-  Settle();
-  EXPECT_NE(Judge().find("li4's watch list was [1:000002]"), std::string::npos);
+  EXPECT_NE(SwitchTo("li4", {"600000"}).find("li4's watch list was [1:000002]"), std::string::npos);
 }
 
 // A user whose list is emptied and offered at the login (the server's answer not yet in) holds no
@@ -121,10 +112,8 @@ TEST_F(UserSwitchTest, AListNotYetKnownIsNotJudged) {
   SelfStock_SetOffered(0);
   Settle();
   EXPECT_EQ(Judge(), "");
-  ScreenOpener::noteUserSwitch("zhang3");
-  LoggedInAs("zhang3", {"600000"});
-  Settle();
-  EXPECT_NE(Judge().find("zhang3's watch list was [1:000001]"), std::string::npos);
+  EXPECT_NE(SwitchTo("zhang3", {"600000"}).find("zhang3's watch list was [1:000001]"),
+            std::string::npos);
 }
 
 // An edit of the list after the switch began but before the new user's login was answered (a
@@ -158,10 +147,7 @@ TEST_F(UserSwitchTest, AnEditBeforeTheNewLoginIsAnsweredIsTheLeavingUsers) {
     EXPECT_EQ(Judge(), "");
     SelfStock_Remove(1, "000002");  // li4's own edit, after the hand-over: not zhang3's
     EXPECT_EQ(Judge(), "");
-    ScreenOpener::noteUserSwitch("zhang3");
-    LoggedInAs("zhang3", c.back);
-    Settle();
-    EXPECT_EQ(Judge(), c.failure);
+    EXPECT_EQ(SwitchTo("zhang3", c.back), c.failure);
   }
 }
 

@@ -18,23 +18,12 @@
 #include "watchlist/SearchStocks.h"
 #include "watchlist/SelfStockController.h"
 #include "watchlist/Setting.h"
-#include "watchlist/WatchlistClasses.h"
-#include "widgets/WidgetClasses.h"
 
 namespace editortwodevices {
 
 using testserver::Fault;
 using testserver::RequestKind;
 using testserver::Role;
-
-class Classes : public ::testing::Environment {
- public:
-  void SetUp() override {
-    RegisterWidgetClasses();
-    RegisterWatchlistClasses();
-  }
-};
-const auto* const kClasses = ::testing::AddGlobalTestEnvironment(new Classes);
 
 using Keys = std::vector<tagCodeItem>;
 

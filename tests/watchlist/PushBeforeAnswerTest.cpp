@@ -71,18 +71,7 @@ tagLocalStockData QuoteOf(const Stock& s, int minuteOfDay, int32_t now, int64_t 
 }
 
 Bytes Packet(uint8_t child, uint16_t code, const Bytes& body, uint8_t dataFlag = 0) {
-  Bytes rec(kReceiveRecordSize, 0);
-  WriteLE32(rec.data(), kReceiveStatusPacket);
-  PacketHeader h;
-  h.bodyLen = static_cast<uint16_t>(body.size());
-  h.PageID = SelfStockController::kPageId;
-  h.MainType = kMainTypeQuote;
-  h.ChildType = child;
-  h.RequestCode = code;
-  h.DataFlag = dataFlag;
-  h.Write(rec.data() + kReceiveRecordHeaderOffset);
-  std::copy(body.begin(), body.end(), rec.begin() + kReceiveRecordBodyOffset);
-  return rec;
+  return watchlisttest::QuoteRecord(SelfStockController::kPageId, child, code, body, 0, dataFlag);
 }
 
 // Each stock's price: the answer made at 10:30, the pushes of 10:31 and 10:32 around it.
@@ -92,18 +81,10 @@ struct Moment {
   int64_t volume;
 };
 
-class PushBeforeAnswer : public ::testing::Test {
+class PushBeforeAnswer : public watchlisttest::ScreenWorldTest {
  protected:
   void SetUp() override {
-    documents_ = watchlisttest::FreshScreenWorld("verdan-push");
-    SetSendQueueSink([this](SendQueueKind kind, const uint8_t* p, int n) {
-      if (kind == SendQueueKind::Center && p && n > 0 && n > static_cast<int>(kPacketHeaderSize) &&
-          p[13] == QuoteChild::kSort) {
-        PacketHeader h;
-        PacketHeader::Read(p, n, &h);
-        pageCode_ = h.RequestCode;
-      }
-    });
+    ScreenWorldTest::SetUp();
     screen_ = std::make_shared<SelfStockController>();
     ASSERT_NE(screen_->view(), nullptr);
     // Stocks the device lists: the rows are theirs at once, and the page is asked.
@@ -112,20 +93,13 @@ class PushBeforeAnswer : public ::testing::Test {
     screen_->doSomeWhenWillAppear();
     drain();
   }
-  void TearDown() override {
-    screen_.reset();
-    cell_.reset();
-    drain();
-    SetSendQueueSink({});
-    SelfStock_Clear();
-    QuoteCache_Init();
-    std::error_code ec;
-    std::filesystem::remove_all(documents_, ec);
-  }
-  void drain() {
-    auto loop = foundation::RunLoop::main();
-    for (int i = 0; i < 1000 && loop->runOnce(foundation::kDefaultRunLoopMode, 0); ++i) {
-    }
+  // The page request's code: the newest asked.
+  uint16_t pageCode() const {
+    const Bytes* page = lastSent(QuoteChild::kSort);
+    if (!page) return 0;
+    PacketHeader h;
+    PacketHeader::Read(page->data(), static_cast<int>(page->size()), &h);
+    return h.RequestCode;
   }
 
   // The page's push as the network thread hands it on: merged into the cache, then posted.
@@ -139,7 +113,7 @@ class PushBeforeAnswer : public ::testing::Test {
       testserver::EncodeQuoteRecord(QuoteOf(kStocks[k], m.minute, m.now[k], m.volume), ids, w);
     const Bytes body = w.take();
     UpdateQuotes(body.data(), body.size());
-    const Bytes rec = Packet(QuoteChild::kStockList, pageCode_, body, kDataFlagPush);
+    const Bytes rec = Packet(QuoteChild::kStockList, pageCode(), body, kDataFlagPush);
     screen_->takeRecord(rec.data(), static_cast<int>(rec.size()));
     foundation::Clock::advance(0.2);
     drain();
@@ -157,7 +131,7 @@ class PushBeforeAnswer : public ::testing::Test {
     w.raw(ids.data(), ids.size());
     for (int k = 0; k < 2; ++k)
       testserver::EncodeQuoteRecord(QuoteOf(kStocks[k], m.minute, m.now[k], m.volume), ids, w);
-    const Bytes rec = Packet(QuoteChild::kSort, pageCode_, w.take());
+    const Bytes rec = Packet(QuoteChild::kSort, pageCode(), w.take());
     screen_->takeRecord(rec.data(), static_cast<int>(rec.size()));
     drain();
   }
@@ -170,30 +144,16 @@ class PushBeforeAnswer : public ::testing::Test {
   };
   Shown shown(int row) {
     Shown out;
-    Table_TableView& table = *screen_->tableView();
-    const ui::IndexPath path = ui::IndexPath::forRow(row, 0);
-    cell_ = ui::TableViewCell::create();
-    screen_->tableViewCellContent(*cell_, *table.leftTableView(), Table_TableView::kLeftTableTag,
-                                  path);
-    screen_->updateCellContent(*cell_, *table.leftTableView(), Table_TableView::kLeftTableTag,
-                               path);
-    if (auto* labels = dynamic_cast<CustomLabels*>(
-            cell_->contentView()->viewWithTag(SelfStockController::kCellLabelsTag));
-        labels && labels->labels().size() >= 2) {
+    if (auto* labels = cellLabels(false, row); labels && labels->labels().size() >= 2) {
       out.codeLine = labels->labels()[0]->text();
       out.name = labels->labels()[1]->text();
     }
-    cell_ = ui::TableViewCell::create();
-    screen_->tableViewCellContent(*cell_, *table.rightTableView(), Table_TableView::kRightTableTag,
-                                  path);
-    screen_->updateCellContent(*cell_, *table.rightTableView(), Table_TableView::kRightTableTag,
-                               path);
+    auto* labels = cellLabels(true, row);
     if (auto* box = dynamic_cast<ChangeDetailView2*>(
             cell_->contentView()->viewWithTag(SelfStockController::kPriceBoxTag)))
       out.box = {box->nowPriceLabel()->text(), box->priceLabel()->text(),
                  box->rangLabel()->text()};
-    if (auto* labels = dynamic_cast<CustomLabels*>(
-            cell_->contentView()->viewWithTag(SelfStockController::kCellLabelsTag)))
+    if (labels)
       for (const auto& label : labels->labels()) out.columns.push_back(label->text());
     return out;
   }
@@ -203,11 +163,6 @@ class PushBeforeAnswer : public ::testing::Test {
         return r;
     return -1;
   }
-
-  std::string documents_;
-  uint16_t pageCode_ = 0;
-  std::shared_ptr<SelfStockController> screen_;
-  std::shared_ptr<ui::TableViewCell> cell_;
 };
 
 bool HasDigit(const std::string& text) {
@@ -217,7 +172,7 @@ bool HasDigit(const std::string& text) {
 }
 
 TEST_F(PushBeforeAnswer, RowsShowNoFigureUntilTheAnswerThenFollowPushesAtItsScale) {
-  ASSERT_NE(pageCode_, 0);
+  ASSERT_NE(pageCode(), 0);
   ASSERT_EQ(screen_->stockNum(), 2);
   // Pushed of 10:31 and 10:32, while the answer made at 10:30 (less traded) is on its way.
   push({10 * 60 + 31, {234800, 3918000}, 2000000});

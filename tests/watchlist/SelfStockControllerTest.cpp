@@ -57,19 +57,7 @@ Bytes PageReply(int start, int count, int announced, int total) {
 
 Bytes Record(uint8_t child, uint16_t code, const Bytes& body, uint8_t flags = 0,
              uint8_t dataFlag = 0) {
-  Bytes rec(kReceiveRecordSize, 0);
-  WriteLE32(rec.data(), kReceiveStatusPacket);
-  PacketHeader h;
-  h.flags = flags;
-  h.bodyLen = static_cast<uint16_t>(body.size());
-  h.PageID = 12;
-  h.MainType = kMainTypeQuote;
-  h.ChildType = child;
-  h.RequestCode = code;
-  h.DataFlag = dataFlag;
-  h.Write(rec.data() + kReceiveRecordHeaderOffset);
-  std::copy(body.begin(), body.end(), rec.begin() + kReceiveRecordBodyOffset);
-  return rec;
+  return watchlisttest::QuoteRecord(12, child, code, body, flags, dataFlag);
 }
 
 // The radar list the watch list makes by name: keeps what it is handed.
@@ -124,23 +112,12 @@ tagLocalStockData QuoteAt(int minuteOfDay, int32_t now, int64_t volume) {
   return q;
 }
 
-class WatchListScreen : public ::testing::Test {
+class WatchListScreen : public watchlisttest::ScreenWorldTest {
  protected:
   void SetUp() override {
-    documents_ = watchlisttest::FreshScreenWorld("verdan-watch");
+    ScreenWorldTest::SetUp();
     RegisterDetailClasses();
     ui::ClassRegistry::shared().registerClass<RadarStandIn>("RadarView");
-    SetSendQueueSink([this](SendQueueKind kind, const uint8_t* p, int n) {
-      if (kind == SendQueueKind::Center && p && n > 0) sent_.emplace_back(p, p + n);
-    });
-  }
-  void TearDown() override {
-    screen_.reset();
-    drain();
-    SetSendQueueSink({});
-    SelfStock_Clear();
-    std::error_code ec;
-    std::filesystem::remove_all(documents_, ec);
   }
 
   void fillList(int count) {
@@ -160,36 +137,15 @@ class WatchListScreen : public ::testing::Test {
     drain();
   }
 
-  void drain() {
-    auto loop = foundation::RunLoop::main();
-    for (int i = 0; i < 1000 && loop->runOnce(foundation::kDefaultRunLoopMode, 0); ++i) {
-    }
-  }
-
-  // The labels of the row's cell on the right-hand table as the screen fills it (the cell is
-  // kept until the next call).
-  CustomLabels* rightLabels(int row) {
-    Table_TableView& table = *screen_->tableView();
-    cell_ = ui::TableViewCell::create();
-    const ui::IndexPath path = ui::IndexPath::forRow(row, 0);
-    screen_->tableViewCellContent(*cell_, *table.rightTableView(), Table_TableView::kRightTableTag,
-                                  path);
-    screen_->updateCellContent(*cell_, *table.rightTableView(), Table_TableView::kRightTableTag,
-                               path);
-    return dynamic_cast<CustomLabels*>(
-        cell_->contentView()->viewWithTag(SelfStockController::kCellLabelsTag));
-  }
-  std::shared_ptr<ui::TableViewCell> cell_;
+  CustomLabels* rightLabels(int row) { return cellLabels(true, row); }
 
   SentPage lastPage() {
     SentPage p{};
     // The newest page request (the first appearance of a run also asks for the radar news).
-    auto it = std::find_if(sent_.rbegin(), sent_.rend(), [](const Bytes& b) {
-      return b.size() > kPacketHeaderSize && b[13] == 17;
-    });
-    EXPECT_NE(it, sent_.rend());
-    if (it == sent_.rend()) return p;
-    const Bytes& b = *it;
+    const Bytes* sent = lastSent(17);
+    EXPECT_NE(sent, nullptr);
+    if (!sent) return p;
+    const Bytes& b = *sent;
     PacketHeader h;
     PacketHeader::Read(b.data(), static_cast<int>(b.size()), &h);
     EXPECT_EQ(h.PageID, 12);
@@ -204,11 +160,7 @@ class WatchListScreen : public ::testing::Test {
     return p;
   }
 
-  size_t pagesAsked() const {
-    return static_cast<size_t>(std::count_if(sent_.begin(), sent_.end(), [](const Bytes& b) {
-      return b.size() > kPacketHeaderSize && b[13] == 17;
-    }));
-  }
+  size_t pagesAsked() const { return sentOf(17); }
 
   void reply(const Bytes& rec) {
     screen_->takeRecord(rec.data(), static_cast<int>(rec.size()));
@@ -217,9 +169,9 @@ class WatchListScreen : public ::testing::Test {
 
   // A server that keeps every answer to the requests of `child` `late` seconds: each request
   // sent since sent_ was last cleared is answered (`answer` of its packet) that long after it
-  // went, for 90 s of the clock. Each refresh runs once at its second (the screen asking the same
-  // again of itself meanwhile). Gives when `filled` first held, and the requests of `child` that
-  // had gone by then.
+  // went (handed to `deliver`, the screen by default), for 90 s of the clock. Each refresh runs
+  // once at its second (the screen asking the same again of itself meanwhile). Gives when `filled`
+  // first held, and the requests of `child` that had gone by then.
   struct LateRun {
     double filledAt = -1;
     size_t asked = 0;
@@ -227,14 +179,13 @@ class WatchListScreen : public ::testing::Test {
   LateRun AgainstLateServer(double late, uint8_t child,
                             const std::function<Bytes(const Bytes&)>& answer,
                             std::vector<std::pair<double, std::function<void()>>> refreshes,
-                            const std::function<bool()>& filled) {
+                            const std::function<bool()>& filled,
+                            std::function<void(const Bytes&)> deliver = nullptr) {
+    if (!deliver) deliver = [this](const Bytes& rec) { reply(rec); };
     LateRun run;
     const double opened = foundation::Clock::now();
     std::vector<double> sentAt(sent_.size(), opened);
     std::vector<bool> answered(sent_.size(), false);
-    auto ofChild = [child](const Bytes& b) {
-      return b.size() > kPacketHeaderSize && b[13] == child;
-    };
     while (foundation::Clock::now() - opened < 90) {
       foundation::Clock::advance(0.25);
       drain();
@@ -248,15 +199,15 @@ class WatchListScreen : public ::testing::Test {
       sentAt.resize(sent_.size(), now);
       answered.resize(sent_.size(), false);
       for (size_t k = 0; k < sentAt.size(); ++k) {
-        if (answered[k] || !ofChild(sent_[k]) || now < sentAt[k] + late) continue;
+        if (answered[k] || !IsOf(sent_[k], child) || now < sentAt[k] + late) continue;
         answered[k] = true;             // the server answers each request once
         const Bytes packet = sent_[k];  // (answering may send more)
         PacketHeader h;
         PacketHeader::Read(packet.data(), static_cast<int>(packet.size()), &h);
-        reply(Record(child, h.RequestCode, answer(packet)));
+        deliver(Record(child, h.RequestCode, answer(packet)));
         if (run.filledAt >= 0 || !filled()) continue;
         run.filledAt = now - opened;
-        run.asked = static_cast<size_t>(std::count_if(sent_.begin(), sent_.end(), ofChild));
+        run.asked = sentOf(child);
       }
     }
     return run;
@@ -267,9 +218,55 @@ class WatchListScreen : public ::testing::Test {
     screen_->viewWillAppear(false);
   }
 
-  std::string documents_;
-  std::vector<Bytes> sent_;
-  std::shared_ptr<SelfStockController> screen_;
+  // What the late runs expect: filled when its answer was due, not before and soon after; asked
+  // again meanwhile, yet not without end.
+  static void ExpectFilledWhenDue(const LateRun& run, double late, size_t minAsked, size_t maxAsked,
+                                  const char* what) {
+    SCOPED_TRACE(what);
+    EXPECT_GE(run.filledAt, late - 1e-6);
+    EXPECT_LE(run.filledAt, late + 0.5);
+    EXPECT_GE(run.asked, minAsked);
+    EXPECT_LE(run.asked, maxAsked);
+  }
+
+  // A news list of one record, as the radar's answer carries it.
+  static Bytes NewsBody() {
+    MDBF news;
+    news.AddStringField(1, "title");
+    uint8_t body[256];
+    int written = 0;
+    const int n = news.SerializeAll(body, sizeof body, &written);
+    EXPECT_GT(n, 0);
+    return Bytes(body, body + std::max(n, 0));
+  }
+
+  // The index of the screen's column of `field`; the column count when none shows it.
+  size_t columnOf(int field) {
+    size_t k = 0;
+    while (k < screen_->columns().size() && screen_->columns()[k].fieldNo() != field) ++k;
+    return k;
+  }
+  // A two-row page with the main-force `fields` after the fixture's fields, row k's values
+  // `values[k]` (32 bits each).
+  static Bytes MainForcePage(const std::vector<uint8_t>& fields,
+                             const std::vector<std::vector<int32_t>>& values) {
+    const Bytes plain = PageReply(0, 2, 2, 2);
+    const size_t ids = quotelist::WireIds().size();
+    Bytes page(plain.begin(), plain.begin() + 9);
+    page.push_back(static_cast<uint8_t>(ids + fields.size()));
+    page.insert(page.end(), plain.begin() + 10, plain.begin() + 10 + static_cast<long>(ids));
+    page.insert(page.end(), fields.begin(), fields.end());
+    for (size_t k = 0; k < 2; ++k) {
+      const auto at = plain.begin() + 10 + static_cast<long>(ids) + 88 * static_cast<long>(k);
+      page.insert(page.end(), at, at + 88);
+      for (int32_t value : values[k]) {
+        uint8_t v[4];
+        WriteLE32(v, static_cast<uint32_t>(value));
+        page.insert(page.end(), v, v + 4);
+      }
+    }
+    return page;
+  }
 };
 
 TEST_F(WatchListScreen, AsksForThePageAndShowsTheReply) {
@@ -668,24 +665,10 @@ TEST_F(WatchListScreen, AWeakStrengthReadsOnTheRowsAsInTheMainForceRanking) {
   ParseRightsList("30");
   screen_->MenuBarDidChangeToSubItem(1, *screen_->menuBar());
   ASSERT_TRUE(screen_->showsMainForce());
-  size_t strength = 0;
-  while (strength < screen_->columns().size() && screen_->columns()[strength].fieldNo() != 101)
-    ++strength;
+  const size_t strength = columnOf(101);
   ASSERT_LT(strength, screen_->columns().size());
   // The page with field 101 (the strength, in 1/10000) after the fixture's fields.
-  const Bytes plain = PageReply(0, 2, 2, 2);
-  const size_t ids = quotelist::WireIds().size();
-  Bytes page(plain.begin(), plain.begin() + 9);
-  page.push_back(static_cast<uint8_t>(ids + 1));
-  page.insert(page.end(), plain.begin() + 10, plain.begin() + 10 + static_cast<long>(ids));
-  page.push_back(101);
-  for (int k = 0; k < 2; ++k) {
-    const auto at = plain.begin() + 10 + static_cast<long>(ids) + 88 * k;
-    page.insert(page.end(), at, at + 88);
-    uint8_t mmq[4];
-    WriteLE32(mmq, static_cast<uint32_t>(k == 0 ? -3000 : -3500000));
-    page.insert(page.end(), mmq, mmq + 4);
-  }
+  const Bytes page = MainForcePage({101}, {{-3000}, {-3500000}});
   reply(Record(17, lastPage().code, page));
   ASSERT_EQ(screen_->stockNum(), 2);
   for (int row = 0; row < 2; ++row) {
@@ -716,31 +699,6 @@ TEST_F(WatchListScreen, TheMainForceColumnsReadNotKnownUntilTheTabsAnswer) {
   reply(Record(17, quotes.code, PageReply(0, 2, 2, 2)));
   ASSERT_EQ(screen_->stockNum(), 2);
   ParseRightsList("30");
-  auto columnOf = [&](int field) {
-    size_t k = 0;
-    while (k < screen_->columns().size() && screen_->columns()[k].fieldNo() != field) ++k;
-    return k;
-  };
-  // The page with 102 and 101 (主力资金 in 10000ths of 100 millions, 买卖强度 in 10000ths) after
-  // the fixture's fields.
-  auto mainForcePage = [](int32_t flow, int32_t strength) {
-    const Bytes plain = PageReply(0, 2, 2, 2);
-    const size_t ids = quotelist::WireIds().size();
-    Bytes page(plain.begin(), plain.begin() + 9);
-    page.push_back(static_cast<uint8_t>(ids + 2));
-    page.insert(page.end(), plain.begin() + 10, plain.begin() + 10 + static_cast<long>(ids));
-    page.push_back(102);
-    page.push_back(101);
-    for (int k = 0; k < 2; ++k) {
-      const auto at = plain.begin() + 10 + static_cast<long>(ids) + 88 * k;
-      page.insert(page.end(), at, at + 88);
-      uint8_t v[8];
-      WriteLE32(v, static_cast<uint32_t>(flow));
-      WriteLE32(v + 4, static_cast<uint32_t>(strength));
-      page.insert(page.end(), v, v + 8);
-    }
-    return page;
-  };
   auto shown = [&](int row, int field) {
     auto* labels = rightLabels(row);
     const size_t k = columnOf(field);
@@ -770,7 +728,10 @@ TEST_F(WatchListScreen, TheMainForceColumnsReadNotKnownUntilTheTabsAnswer) {
           EXPECT_EQ(shown(row, field), "----") << "row " << row << " field " << field;
     }
     EXPECT_NE(shown(0, 5), "----");  // 最新 is known
-    reply(Record(17, asked.code, mainForcePage(visit.flow, visit.strength)));
+    // 102 and 101: 主力资金 in 10000ths of 100 millions, 买卖强度 in 10000ths.
+    reply(Record(
+        17, asked.code,
+        MainForcePage({102, 101}, {{visit.flow, visit.strength}, {visit.flow, visit.strength}})));
     for (int row = 0; row < 2; ++row) {
       EXPECT_EQ(shown(row, 102), visit.flowText);
       EXPECT_EQ(shown(row, 101), visit.strengthText);
@@ -1164,13 +1125,7 @@ TEST_F(WatchListScreen, RadarItemAsksForTheListedStocksNewsAndHandsOverTheReply)
   EXPECT_EQ(table.GetInt(29), 50);
 
   // The reply's records reach the list; an error reply empties it.
-  MDBF news;
-  news.AddStringField(1, "title");
-  uint8_t body[256];
-  int written = 0;
-  const int n = news.SerializeAll(body, sizeof body, &written);
-  ASSERT_GT(n, 0);
-  const Bytes newsBody(body, body + n);
+  const Bytes newsBody = NewsBody();
   reply(Record(96, h.RequestCode, newsBody));
   EXPECT_EQ(radar->recordCount(), 1);
   EXPECT_TRUE(screen_->radarRequest().current());
@@ -1181,11 +1136,7 @@ TEST_F(WatchListScreen, RadarItemAsksForTheListedStocksNewsAndHandsOverTheReply)
   // The list is asked again by itself after a moment, and so is a request that gets no answer
   // at all (a dropped connection, or a slow server): the same list asked again, so the late
   // answer of a request it replaced is the list's answer.
-  auto radarAsks = [&] {
-    return std::count_if(sent_.begin(), sent_.end(), [](const Bytes& b) {
-      return b.size() > kPacketHeaderSize && b[13] == 96;
-    });
-  };
+  auto radarAsks = [&] { return sentOf(96); };
   auto advance = [&](double seconds) {
     for (double t = 0; t < seconds; t += 0.25) {
       foundation::Clock::advance(0.25);
@@ -1236,11 +1187,8 @@ TEST_F(WatchListScreen, ThePageFillsFromItsFirstAnswerHoweverLateTheServer) {
         {{3, [&] { awayAndBack(); }},
          {6, [&] { reply(Record(QuoteChild::kSelfStockUpload, 0, {})); }}},
         [&] { return screen_->stockNum() == 25; });
-    EXPECT_GE(run.filledAt, late - 1e-6);
-    EXPECT_LE(run.filledAt, late + 0.5);
     // The first request, the two the screen asked again, and a few more, each later.
-    EXPECT_GE(run.asked, 3u);
-    EXPECT_LE(run.asked, 8u);
+    ExpectFilledWhenDue(run, late, 3, 8, "page");
     EXPECT_TRUE(screen_->holdsCurrentAnswer());
     EXPECT_EQ(screen_->title(), "我的自选(1/2)");
     screen_->viewWillDisappear(false);
@@ -1251,13 +1199,7 @@ TEST_F(WatchListScreen, ThePageFillsFromItsFirstAnswerHoweverLateTheServer) {
 // (back in sight), the first answer to come still fills them.
 TEST_F(WatchListScreen, TheTrendAndTheNewsFillFromTheirFirstAnswersHoweverLateTheServer) {
   fillList(5);
-  MDBF news;
-  news.AddStringField(1, "title");
-  uint8_t body[256];
-  int written = 0;
-  const int n = news.SerializeAll(body, sizeof body, &written);
-  ASSERT_GT(n, 0);
-  const Bytes newsBody(body, body + n);
+  const Bytes newsBody = NewsBody();
   for (double late : {13.5, 20.0, 25.0, 40.0}) {
     SCOPED_TRACE(testing::Message() << "answers " << late << " s late");
     screen_.reset();
@@ -1276,10 +1218,7 @@ TEST_F(WatchListScreen, TheTrendAndTheNewsFillFromTheirFirstAnswersHoweverLateTh
         },
         {{3, [&] { awayAndBack(); }}},
         [&] { return screen_->openPanel() && screen_->openPanel()->trendNum() == 3; });
-    EXPECT_GE(run.filledAt, late - 1e-6) << "trend";
-    EXPECT_LE(run.filledAt, late + 0.5) << "trend";
-    EXPECT_GE(run.asked, 2u) << "trend";
-    EXPECT_LE(run.asked, 7u) << "trend";
+    ExpectFilledWhenDue(run, late, 2, 7, "trend");
     EXPECT_TRUE(screen_->holdsCurrentTrend());
 
     auto* radar = dynamic_cast<RadarStandIn*>(screen_->radarView());
@@ -1289,10 +1228,7 @@ TEST_F(WatchListScreen, TheTrendAndTheNewsFillFromTheirFirstAnswersHoweverLateTh
     run = AgainstLateServer(
         late, 96, [&](const Bytes&) { return newsBody; }, {{3, [&] { awayAndBack(); }}},
         [&] { return radar->recordCount() == 1; });
-    EXPECT_GE(run.filledAt, late - 1e-6) << "news";
-    EXPECT_LE(run.filledAt, late + 0.5) << "news";
-    EXPECT_GE(run.asked, 2u) << "news";
-    EXPECT_LE(run.asked, 7u) << "news";
+    ExpectFilledWhenDue(run, late, 2, 7, "news");
     EXPECT_TRUE(screen_->radarRequest().current());
     screen_->viewWillDisappear(false);
   }
@@ -1319,34 +1255,16 @@ TEST_F(WatchListScreen, TheEditorsNamesAreTakenFromTheirFirstAnswerHoweverLateTh
       drain();
     };
     // (The names reach the quote cache by the core's dispatch; the editor only reads them.)
-    const double opened = foundation::Clock::now();
-    std::vector<double> sentAt(sent_.size(), opened);
-    std::vector<bool> answered(sent_.size(), false);
-    double filledAt = -1;
-    bool shownAgain = false;
-    while (foundation::Clock::now() - opened < 90) {
-      foundation::Clock::advance(0.25);
-      drain();
-      const double now = foundation::Clock::now();
-      if (!shownAgain && now - opened >= 3) {
-        shownAgain = true;
-        editor->viewDidDisappear(false);
-        editor->viewWillAppear(false);
-      }
-      sentAt.resize(sent_.size(), now);
-      answered.resize(sent_.size(), false);
-      for (size_t k = 0; k < sentAt.size(); ++k) {
-        if (answered[k] || sent_[k][13] != QuoteChild::kStockList || now < sentAt[k] + late)
-          continue;
-        answered[k] = true;
-        PacketHeader h;
-        PacketHeader::Read(sent_[k].data(), static_cast<int>(sent_[k].size()), &h);
-        deliver(Record(QuoteChild::kStockList, h.RequestCode, quotelist::SortReply(0, 3)));
-        if (filledAt < 0 && editor->holdsNames()) filledAt = now - opened;
-      }
-    }
-    EXPECT_GE(filledAt, late - 1e-6);
-    EXPECT_LE(filledAt, late + 0.5);
+    const LateRun run = AgainstLateServer(
+        late, QuoteChild::kStockList, [](const Bytes&) { return quotelist::SortReply(0, 3); },
+        {{3,
+          [&] {
+            editor->viewDidDisappear(false);
+            editor->viewWillAppear(false);
+          }}},
+        [&] { return editor->holdsNames(); }, deliver);
+    EXPECT_GE(run.filledAt, late - 1e-6);
+    EXPECT_LE(run.filledAt, late + 0.5);
     editor->viewDidDisappear(false);
   }
 }

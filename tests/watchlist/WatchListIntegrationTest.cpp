@@ -22,19 +22,8 @@
 #include "watchlist/SearchStocks.h"
 #include "watchlist/SelfStockController.h"
 #include "watchlist/Setting.h"
-#include "watchlist/WatchlistClasses.h"
-#include "widgets/WidgetClasses.h"
 
 namespace {
-
-class Classes : public ::testing::Environment {
- public:
-  void SetUp() override {
-    RegisterWidgetClasses();
-    RegisterWatchlistClasses();
-  }
-};
-const auto* const kClasses = ::testing::AddGlobalTestEnvironment(new Classes);
 
 class WatchListIntegration : public startuptest::StartupTest {
  protected:

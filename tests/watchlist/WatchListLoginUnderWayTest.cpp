@@ -16,24 +16,12 @@
 #include "tests/shell/StartupTestSupport.h"
 #include "testserver/Market.h"
 #include "watchlist/SelfStockController.h"
-#include "watchlist/WatchlistClasses.h"
-#include "widgets/WidgetClasses.h"
 
 namespace {
 
 using testserver::Fault;
 using testserver::RequestKind;
 using testserver::Role;
-
-class LoginUnderWayClasses : public ::testing::Environment {
- public:
-  void SetUp() override {
-    RegisterWidgetClasses();
-    RegisterWatchlistClasses();
-  }
-};
-const auto* const kLoginUnderWayClasses =
-    ::testing::AddGlobalTestEnvironment(new LoginUnderWayClasses);
 
 class WatchListLoginUnderWay : public startuptest::StartupTest {
  protected:

@@ -28,25 +28,14 @@
 #include "watchlist/RowFigures.h"
 #include "watchlist/SelfStockController.h"
 #include "watchlist/Setting.h"
-#include "watchlist/WatchlistClasses.h"
 #include "widgets/CustomLabels.h"
 #include "widgets/ListCells.h"
-#include "widgets/WidgetClasses.h"
 
 namespace {
 
 using testserver::Fault;
 using testserver::RequestKind;
 using testserver::Role;
-
-class RenewalClasses : public ::testing::Environment {
- public:
-  void SetUp() override {
-    RegisterWidgetClasses();
-    RegisterWatchlistClasses();
-  }
-};
-const auto* const kRenewalClasses = ::testing::AddGlobalTestEnvironment(new RenewalClasses);
 
 constexpr RequestKind kUpload{kMainTypeQuote, QuoteChild::kSelfStockUpload};
 

@@ -16,19 +16,8 @@
 #include "tests/shell/StartupTestSupport.h"
 #include "testserver/Market.h"
 #include "watchlist/SelfStockController.h"
-#include "watchlist/WatchlistClasses.h"
-#include "widgets/WidgetClasses.h"
 
 namespace {
-
-class TwoDevicesClasses : public ::testing::Environment {
- public:
-  void SetUp() override {
-    RegisterWidgetClasses();
-    RegisterWatchlistClasses();
-  }
-};
-const auto* const kTwoDevicesClasses = ::testing::AddGlobalTestEnvironment(new TwoDevicesClasses);
 
 std::string Text(const std::vector<tagCodeItem>& keys) {
   return MakeSelfStockUploadText(keys.data(), static_cast<int>(keys.size()));
