@@ -119,6 +119,17 @@ function(verdan_optimise target)
   endif()
 endfunction()
 
+# verdan_optimise_sources(<level> <files>...): files of the calling folder whose pixel loops are
+# written to vectorize (blurs, comparisons and copies of whole rows), which clang does only from
+# -O2: the AddressSanitizer build compiles them at -O<level>, each on its own beside its target's
+# batch (a batch takes one set of options). Their checks stay; a vector access is checked whole.
+function(verdan_optimise_sources level)
+  if(CMAKE_BUILD_TYPE STREQUAL "Debug" AND (ASAN OR FUZZ))
+    set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS -O${level}
+                                SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
+endfunction()
+
 # Every header is included by its path from the project root: "core/MDBF.h".
 include_directories(${CMAKE_SOURCE_DIR})
 
