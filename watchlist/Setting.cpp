@@ -340,7 +340,7 @@ void Setting::RequestData(const std::string& key) {
     m_filterlist.clear();
     reloadResults();
   }
-  searchRequest_.begin(key);
+  BeginSearchOf(searchRequest_, key);
   mRequestFlagCount[0] = searchRequest_.send(GlobalDataRequest());
   uint8_t packet[256];
   const int length =
