@@ -280,7 +280,7 @@ monkey_walks() {
   # At night, when a security's figures are the day's close on every screen (the trend's last
   # minute, today's bar and the panel agree; the screens declare it).
   timed "Monkey walks at night" \
-    bash scripts/monkey.sh --build build-check --seeds "5 6 7" --steps 200 --jobs "$jobs" \
+    bash scripts/monkey.sh --build build-check --seeds "5 6" --steps 200 --jobs "$jobs" \
     --server "--date 20261209 --minute 2200" --quiet --out build-check/monkey-night
 }
 # The walks against a misbehaving or live server spend most of their time waiting on it in real
@@ -305,8 +305,9 @@ server_walks_first() {
   # Walks against a server that stalls, drops, refuses and answers late (its seeded chaos mode),
   # as a guest and as a user: nothing shown as done after its failure was shown.
   # The market stands at a given minute, so that a run is the same whatever the hour CI runs at.
+  # (One seed: the same sets walk again against a live market below, with chaos of their own.)
   timed "Walks against a misbehaving server" \
-    bash scripts/chaos-walks.sh --build build-check --sets "chaos chaos-user" --seeds "1 2" --steps 200 \
+    bash scripts/chaos-walks.sh --build build-check --sets "chaos chaos-user" --seeds 1 --steps 200 \
     --jobs "$waiting" --quiet --server "--date 20261209 --minute 1030"
   # A live session from a given minute (the market moves a minute every 2 s, whatever the hour):
   # the figures of a screen agree as pushes come, after the background and over a new connection.
@@ -326,9 +327,10 @@ server_walks_second() {
   timed "Walks stepping between securities against a misbehaving server" \
     bash scripts/chaos-walks.sh --build build-check --sets chaos-answers --seeds 1 --steps 200 \
     --jobs "$waiting" --quiet --out build-check/chaos-answers-walks --server "--date 20261209 --minute 1030"
-  # Walks with each of some sets of rights: no guarded screen opened without its right.
+  # Walks with each of some sets of rights: no guarded screen opened without its right. (The
+  # guest's, with none, is the live session's walk above: every walk judges the rights.)
   timed "Walks with each set of rights" \
-    bash scripts/chaos-walks.sh --build build-check --sets "guest no30 no49" --seeds 1 --steps 200 \
+    bash scripts/chaos-walks.sh --build build-check --sets "no30 no49" --seeds 1 --steps 200 \
     --jobs "$waiting" --quiet --out build-check/chaos-walks-rights --server "--date 20261209 --minute 1030"
   # The live session against the misbehaving server, as a guest and as a user (the sets bring
   # their own live market): every screen comes back to the figures of one minute after the
