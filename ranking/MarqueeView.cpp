@@ -80,8 +80,12 @@ void IndexItemView::updateItemData(const tagLocalStockData& rec) {
   set(3, getUpString(FormatPriceString(rec.zd, 8, d, rec.now), rec.zd), c);
   set(4, getUpString(FormatValueString(rec.zd, rec.yesterday, rec.now), rec.zd), c);
   set(5, FormatAmountString(rec.market, rec.amount, 100, 6), widgets::PaleYellowColor());
-  set(6, std::to_string(rec.index_up) + "↑", widgets::UpDownColor(1));
-  set(7, std::to_string(rec.index_down) + "↓", widgets::UpDownColor(-1));
+  // An index not received yet is a zeroed record: its members' counts are not known either, and
+  // read as dashes like its figures, never as none rising and none falling.
+  const bool known = rec.now != 0 && rec.now != static_cast<int32_t>(0x80000000u);
+  auto count = [known](uint16_t n) { return known ? std::to_string(n) : std::string("--"); };
+  set(6, count(rec.index_up) + "↑", widgets::UpDownColor(1));
+  set(7, count(rec.index_down) + "↓", widgets::UpDownColor(-1));
 }
 
 void IndexItemView::touchesBegan(const ui::TouchSet& touches, const ui::Event& event) {

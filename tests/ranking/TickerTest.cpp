@@ -52,8 +52,8 @@ TEST_F(TickerTest, MadeByNameShowsDashesBeforeAnyData) {
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->frame().y(), row * 26);
     EXPECT_EQ(item->label(2)->text(), "----") << row;
-    EXPECT_EQ(item->label(6)->text(), "0↑");
-    EXPECT_EQ(item->label(7)->text(), "0↓");
+    EXPECT_EQ(item->label(6)->text(), "--↑");
+    EXPECT_EQ(item->label(7)->text(), "--↓");
   }
 }
 
@@ -64,7 +64,11 @@ TEST_F(TickerTest, ChangeSignAndColours) {
   rec.yesterday = 30000000;
   rec.now = 30000000;
   rec.zd = 0;
+  rec.index_up = 12;
   item.updateItemData(rec);
+  // Known, a count reads as it is, none included.
+  EXPECT_EQ(item.label(6)->text(), "12↑");
+  EXPECT_EQ(item.label(7)->text(), "0↓");
   EXPECT_EQ(item.label(3)->text().front(), '0');
   EXPECT_EQ(item.label(2)->textColor(), gfx::Color::white());
   rec.now = 30500000;
