@@ -160,6 +160,7 @@ void SearchStocks::startSearchTimer() {
 void SearchStocks::stopSearchTimer() {
   if (m_searchTimer) m_searchTimer->invalidate();
   m_searchTimer.reset();
+  showSearchState();
 }
 
 void SearchStocks::handleSearchTimer() {
@@ -179,11 +180,25 @@ void SearchStocks::searchCodeTextDidChange(const std::string& text) {
   // Blanks around the text are no part of what is looked for.
   const size_t length = foundation::utf8ToUtf16(TrimSearchBlanks(text)).size();
   if (length >= 1 && length <= 9) {
+    // (The field may read the text only after this: the text is judged as given.)
+    pauseAsks_ = !SearchKeyText(text).empty();
     startSearchTimer();
   } else if (length == 0) {
     stopSearchTimer();
     showHistory();
+    return;
   }
+  dropRowsNotFor(text);
+}
+
+void SearchStocks::dropRowsNotFor(const std::string& text) {
+  if (TrimSearchBlanks(text).empty()) return;
+  if (!StockList_.empty() && listedFor_ != SearchKeyText(text)) {
+    StockList_.clear();
+    listedFor_.reset();
+    reload();
+  }
+  showSearchState();
 }
 
 void SearchStocks::showHistory() {
@@ -231,6 +246,8 @@ void SearchStocks::CustomKeyboardInput(int kind, const std::string& text) {
     case kKeyboardInputText:
       if (current.empty()) {
         codeEdit_->setText(text);
+        // No pause yet, but the history is no answer to the text either.
+        dropRowsNotFor(codeEdit_->text());
       } else {
         codeEdit_->setText(current + text);
         searchCodeTextDidChange(codeEdit_->text());
@@ -300,6 +317,9 @@ void SearchStocks::dropSearch() {
 void SearchStocks::showSearchState() {
   if (!notice_) return;
   const char* text = SearchNoticeText(search_, !StockList_.empty());
+  // A pause under way ends in the search of the field's text (when it holds something to look
+  // for): that text is as good as asked, whatever came of the search of the text before.
+  if (StockList_.empty() && m_searchTimer && pauseAsks_) text = kSearchAwaitedText;
   if (text) notice_->setText(text);
   notice_->setHidden(text == nullptr);
 }

@@ -129,6 +129,9 @@ class SearchStocks : public ui::ViewController,
   void dropSearch();
   // No text to look for: the search under way goes, the rows are the search history.
   void showHistory();
+  // The field now reads the (non-empty) text: rows that do not answer it (another text's, the
+  // history) go at once, so that a tap before its answer picks nothing.
+  void dropRowsNotFor(const std::string& text);
   // Empty while the rows listed answer the field's text (or one about to be asked); else why not.
   std::string listedAnswerFailure() const;
   // Shows or hides the notice by the search under way and the rows listed.
@@ -142,6 +145,8 @@ class SearchStocks : public ui::ViewController,
   std::vector<SearchRow> StockList_;
   int iSelIndex = -1;
   std::shared_ptr<foundation::Timer> m_searchTimer;
+  // The text the pause under way ends on holds something to look for.
+  bool pauseAsks_ = true;
   bool m_DisabledSelect = false;
   tagSearchHit RetStockList[kSearchMaxHits];
   bool observing_ = false;
