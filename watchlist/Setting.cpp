@@ -430,6 +430,12 @@ void Setting::searchBarTextDidChange(ui::SearchBar&, const std::string& text) {
   // Blanks around the text are no part of what is looked for.
   const size_t length = foundation::utf8ToUtf16(TrimSearchBlanks(text)).size();
   if (length >= 1 && length <= 9) {
+    // The history's rows, or another text's, go as the text changes: until this text's answer a
+    // tap on the results opens nothing.
+    if (!m_filterlist.empty() && searchRequest_.item() != SearchKeyText(text)) {
+      m_filterlist.clear();
+      reloadResults();
+    }
     startSearchTimer();
   } else if (length == 0) {
     stopSearchTimer();
