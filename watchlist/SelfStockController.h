@@ -201,6 +201,10 @@ class SelfStockController : public ui::ViewController,
   int stockNum() const { return stockNum_; }
   int totalNum() const { return totalNum_; }
   int pageCount() const { return WatchListPages::pageCount(totalNum_); }
+  // Whether the page count may be told: the list is the user's as stored or as the server gave
+  // it, or there are stocks to count. While the device's list is only offered to a user the
+  // server has not answered for yet, a count of none would claim an empty list nobody knows of.
+  bool listKnown() const;
   bool showsMainForce() const { return showZL_ != 0; }
   uint16_t sortType() const { return sortType_; }
   const tagLocalStockData& row(int index) const { return sortData_[static_cast<size_t>(index)]; }
