@@ -698,7 +698,7 @@ void SelfStockController::updateViewController() {
 }
 
 bool SelfStockController::listKnown() const {
-  return !SelfStock_IsOffered() || totalNum_ > 0;
+  return totalNum_ > 0 || (listCode_.GetCount() == 0 && !SelfStock_IsOffered());
 }
 
 namespace {

@@ -1,7 +1,7 @@
 // The watch list's title while the list is not yet known: a device's list offered to a user the
-// server has not answered for reads no page count ("我的自选", never "(0/0)" over rows nobody
-// has), neither on appearing nor on a page answer that counts none; once the server has settled
-// the list the title counts its pages, an empty list's "(0/0)" included.
+// server has not answered for, or a page answer counting none before the server took the list,
+// reads no page count ("我的自选", never "(0/0)" over rows nobody has); once the server has
+// settled the list the title counts its pages, an empty list's "(0/0)" included.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -55,26 +55,29 @@ class TitleBeforeList : public watchlisttest::ScreenWorldTest {
 TEST_F(TitleBeforeList, NoPageCountUntilTheServerSettlesTheList) {
   struct Case {
     const char* what;
-    int onDevice;  // the device's list offered to the user
-    int server;    // the user's list as the server's answer gives it
+    int onDevice;  // the device's list
+    bool offered;  // to a user the server has not answered for yet
+    int server;    // the list as the server's answers give it
     const char* settled;
   };
   const Case cases[] = {
-      {"an empty list offered, none on the server", 0, 0, "我的自选(0/0)"},
-      {"an empty list offered, five on the server", 0, 5, "我的自选(1/1)"},
-      {"five offered, the server keeps five", 5, 5, "我的自选(1/1)"},
+      {"an empty list offered, none on the server", 0, true, 0, "我的自选(0/0)"},
+      {"an empty list offered, five on the server", 0, true, 5, "我的自选(1/1)"},
+      {"five offered, the server keeps five", 5, true, 5, "我的自选(1/1)"},
+      // (the page answered before the server took the list)
+      {"the device's own five", 5, false, 5, "我的自选(1/1)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SelfStock_Clear();
     StoreStocks(c.onDevice);
-    SelfStock_SetOffered(1);
+    SelfStock_SetOffered(c.offered ? 1 : 0);
     screen_ = std::make_shared<SelfStockController>();
     ASSERT_NE(screen_->view(), nullptr);
     screen_->doSomeWhenWillAppear();
     drain();
     EXPECT_FALSE(CountsPages(screen_->title())) << "on appearing: " << screen_->title();
-    // The page asked before the server took the offer, counting none.
+    // The page asked before the server took the list, counting none.
     take(TitlePageAnswer(pageAsked(), 0, 0));
     EXPECT_FALSE(CountsPages(screen_->title())) << "on an early answer: " << screen_->title();
 
