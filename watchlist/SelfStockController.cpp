@@ -692,7 +692,13 @@ void SelfStockController::updateViewController() {
     table_->updateRefreshLoading(!more, 2);
     table_->hiddenRefreashHeaderView(2, !more);
   }
-  setTitle(WatchListPages::titleWithPages(title(), currentPage_, totalNum_));
+  const std::string& shown = title();
+  setTitle(listKnown() ? WatchListPages::titleWithPages(shown, currentPage_, totalNum_)
+                       : shown.substr(0, shown.find('(')));
+}
+
+bool SelfStockController::listKnown() const {
+  return totalNum_ > 0 || (listCode_.GetCount() == 0 && !SelfStock_IsOffered());
 }
 
 namespace {

@@ -201,6 +201,12 @@ class SelfStockController : public ui::ViewController,
   int stockNum() const { return stockNum_; }
   int totalNum() const { return totalNum_; }
   int pageCount() const { return WatchListPages::pageCount(totalNum_); }
+  // Whether the page count may be told: there are stocks to count, or the list is known to be
+  // empty (the user's own as stored or as the server gave it). A list only offered to a user the
+  // server has not answered for yet is not known, and an answer counting none while the list
+  // holds stocks comes from a server that has not taken the list yet: "(0/0)" would claim an
+  // empty list nobody knows of.
+  bool listKnown() const;
   bool showsMainForce() const { return showZL_ != 0; }
   uint16_t sortType() const { return sortType_; }
   const tagLocalStockData& row(int index) const { return sortData_[static_cast<size_t>(index)]; }
