@@ -447,7 +447,8 @@ std::vector<Trade> Market::trades(const Security& s, int count) const {
   std::vector<TapeTrade> minute;
   const TapeGrid grid(q);
   for (int i = n - 1; i >= 0 && static_cast<int>(out.size()) < count; --i) {
-    MinuteTrades(q, grid, s.key, date, i, tapeMinute(s, i, range[i].first, range[i].second), minute);
+    MinuteTrades(q, grid, s.key, date, i, tapeMinute(s, i, range[i].first, range[i].second),
+                 minute);
     for (auto t = minute.rbegin(); t != minute.rend() && static_cast<int>(out.size()) < count;
          ++t) {
       Trade r{};
