@@ -91,10 +91,11 @@ const TapeTotals& Market::tapeTotals(const Security& s, int n) const {
     c.shown = shown;
   }
   std::vector<TapeTrade> trades;
+  const TapeGrid grid(s.q);
   for (int i = c.upTo; i < n; ++i) {
     c.low = i == 0 ? s.path[0] : std::min(c.low, s.path[i]);
     c.high = i == 0 ? s.path[0] : std::max(c.high, s.path[i]);
-    MinuteTrades(s.q, s.key, date, i, tapeMinute(s, i, c.low, c.high), trades);
+    MinuteTrades(s.q, grid, s.key, date, i, tapeMinute(s, i, c.low, c.high), trades);
     for (const TapeTrade& t : trades) c.totals.add(t);
     if (!trades.empty()) c.last = trades.back();
     c.main.push_back({RoundToStep(static_cast<double>(c.totals.mainAmount(0)), kAmountStep),
@@ -119,6 +120,7 @@ std::vector<std::array<int64_t, 2>> Market::mainAfterEachMinute(const Security& 
   std::vector<TapeTrade> trades;
   TapeTotals sums;
   TapeMinute m;
+  const TapeGrid grid(s.q);
   for (int i = 0; i < n; ++i) {
     m.price = path[i];
     m.previous = i > 0 ? path[i - 1] : ref;
@@ -126,7 +128,7 @@ std::vector<std::array<int64_t, 2>> Market::mainAfterEachMinute(const Security& 
     m.high = i == 0 ? path[0] : std::max(m.high, path[i]);
     m.volume = volume[i];
     m.amount = amount[i];
-    MinuteTrades(s.q, s.key, date, i, m, trades);
+    MinuteTrades(s.q, grid, s.key, date, i, m, trades);
     for (const TapeTrade& t : trades) sums.add(t);
     out[static_cast<size_t>(i)] = {
         RoundToStep(static_cast<double>(sums.mainAmount(0)), kAmountStep),
@@ -443,8 +445,10 @@ std::vector<Trade> Market::trades(const Security& s, int count) const {
                                   std::max(range[i - 1].second, s.path[i])};
   // The minutes' trades, newest last; walk back from the current minute.
   std::vector<TapeTrade> minute;
+  const TapeGrid grid(q);
   for (int i = n - 1; i >= 0 && static_cast<int>(out.size()) < count; --i) {
-    MinuteTrades(q, s.key, date, i, tapeMinute(s, i, range[i].first, range[i].second), minute);
+    MinuteTrades(q, grid, s.key, date, i, tapeMinute(s, i, range[i].first, range[i].second),
+                 minute);
     for (auto t = minute.rbegin(); t != minute.rend() && static_cast<int>(out.size()) < count;
          ++t) {
       Trade r{};
@@ -555,12 +559,16 @@ std::vector<DayBar> Market::bars(const Security& s, int period, int count, bool 
     out.insert(out.end(), todays.begin() + static_cast<long>(std::min(skip, todays.size())),
                todays.end());
   } else {
-    std::vector<DayBar> days = s.history;
-    // The days that can reach the bars asked for (a month has at most 23 trading days).
-    const size_t h = days.size();
+    // The days that can reach the bars asked for (a month has at most 23 trading days, a week
+    // 5): only they are taken, not the whole history. The oldest week or month of them may lack
+    // its first days, but `span` reaches back at least one whole week or month more than the
+    // `count` bars kept, so it is never one of them.
+    const size_t h = s.history.size();
     const size_t span = period == 1 ? static_cast<size_t>(count)
                                     : static_cast<size_t>(count + 1) * (period == 3 ? 23 : 5);
-    for (size_t k = h - std::min(h, span); k < h; ++k) days[k] = pastBar(s, k, mainForce);
+    std::vector<DayBar> days;
+    days.reserve(std::min(h, span) + 1);
+    for (size_t k = h - std::min(h, span); k < h; ++k) days.push_back(pastBar(s, k, mainForce));
     days.push_back(todayBar(s));
     if (period == 2 || period == 3) {
       for (const DayBar& d : days) {

@@ -116,6 +116,7 @@ int32_t Market::signalTime(const Security& s, int32_t date, int signal, int from
   if (up > 0 && bar.close >= up)
     while (sealedFrom > 0 && pts[sealedFrom - 1].now >= up) --sealedFrom;
   std::vector<TapeTrade> trades;
+  const TapeGrid grid(q);
   int32_t low = pts[0].now, high = pts[0].now;
   for (int i = 0; i < n; ++i) {
     const tagLocalTrendData& p = pts[i];
@@ -134,7 +135,7 @@ int32_t Market::signalTime(const Security& s, int32_t date, int signal, int from
         m.high = high;
         m.volume = p.volume;
         m.amount = p.amount;
-        MinuteTrades(q, s.key, date, i, m, trades);
+        MinuteTrades(q, grid, s.key, date, i, m, trades);
         const uint8_t side = signal == kSignalLargeBuy ? 0 : 1;
         for (const TapeTrade& t : trades) gives |= t.size == kSizeHuge && t.side == side;
         break;

@@ -37,12 +37,32 @@ int32_t HkStep(double price, bool above) {
   return kHkBands[std::size(kHkBands) - 1].step;
 }
 
+// A futures contract's row of the table. The table is searched by code, string by string, and
+// a market asks for the same contract's step over and over (every price of its days goes onto the
+// grid): the last row found is kept, one for each thread (each server runs its market on its own).
+const markets::Contract* ContractOf(const tagLocalStockData& q) {
+  struct Last {
+    bool found = false;
+    uint8_t market = 0;
+    char code[sizeof(tagLocalStockData::code)] = {};
+    const markets::Contract* row = nullptr;
+  };
+  thread_local Last last;
+  if (last.found && last.market == q.market && std::memcmp(last.code, q.code, sizeof q.code) == 0)
+    return last.row;
+  last.row =
+      markets::FindContract(q.market, std::string_view(q.code, strnlen(q.code, sizeof q.code)));
+  last.found = true;
+  last.market = q.market;
+  std::memcpy(last.code, q.code, sizeof q.code);
+  return last.row;
+}
+
 }  // namespace
 
 int64_t ContractMultiplier(const tagLocalStockData& q) {
   if (q.zqlb != kFutureType) return 1;
-  const markets::Contract* c =
-      markets::FindContract(q.market, std::string_view(q.code, strnlen(q.code, sizeof q.code)));
+  const markets::Contract* c = ContractOf(q);
   return c ? c->multiplier : 1;
 }
 
@@ -56,9 +76,7 @@ int32_t RoundTo(double v, int32_t tick) {
 
 int32_t PriceStep(const tagLocalStockData& q) {
   if (q.zqlb == kFutureType) {
-    const markets::Contract* c =
-        markets::FindContract(q.market, std::string_view(q.code, strnlen(q.code, sizeof q.code)));
-    if (c) return c->step;
+    if (const markets::Contract* c = ContractOf(q)) return c->step;
   }
   if (OnHkSteps(q)) return kHkBands[0].step;
   return std::max(1, PriceDotToScale(q));
@@ -68,8 +86,7 @@ int32_t PriceStep(const tagLocalStockData& q) {
 // the grid.
 double DailyLimit(const tagLocalStockData& q) {
   if (q.zqlb == kFutureType) {
-    const markets::Contract* c =
-        markets::FindContract(q.market, std::string_view(q.code, strnlen(q.code, sizeof q.code)));
+    const markets::Contract* c = ContractOf(q);
     return c ? c->limitBp / 10000.0 : 0.0;
   }
   // Markets 1 and 2 (Shanghai, Shenzhen) limit all but their indices.

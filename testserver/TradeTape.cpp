@@ -19,6 +19,13 @@ bool TradesAsAggregate(const tagLocalStockData& q) {
 
 }  // namespace
 
+TapeGrid::TapeGrid(const tagLocalStockData& q)
+    : lot(q.unit > 0 ? q.unit : 1),
+      aggregate(TradesAsAggregate(q)),
+      banded(q.market == kMarketHk),
+      step(PriceStep(q)),
+      multiplier(static_cast<double>(ContractMultiplier(q))) {}
+
 SizeClass SizeOf(int64_t amount) {
   if (amount >= 100000000) return kSizeHuge;
   if (amount >= 20000000) return kSizeLarge;
@@ -26,11 +33,11 @@ SizeClass SizeOf(int64_t amount) {
   return kSizeSmall;
 }
 
-void MinuteTrades(const tagLocalStockData& q, uint64_t key, int32_t date, int index,
-                  const TapeMinute& m, std::vector<TapeTrade>& out) {
+void MinuteTrades(const tagLocalStockData& q, const TapeGrid& grid, uint64_t key, int32_t date,
+                  int index, const TapeMinute& m, std::vector<TapeTrade>& out) {
   out.clear();
   if (m.volume <= 0) return;
-  const int64_t lot = q.unit > 0 ? q.unit : 1;
+  const int64_t lot = grid.lot;
   const int64_t lots = m.volume / lot;
   const uint64_t base =
       Mix(key, kTapeStream + static_cast<uint64_t>(date) * 2048 + static_cast<uint64_t>(index));
@@ -63,14 +70,19 @@ void MinuteTrades(const tagLocalStockData& q, uint64_t key, int32_t date, int in
 
   // Trades a step off the last price bring the minute's amount: a share's minute pays its price
   // times its volume within the rounding of the wire's amounts, which these steps make up.
-  const bool aggregate = TradesAsAggregate(q);
+  const bool aggregate = grid.aggregate;
   // A contract's trade pays its price times its multiplier a contract.
-  const double multiplier = static_cast<double>(ContractMultiplier(q));
+  const double multiplier = grid.multiplier;
+  // Hong Kong's steps grow with the price; every other grid has one step (StepUp and StepDown
+  // on it, without looking the step up again).
+  const bool banded = grid.banded;
+  const int32_t step = grid.step;
   if (!aggregate) {
     double exact = 0;
     for (const TapeTrade& t : out)
       exact += static_cast<double>(t.volume) * t.price * multiplier / 100.0;
-    const int32_t up = StepUp(q, m.price), down = StepDown(q, m.price);
+    const int32_t up = banded ? StepUp(q, m.price) : m.price + step;
+    const int32_t down = banded ? StepDown(q, m.price) : std::max(step, m.price - step);
     const bool rise = static_cast<double>(m.amount) > exact;
     const double perLot =
         static_cast<double>(lot) * ((rise ? up : down) - m.price) * multiplier / 100.0;
@@ -78,9 +90,6 @@ void MinuteTrades(const tagLocalStockData& q, uint64_t key, int32_t date, int in
         perLot != 0 ? std::llround(std::abs((static_cast<double>(m.amount) - exact) / perLot)) : 0;
     // Whole trades a step further at a time while they fit, then one trade split to take the
     // lots left over; the last trade stays at the minute's price.
-    // Hong Kong's steps grow with the price; every other grid has one step.
-    const bool banded = q.market == kMarketHk;
-    const int32_t step = PriceStep(q);
     auto next = [&](int32_t price) {
       if (banded) return rise ? StepUp(q, price) : StepDown(q, price);
       return rise ? price + step : price - step;
@@ -92,12 +101,21 @@ void MinuteTrades(const tagLocalStockData& q, uint64_t key, int32_t date, int in
       const int64_t l = out[j].volume / lot;
       if (l == 0 || l > moves) continue;
       // As many steps as the lots left want, within the range (and a bound on the walk).
+      const int64_t want = std::min<int64_t>(moves / l, 64);
       int32_t price = out[j].price;
       int64_t steps = 0;
-      for (const int64_t want = std::min<int64_t>(moves / l, 64); steps < want; ++steps) {
-        const int32_t to = next(price);
-        if (!inRange(price, to)) break;
-        price = to;
+      if (!banded && step > 0) {
+        // One step's grid: the steps that fit between the price and the range's end, counted
+        // rather than walked (a walk of every minute's trades was much of a market's making).
+        const int64_t room = rise ? int64_t{m.high} - price : int64_t{price} - m.low;
+        steps = std::clamp<int64_t>(room / step, 0, want);
+        price = static_cast<int32_t>(price + (rise ? steps : -steps) * step);
+      } else {
+        for (; steps < want; ++steps) {
+          const int32_t to = next(price);
+          if (!inRange(price, to)) break;
+          price = to;
+        }
       }
       out[j].price = price;
       moves -= steps * l;

@@ -32,13 +32,24 @@ struct TapeMinute {
   int64_t volume = 0, amount = 0, interest = 0;
 };
 
+// What the trades of a security's minutes take of its quote: worked out once for a day's minutes
+// rather than for each (a futures contract's step and multiplier are looked up by its code).
+struct TapeGrid {
+  explicit TapeGrid(const tagLocalStockData& q);
+  int64_t lot = 1;
+  bool aggregate = false;   // an index's or board's trades share the minute's amount
+  bool banded = false;      // Hong Kong's steps grow with the price
+  int32_t step = 1;         // every other grid's one step
+  double multiplier = 1.0;  // a contract's amount a price unit and contract
+};
+
 // The trades of the minute `index` of a security's day `date`, oldest first: a function of the
 // security's key, the date and the index alone. They add up to the minute's volume, amount and
 // interest change, the last one is at the minute's price and every price lies on the security's
 // steps within the day's range so far. A share's trades, at their prices, come within a lot at one
-// step of the minute's amount.
-void MinuteTrades(const tagLocalStockData& q, uint64_t key, int32_t date, int index,
-                  const TapeMinute& m, std::vector<TapeTrade>& out);
+// step of the minute's amount. `grid` is TapeGrid(q).
+void MinuteTrades(const tagLocalStockData& q, const TapeGrid& grid, uint64_t key, int32_t date,
+                  int index, const TapeMinute& m, std::vector<TapeTrade>& out);
 
 // Sums of trades by side (buys first) and size class.
 struct TapeTotals {

@@ -135,6 +135,48 @@ TEST(Market, BarsOfEveryPeriod) {
   EXPECT_EQ(total, s->q.volume);
 }
 
+// A K-line of a few bars is the newest of a longer one's, whatever the clock: the few are made of
+// only the days they reach, and a week or month cut short where those begin is never shown.
+TEST(Market, FewerBarsAreTheNewestOfMore) {
+  struct Clock {
+    int32_t date;
+    int minute;
+    bool closed;
+  };
+  const Clock clocks[] = {
+      {20261216, 10 * 60 + 7, false},   // a Wednesday's session
+      {20261218, 21 * 60 + 30, false},  // a Friday's night session (the futures show Monday)
+      {20261219, 11 * 60, true},        // the Saturday after
+      {20261221, 8 * 60, false},        // the Monday before the open (Friday's session shown)
+      {20261201, 10 * 60 + 30, false},  // a month's first day
+  };
+  const std::pair<uint8_t, const char*> securities[] = {
+      {1, "600000"}, {2, "000001"}, {3, "00700"}, {4, "IF1512"}, {1, "000001"}};
+  for (const Clock& c : clocks) {
+    const Market m(11, c.date, c.minute, c.closed);
+    for (const auto& [market, code] : securities) {
+      const testserver::Security* s = m.find(market, code);
+      ASSERT_NE(s, nullptr) << code;
+      for (int period : {1, 2, 3}) {
+        const std::vector<testserver::DayBar> all = m.bars(*s, period, 500, false);
+        for (int count : {1, 2, 3, 7, 13}) {
+          const std::vector<testserver::DayBar> few = m.bars(*s, period, count, false);
+          ASSERT_EQ(few.size(), std::min<size_t>(all.size(), static_cast<size_t>(count)));
+          for (size_t i = 0; i < few.size(); ++i) {
+            const testserver::DayBar& a = few[i];
+            const testserver::DayBar& b = all[all.size() - few.size() + i];
+            EXPECT_TRUE(a.date == b.date && a.open == b.open && a.high == b.high &&
+                        a.low == b.low && a.close == b.close && a.volume == b.volume &&
+                        a.amount == b.amount && a.ccl == b.ccl && a.jsj == b.jsj)
+                << code << " at " << c.date << " " << c.minute << ": period " << period << ", bar "
+                << i << " of " << count << " (" << a.date << ", " << b.date << ")";
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(Market, ExRightsEventsExplainThePriceGaps) {
   Market m(5, kMarketDate, 15 * 60);
   int checked = 0;
