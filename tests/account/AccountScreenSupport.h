@@ -128,11 +128,8 @@ class AccountScreenTest : public ::testing::Test {
   // `most` seconds late, and the client run against it on the manual clock.
   void UseLateServer(double least, double most) {
     server->stop();
-    auto options = testserver::ServerOptions::Ephemeral();
-    options.lateLeast = least;
-    options.lateMost = most;
-    server = std::make_unique<testserver::TestServer>(options);
-    ASSERT_TRUE(server->start());
+    server = startuptest::StartLateServer(least, most);
+    ASSERT_NE(server, nullptr);
   }
   static double RunUntil(const std::function<bool()>& done, double seconds) {
     return startuptest::RunOnLateServerUntil(done, seconds);

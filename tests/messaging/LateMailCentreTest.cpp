@@ -32,11 +32,8 @@ class LateServerCentre : public messagingtest::MessageCentreTest {
  protected:
   void StartLate(double least, double most) {
     server->stop();
-    auto options = testserver::ServerOptions::Ephemeral();
-    options.lateLeast = least;
-    options.lateMost = most;
-    server = std::make_unique<testserver::TestServer>(options);
-    ASSERT_TRUE(server->start());
+    server = startuptest::StartLateServer(least, most);
+    ASSERT_NE(server, nullptr);
   }
   std::string CountText() {
     MyMessage* centre = Centre();

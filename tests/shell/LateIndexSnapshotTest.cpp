@@ -18,11 +18,8 @@ class LateIndexSnapshotTest : public startuptest::StartupTest {
     StartupTest::SetUp();
     if (HasFatalFailure()) return;
     server->stop();
-    auto options = testserver::ServerOptions::Ephemeral();
-    options.lateLeast = kLateLeast;
-    options.lateMost = kLateMost;
-    server = std::make_unique<testserver::TestServer>(options);
-    ASSERT_TRUE(server->start());
+    server = startuptest::StartLateServer(kLateLeast, kLateMost);
+    ASSERT_NE(server, nullptr);
   }
   int SnapshotsAsked() const {
     int n = 0;

@@ -137,12 +137,15 @@ inline void EndClientAndServer(std::shared_ptr<VerdanAppDelegate>& app,
 }
 
 // A test server whose every answer (the login server's too) comes `late` seconds late.
-inline std::unique_ptr<testserver::TestServer> StartLateServer(double late) {
+inline std::unique_ptr<testserver::TestServer> StartLateServer(double least, double most) {
   auto options = testserver::ServerOptions::Ephemeral();
-  options.lateLeast = late;
-  options.lateMost = late;
+  options.lateLeast = least;
+  options.lateMost = most;
   auto server = std::make_unique<testserver::TestServer>(options);
   return server->start() ? std::move(server) : nullptr;
+}
+inline std::unique_ptr<testserver::TestServer> StartLateServer(double late) {
+  return StartLateServer(late, late);
 }
 
 // Against a late server: moves the manual clock on in half seconds, each once the network has
