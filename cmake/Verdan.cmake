@@ -180,6 +180,18 @@ function(verdan_test_settings target)
   if(NOT VERDAN_TEST_DEBUG_INFO)
     target_compile_options(${target} PRIVATE -g0)
   endif()
+  # The tests' own code leaves out UBSan's checks of every pointer use (null, alignment, object
+  # size, dynamic type, function type): at -O0 they were a quarter of a test source's compile.
+  # AddressSanitizer still checks every access the tests make (a null or out-of-bounds one among
+  # them), the arithmetic checks stay, and the libraries under test, the client and the fuzz
+  # targets keep them all.
+  if(ASAN OR FUZZ)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+      target_compile_options(${target} PRIVATE -fno-sanitize=null,alignment,object-size,vptr,function)
+    else()
+      target_compile_options(${target} PRIVATE -fno-sanitize=null,alignment,object-size,vptr)
+    endif()
+  endif()
   # GCC takes a source included into a unity batch for a header and warns about every test
   # fixture in an anonymous namespace; within one batch the warning does not apply.
   if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
