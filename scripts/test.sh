@@ -93,25 +93,26 @@ run_shuffled() {
 
 # run_fuzz <build dir>: a 3-second run of each fuzz target of the build from its seeds, as many
 # at a time as there are cores; prints the log of those that fail. On two cores or fewer each gets
-# one second: the seeds and a few thousand mutations of them still run through every decoder, and
-# the whole run stays within its quarter of an hour there.
+# one second, or its seeds and 4,000 runs in all where those take less (most decoders run tens of
+# thousands a second): the seeds and a few thousand mutations of them still run through every
+# decoder, and the whole run stays within its quarter of an hour there.
 run_fuzz() {
-  local dir=$1 logs=$1/fuzz-logs seconds=3
-  [ "$jobs" -gt 2 ] || seconds=1
+  local dir=$1 logs=$1/fuzz-logs seconds=3 runs=-1
+  [ "$jobs" -gt 2 ] || { seconds=1; runs=4000; }
   rm -rf "$logs" && mkdir -p "$logs"
   # shellcheck disable=SC2016
   find "$dir/fuzz" -maxdepth 1 -name 'fuzz_*' -type l | sort | xargs -r -P "$jobs" -I{} bash -c '
-    f=$1; dir=$2; logs=$3; seconds=$4; name=$(basename "$f")
+    f=$1; dir=$2; logs=$3; seconds=$4; runs=$5; name=$(basename "$f")
     corpus=tests/data/fuzz/${name#fuzz_}
     mkdir -p "$dir/corpus/$name"
     args=("$dir/corpus/$name")
     [ -d "$corpus" ] && args+=("$corpus")
-    if "$f" -max_total_time="$seconds" -print_final_stats=0 -artifact_prefix="$dir/$name-" "${args[@]}" \
+    if "$f" -max_total_time="$seconds" -runs="$runs" -print_final_stats=0 -artifact_prefix="$dir/$name-" "${args[@]}" \
         >/dev/null 2>"$logs/$name.log"; then
       echo "$name: clean"
     else
       echo "$name: FAILED" >"$logs/$name.failed"
-    fi' _ {} "$dir" "$logs" "$seconds"
+    fi' _ {} "$dir" "$logs" "$seconds" "$runs"
   local failed=0 f name
   for f in "$logs"/*.failed; do
     [ -e "$f" ] || continue

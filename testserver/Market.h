@@ -4,9 +4,11 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,6 +74,65 @@ struct DayBar {
   int64_t main[2] = {};
 };
 
+// A security's past days, shared between the copies of a market until one of them changes
+// them: a market is copied for every server of a test program (see Market::Market), and its
+// days were most of the copy. Reads go through the const interface of the vector. Days once
+// shared are never changed where they lie: a change (`edit`, `push_back`, `pop_back`,
+// `resize`) by either side of a copy first takes days of its own. (The mark is what decides, not
+// the number of holders: a holder that let go on another thread would be no sign that its
+// reads were over.)
+class PastDays {
+ public:
+  PastDays() : days_(std::make_shared<std::vector<DayBar>>()) {}
+  PastDays(const PastDays& other) : days_(other.days_), shared_(true) { other.shared_ = true; }
+  PastDays(PastDays&& other) noexcept
+      : days_(std::move(other.days_)), shared_(other.shared_.load(std::memory_order_relaxed)) {
+    other.days_ = std::make_shared<std::vector<DayBar>>();
+    other.shared_ = false;
+  }
+  PastDays& operator=(const PastDays& other) {
+    if (this != &other) {
+      days_ = other.days_;
+      shared_ = true;
+      other.shared_ = true;
+    }
+    return *this;
+  }
+  PastDays& operator=(PastDays&& other) noexcept {
+    if (this != &other) {
+      days_ = std::move(other.days_);
+      shared_ = other.shared_.load(std::memory_order_relaxed);
+      other.days_ = std::make_shared<std::vector<DayBar>>();
+      other.shared_ = false;
+    }
+    return *this;
+  }
+  operator const std::vector<DayBar>&() const { return *days_; }
+  size_t size() const { return days_->size(); }
+  bool empty() const { return days_->empty(); }
+  const DayBar& operator[](size_t i) const { return (*days_)[i]; }
+  const DayBar& front() const { return days_->front(); }
+  const DayBar& back() const { return days_->back(); }
+  std::vector<DayBar>::const_iterator begin() const { return days_->cbegin(); }
+  std::vector<DayBar>::const_iterator end() const { return days_->cend(); }
+  DayBar& edit(size_t i) { return own()[i]; }
+  void push_back(const DayBar& bar) { own().push_back(bar); }
+  void pop_back() { own().pop_back(); }
+  void resize(size_t n) { own().resize(n); }
+
+ private:
+  std::vector<DayBar>& own() {
+    if (shared_.load(std::memory_order_relaxed)) {
+      days_ = std::make_shared<std::vector<DayBar>>(*days_);
+      shared_ = false;
+    }
+    return *days_;
+  }
+  std::shared_ptr<std::vector<DayBar>> days_;
+  // Set on both sides of a copy; a holder with days of its own clears it.
+  mutable std::atomic<bool> shared_{false};
+};
+
 struct Trade {
   int16_t minute;  // minute of the day (the lists send hour x 100 + minute)
   int32_t price;   // 1/10000
@@ -90,7 +151,7 @@ struct Security {
   std::vector<int64_t> minuteAmount;  // 1/100 of the currency per minute
   // Futures: the change of open interest each minute (positions opened less those closed).
   std::vector<int64_t> minuteInterest;
-  std::vector<DayBar> history;  // days before today, oldest first
+  PastDays history;  // days before today, oldest first
   std::vector<tagLocalWeightData> weights;
   std::vector<int> members;  // boards and indices: their constituents
   uint64_t key = 0;          // seed of this security's random streams

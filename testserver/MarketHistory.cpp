@@ -226,7 +226,7 @@ void Market::makeHistory(Security& s) {
   s.nextBar = DayBar{};
   for (int i = 0; i <= kHistoryDays + (next ? 1 : 0); ++i) {
     const int64_t u = first + i;
-    DayBar& b = i < kHistoryDays ? s.history[i] : i == kHistoryDays ? s.liveBar : s.nextBar;
+    DayBar& b = i < kHistoryDays ? s.history.edit(i) : i == kHistoryDays ? s.liveBar : s.nextBar;
     b = DayBar{};
     b.date = static_cast<uint32_t>(i <= kHistoryDays ? dates[i] : NextTradingDay(date_));
     if (i == kHistoryDays && weekend && DayOpensTheEveningBefore(q))
@@ -623,7 +623,7 @@ void Market::boardHistory(Security& b) {
     close = std::max(tick, RoundTo(ref * (1.0 + change), tick));
     if (u < first) continue;
     const size_t k = static_cast<size_t>(u - first);
-    DayBar& d = k < h ? b.history[k] : b.liveBar;
+    DayBar& d = k < h ? b.history.edit(k) : b.liveBar;
     double open = 0, high = 0, low = 0;
     int64_t volume = 0, amount = 0;
     for (int m : b.members) {

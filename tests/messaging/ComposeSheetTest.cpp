@@ -129,7 +129,8 @@ TEST_F(ComposeSheetTest, ErrorAnswerTimeOutAndAMailTooLong) {
   ui::AlertView::dismissAll();
   server->clearFaults();
 
-  sheet->textViewContent()->setText(std::string(kMailPartSize * (kMailMaxParts + 1), 'x'));
+  // Too long as it goes out: each "&" is sent as "&amp;" (a fifth of the text to lay out).
+  sheet->textViewContent()->setText(std::string(kMailPartSize * (kMailMaxParts + 1) / 5 + 1, '&'));
   sheet->button_Send();
   ASSERT_FALSE(ui::AlertView::visibleAlerts().empty());
   EXPECT_EQ(ui::AlertView::visibleAlerts().front()->message(), "内容过长，无法发送！");

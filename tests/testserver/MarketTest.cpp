@@ -332,6 +332,13 @@ TEST(Market, AMarketBuiltAgainReadsAsOneBuiltAfresh) {
     first.mutableAt(0).q.now += 100;
     first.addBoard("880999", 5);
     (void)first.radar();
+    // Past days move: before the open yesterday's bar leaves them, at night the futures' next
+    // day joins them; the kept market shares them with `first` and with `second`, a copy of it.
+    Market second(13, 20261209, 10 * 60 + 30);
+    for (Market* m : {&first, &second}) {
+      m->setMinute(8 * 60);
+      m->setMinute(22 * 60);
+    }
   }
   const Market again(13, 20261209, 10 * 60 + 30);
   EXPECT_EQ(again.minute(), 10 * 60 + 30);
