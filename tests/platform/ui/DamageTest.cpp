@@ -26,6 +26,10 @@ class DamageTest : public UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
+    // Each case starts just after a minute's turn: the status bar's clock then stands for its
+    // whole length, whatever second the case began at (its turn would redraw the clock).
+    const foundation::DateComponents now = foundation::localComponents(foundation::currentDate());
+    advance(60 - now.second + 0.5);
     ui::Screen::main().setScale(kScale);
     width = static_cast<int>(320 * kScale);
     height = static_cast<int>(480 * kScale);
