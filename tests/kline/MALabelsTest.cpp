@@ -23,8 +23,8 @@ struct Shown {
 double LineYAt(const gfx::RecordingContext& rec, const gfx::Color& colour, double x, double top,
                double bottom) {
   auto in = [&](gfx::Point p) { return p.y >= top && p.y <= bottom; };
-  for (const auto& op : rec.ops("strokePath")) {
-    if (op.color != colour) continue;
+  for (const auto& op : rec.ops()) {  // (read in place: ops("strokePath") copies each path)
+    if (op.name != "strokePath" || op.color != colour) continue;
     const auto& e = op.path.elements();
     for (size_t i = 0; i + 1 < e.size(); ++i) {
       if (e[i].type != gfx::PathElementType::MoveTo ||
