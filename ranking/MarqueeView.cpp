@@ -5,6 +5,7 @@
 
 #include "core/QuoteCache.h"
 #include "core/QuoteFormat.h"
+#include "core/ValueMath.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/GestureRecognizer.h"
@@ -82,7 +83,7 @@ void IndexItemView::updateItemData(const tagLocalStockData& rec) {
   set(5, FormatAmountString(rec.market, rec.amount, 100, 6), widgets::PaleYellowColor());
   // An index not received yet is a zeroed record: its members' counts are not known either, and
   // read as dashes like its figures, never as none rising and none falling.
-  const bool known = rec.now != 0 && rec.now != static_cast<int32_t>(0x80000000u);
+  const bool known = vmath::IsPrice(rec.now);
   auto count = [known](uint16_t n) { return known ? std::to_string(n) : std::string("--"); };
   set(6, count(rec.index_up) + "↑", widgets::UpDownColor(1));
   set(7, count(rec.index_down) + "↓", widgets::UpDownColor(-1));
